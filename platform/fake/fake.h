@@ -1,0 +1,87 @@
+// Fake platform: an in-memory, recording stand-in for the desktop, for unit tests of the
+// program's classes. Every platform call appends one line to Calls(); tests set the state the
+// program will find and inject events through the windows it created.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace fake {
+
+struct RegValue {
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+};
+// Key paths and value names are kept with ASCII letters folded to lower case, as the registry
+// compares them.
+using RegValues = std::map<std::u16string, RegValue>;
+
+struct State {
+  std::u16string commandLine = u"\"C:\\Games\\client.exe\"";
+  std::u16string programPath = u"C:\\Games\\client.exe";
+  plat::Rect workArea{0, 0, 1920, 1040};
+
+  // The answers the user gives to message boxes, in order; when empty the box answers OK, or
+  // No for a yes/no question.
+  std::deque<int> messageAnswers;
+  // What happens while a modal run lasts; without it the run returns at once with 0.
+  std::function<int(plat::Window&)> onModal;
+
+  std::map<std::u16string, RegValues> registry;
+  bool regCreateFails = false;  // e.g. a policy forbids writing under the user's key
+  int openRegKeys = 0;          // handles opened and not yet closed
+};
+
+State& GetState();
+std::vector<std::string>& Calls();
+// Clears the calls, the state and the windows' records.
+void Reset();
+// The calls that start with `prefix`, in order.
+std::vector<std::string> CallsStartingWith(const std::string& prefix);
+
+std::u16string Fold(const std::u16string& text);
+
+class FakeWindow : public plat::Window {
+ public:
+  FakeWindow(const plat::WindowParams& params, plat::WindowHandler* handler);
+  ~FakeWindow() override;
+
+  int Id() const override { return m_params.id; }
+  void Show(plat::ShowCommand command) override;
+  bool IsVisible() const override { return m_visible; }
+  bool IsMinimised() const override { return m_minimized; }
+  void Move(const plat::Rect& rect, bool repaint) override;
+  void SetPosition(int x, int y) override;
+  plat::Rect GetRect() const override { return m_rect; }
+  void SetTitle(const std::u16string& title) override;
+  void Invalidate() override;
+  void Enable(bool enabled) override;
+  bool IsEnabled() const override { return m_enabled; }
+  void Focus() override;
+  void NotifyParentCommand() override;
+  void* NativeHandle() const override { return const_cast<FakeWindow*>(this); }
+
+  plat::WindowHandler* handler() const { return m_handler; }
+  const plat::WindowParams& params() const { return m_params; }
+  const std::u16string& title() const { return m_title; }
+
+ private:
+  plat::WindowParams m_params;
+  plat::WindowHandler* m_handler;
+  plat::Rect m_rect;
+  std::u16string m_title;
+  bool m_visible;
+  bool m_minimized = false;
+  bool m_enabled = true;
+};
+
+// The live windows, oldest first.
+std::vector<FakeWindow*>& Windows();
+FakeWindow* FindWindow(int id);
+
+}  // namespace fake

@@ -1,0 +1,260 @@
+// GTK backend: the key store as a small text file. Each change rewrites the whole file into a
+// temporary one beside it and renames it over the old, so a crash leaves either the old or the
+// new contents, never a mix. A file that cannot be read is kept aside once before it is first
+// replaced, so nothing it held is silently lost.
+//
+// Format, one entry per line:
+//   velmora-settings 1
+//   key <path>
+//   value <type> <hex bytes> <name>
+// A value belongs to the key line above it. Stands on POSIX files and GLib's user folders.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include <glib.h>
+
+#include "platform/gtk/settings_file.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace gtk {
+
+void (*g_settingsBeforeReplace)() = nullptr;
+
+std::string SettingsFilePath() {
+  // Read the environment each time: tests point XDG_CONFIG_HOME elsewhere between cases.
+  const char* config = g_getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config && *config == '/') base = config;
+  else base = std::string(g_get_home_dir()) + "/.config";
+  return base + "/velmora/settings";
+}
+
+namespace {
+
+const char kHeader[] = "velmora-settings 1";
+
+struct Value {
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  std::string name;  // as written, for the file; the map key is folded
+};
+struct Key {
+  std::string path;  // as first created
+  std::map<std::string, Value> values;
+};
+// Keys and value names compare without regard to ASCII case, as in the registry.
+using Store = std::map<std::string, Key>;
+
+std::string Fold(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+enum class Load { kMissing, kGood, kCorrupt };
+
+Load ParseStore(Store* store) {
+  std::ifstream in(SettingsFilePath(), std::ios::binary);
+  if (!in) return access(SettingsFilePath().c_str(), F_OK) == 0 ? Load::kCorrupt : Load::kMissing;
+  std::string line;
+  if (!std::getline(in, line) || line != kHeader) return Load::kCorrupt;
+  Key* current = nullptr;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 4, "key ") == 0) {
+      std::string path = line.substr(4);
+      Key& key = (*store)[Fold(path)];
+      if (key.path.empty()) key.path = path;
+      current = &key;
+    } else if (line.compare(0, 6, "value ") == 0 && current) {
+      std::istringstream fields(line.substr(6));
+      Value value;
+      std::string hex;
+      if (!(fields >> value.type >> hex)) return Load::kCorrupt;
+      if (hex == "-") hex.clear();
+      if (hex.size() % 2) return Load::kCorrupt;
+      for (size_t i = 0; i < hex.size(); i += 2) {
+        char* end = nullptr;
+        std::string pair = hex.substr(i, 2);
+        long byte = std::strtol(pair.c_str(), &end, 16);
+        if (*end) return Load::kCorrupt;
+        value.data.push_back(uint8_t(byte));
+      }
+      if (fields.get() != ' ') return Load::kCorrupt;
+      std::getline(fields, value.name);
+      current->values[Fold(value.name)] = value;
+    } else if (!line.empty()) {
+      return Load::kCorrupt;
+    }
+  }
+  return Load::kGood;
+}
+
+// A file that cannot be read whole reads as an empty store.
+Load ReadStore(Store* store) {
+  store->clear();
+  Load loaded = ParseStore(store);
+  if (loaded == Load::kCorrupt) store->clear();
+  return loaded;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!in || !out) return false;
+  out << in.rdbuf();
+  return bool(out);
+}
+
+bool WriteStore(const Store& store, Load loaded) {
+  std::string path = SettingsFilePath();
+  std::string folder = path.substr(0, path.rfind('/'));
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return false;
+  if (loaded == Load::kCorrupt) {
+    // Whatever the unreadable file held stays beside the new one.
+    std::string aside = path + ".unreadable";
+    for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n)
+      aside = path + ".unreadable." + std::to_string(n);
+    if (!CopyFile(path, aside)) return false;
+  }
+  std::ostringstream text;
+  text << kHeader << "\n";
+  static const char kHex[] = "0123456789abcdef";
+  for (const auto& entry : store) {
+    text << "key " << entry.second.path << "\n";
+    for (const auto& v : entry.second.values) {
+      std::string hex;
+      for (uint8_t b : v.second.data) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+      }
+      text << "value " << v.second.type << " " << (hex.empty() ? "-" : hex) << " " << v.second.name << "\n";
+    }
+  }
+  std::string data = text.str();
+  std::string temp = path + ".new." + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = write(fd, data.data(), data.size()) == ssize_t(data.size()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  if (g_settingsBeforeReplace) g_settingsBeforeReplace();
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+// Open handles name the key they were opened on.
+std::map<RegKey, std::string>& Handles() {
+  static std::map<RegKey, std::string> handles;
+  return handles;
+}
+
+RegKey NewHandle(const std::string& folded) {
+  static RegKey next = 1;
+  Handles()[next] = folded;
+  return next++;
+}
+
+bool ValidText(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+}  // namespace
+}  // namespace gtk
+
+bool RegOpen(const std::u16string& path, RegKey* key) {
+  gtk::Store store;
+  gtk::ReadStore(&store);
+  std::string folded = gtk::Fold(ToUtf8(path));
+  if (!store.count(folded)) return false;
+  *key = gtk::NewHandle(folded);
+  return true;
+}
+
+bool RegCreate(const std::u16string& path, RegKey* key) {
+  std::string text = ToUtf8(path);
+  if (text.empty() || !gtk::ValidText(text)) return false;
+  gtk::Store store;
+  gtk::Load loaded = gtk::ReadStore(&store);
+  std::string folded = gtk::Fold(text);
+  bool changed = false;
+  for (size_t at = 0;; ++at) {
+    at = text.find('\\', at);
+    std::string prefix = at == std::string::npos ? text : text.substr(0, at);
+    gtk::Key& entry = store[gtk::Fold(prefix)];
+    if (entry.path.empty()) {
+      entry.path = prefix;
+      changed = true;
+    }
+    if (at == std::string::npos) break;
+  }
+  if (changed && !gtk::WriteStore(store, loaded)) return false;
+  *key = gtk::NewHandle(folded);
+  return true;
+}
+
+bool RegQuery(RegKey key, const std::u16string& name, void* data, uint32_t* size) {
+  auto handle = gtk::Handles().find(key);
+  if (handle == gtk::Handles().end()) return false;
+  gtk::Store store;
+  gtk::ReadStore(&store);
+  auto entry = store.find(handle->second);
+  if (entry == store.end()) return false;
+  auto value = entry->second.values.find(gtk::Fold(ToUtf8(name)));
+  if (value == entry->second.values.end() || value->second.data.size() > *size) return false;
+  if (!value->second.data.empty()) std::memcpy(data, value->second.data.data(), value->second.data.size());
+  *size = uint32_t(value->second.data.size());
+  return true;
+}
+
+bool RegSet(RegKey key, const std::u16string& name, RegType type, const void* data, uint32_t size) {
+  auto handle = gtk::Handles().find(key);
+  std::string text = ToUtf8(name);
+  if (handle == gtk::Handles().end() || !gtk::ValidText(text)) return false;
+  gtk::Store store;
+  gtk::Load loaded = gtk::ReadStore(&store);
+  auto entry = store.find(handle->second);
+  if (entry == store.end()) return false;  // deleted by another copy of the program meanwhile
+  gtk::Value& value = entry->second.values[gtk::Fold(text)];
+  value.type = type;
+  value.name = text;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  value.data.assign(bytes, bytes + size);
+  return gtk::WriteStore(store, loaded);
+}
+
+bool RegDeleteSubKey(RegKey key, const std::u16string& name) {
+  auto handle = gtk::Handles().find(key);
+  if (handle == gtk::Handles().end()) return false;
+  gtk::Store store;
+  gtk::Load loaded = gtk::ReadStore(&store);
+  std::string path = handle->second + "\\" + gtk::Fold(ToUtf8(name));
+  if (!store.count(path)) return false;
+  for (const auto& entry : store)
+    if (entry.first.compare(0, path.size() + 1, path + "\\") == 0) return false;
+  store.erase(path);
+  return gtk::WriteStore(store, loaded);
+}
+
+void RegClose(RegKey key) { gtk::Handles().erase(key); }
+
+}  // namespace plat

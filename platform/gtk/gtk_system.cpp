@@ -1,0 +1,94 @@
+// GTK backend: the process, start-up, the default handler and message boxes.
+// Stands on GTK 3, GLib's process spawning and /proc for the program's own path.
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+#include "platform/gtk/gtk_backend.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace gtk {
+
+namespace {
+std::vector<std::string> g_arguments;
+bool g_initialised = false;
+}  // namespace
+
+void SetArguments(int argc, char** argv) { g_arguments.assign(argv, argv + argc); }
+
+void EnsureInitialised() {
+  if (g_initialised) return;
+  g_initialised = true;
+  gtk_init(nullptr, nullptr);
+}
+
+}  // namespace gtk
+
+// The line is rebuilt from the arguments the way a shell would have to write it: an argument
+// with blanks or quotes is quoted, so the program path counts as part of the line.
+std::u16string CommandLine() {
+  std::string line;
+  for (size_t i = 0; i < gtk::g_arguments.size(); ++i) {
+    const std::string& arg = gtk::g_arguments[i];
+    if (i) line += ' ';
+    if (arg.find_first_of(" \t\"") == std::string::npos && !arg.empty()) {
+      line += arg;
+    } else {
+      line += '"';
+      for (char c : arg) {
+        if (c == '"') line += '\\';
+        line += c;
+      }
+      line += '"';
+    }
+  }
+  return FromUtf8(line);
+}
+
+std::u16string ProgramPath() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return FromUtf8(std::string(buffer, size_t(n)));
+}
+
+void InitCommonControls() { gtk::EnsureInitialised(); }
+void RegisterForRestart() {}  // session managers restart desktop programs without being asked
+void InitOle() {}             // the web engine needs no per-thread set-up
+void UseNativeLook() {
+  // GTK draws with the desktop's theme already; only make sure no application theme overrides it.
+  gtk::EnsureInitialised();
+}
+void ShutdownOle() {}
+
+void OpenInDefaultHandler(const std::u16string& address) {
+  // The address goes to xdg-open as one argument, never through a shell.
+  std::string text = ToUtf8(address);
+  gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(text.c_str()), nullptr};
+  g_spawn_async(nullptr, argv, nullptr,
+                GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                nullptr, nullptr, nullptr, nullptr);
+}
+
+int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,
+                   MessageButtons buttons) {
+  gtk::EnsureInitialised();
+  GtkWindow* parent = owner ? GTK_WINDOW(gtk_widget_get_toplevel(gtk::WidgetOf(owner))) : nullptr;
+  std::string message = ToUtf8(text);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, GTK_DIALOG_MODAL, buttons == MessageButtons::YesNo ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+      buttons == MessageButtons::YesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  if (buttons == MessageButtons::YesNo) return response == GTK_RESPONSE_YES ? kAnswerYes : kAnswerNo;
+  return kAnswerOk;
+}
+
+}  // namespace plat

@@ -1,0 +1,313 @@
+// GTK backend: windows and modal runs. A dialog is an undecorated GtkWindow holding a GtkFixed
+// for its children; a child is an event box placed in its parent's GtkFixed.
+// Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox), GDK for monitors, Pango for font metrics.
+#include <vector>
+
+#include "platform/dialog_units.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace gtk {
+
+class GtkWindowImpl : public Window {
+ public:
+  GtkWindowImpl(const WindowParams& params, WindowHandler* handler)
+      : m_params(params), m_handler(handler), m_rect(params.rect) {
+    EnsureInitialised();
+    if (params.kind == WindowKind::kDialog) {
+      m_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_decorated(GTK_WINDOW(m_widget), FALSE);
+      gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_widget), params.taskbar ? FALSE : TRUE);
+      gtk_window_set_default_size(GTK_WINDOW(m_widget), params.rect.width, params.rect.height);
+      gtk_widget_set_size_request(m_widget, 1, 1);
+      gtk_window_move(GTK_WINDOW(m_widget), params.rect.x, params.rect.y);
+      gtk_window_set_title(GTK_WINDOW(m_widget), ToUtf8(params.title).c_str());
+      if (params.parent)
+        gtk_window_set_transient_for(GTK_WINDOW(m_widget),
+                                     GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(params.parent))));
+      m_container = gtk_fixed_new();
+      gtk_container_add(GTK_CONTAINER(m_widget), m_container);
+      g_signal_connect(m_widget, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+      g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKeyPress), this);
+      g_signal_connect(m_widget, "configure-event", G_CALLBACK(OnConfigure), this);
+      gtk_widget_show(m_container);
+    } else {
+      m_widget = gtk_event_box_new();
+      gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_widget), FALSE);
+      gtk_widget_set_size_request(m_widget, params.rect.width, params.rect.height);
+      m_container = nullptr;
+      if (params.parent)
+        gtk_fixed_put(GTK_FIXED(ContainerOf(params.parent)), m_widget, params.rect.x, params.rect.y);
+    }
+    g_object_ref_sink(m_widget);
+    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                        GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                        GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+    g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_widget, "leave-notify-event", G_CALLBACK(OnLeave), this);
+    if (handler) handler->OnCreate(*this);
+    if (params.visible) gtk_widget_show(m_widget);
+  }
+
+  ~GtkWindowImpl() override {
+    g_signal_handlers_disconnect_by_data(m_widget, this);
+    if (m_handler) m_handler->OnDestroy();
+    gtk_widget_destroy(m_widget);
+    g_object_unref(m_widget);
+  }
+
+  int Id() const override { return m_params.id; }
+
+  void Show(ShowCommand command) override {
+    switch (command) {
+      case ShowCommand::kHide:
+        gtk_widget_hide(m_widget);
+        break;
+      case ShowCommand::kMinimize:
+        if (IsTopLevel()) gtk_window_iconify(GTK_WINDOW(m_widget));
+        break;
+      case ShowCommand::kShowMaximized:
+        gtk_widget_show(m_widget);
+        if (IsTopLevel()) gtk_window_maximize(GTK_WINDOW(m_widget));
+        break;
+      case ShowCommand::kRestore:
+        if (IsTopLevel()) {
+          gtk_window_deiconify(GTK_WINDOW(m_widget));
+          gtk_window_unmaximize(GTK_WINDOW(m_widget));
+        }
+        gtk_widget_show(m_widget);
+        break;
+      default:
+        if (IsTopLevel()) gtk_window_deiconify(GTK_WINDOW(m_widget));
+        gtk_widget_show(m_widget);
+        break;
+    }
+  }
+
+  bool IsVisible() const override { return gtk_widget_get_visible(m_widget); }
+
+  bool IsMinimised() const override {
+    if (!IsTopLevel()) return false;
+    GdkWindow* window = gtk_widget_get_window(m_widget);
+    return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
+  }
+
+  void Move(const Rect& rect, bool repaint) override {
+    m_rect = rect;
+    if (IsTopLevel()) {
+      gtk_window_move(GTK_WINDOW(m_widget), rect.x, rect.y);
+      gtk_window_resize(GTK_WINDOW(m_widget), rect.width > 0 ? rect.width : 1,
+                        rect.height > 0 ? rect.height : 1);
+    } else {
+      GtkWidget* parent = gtk_widget_get_parent(m_widget);
+      if (parent) gtk_fixed_move(GTK_FIXED(parent), m_widget, rect.x, rect.y);
+      gtk_widget_set_size_request(m_widget, rect.width, rect.height);
+    }
+    if (repaint) gtk_widget_queue_draw(m_widget);
+    if (m_handler) {
+      m_handler->OnMove(rect.x, rect.y);
+      m_handler->OnSize(rect.width, rect.height);
+    }
+  }
+
+  void SetPosition(int x, int y) override {
+    Move({x, y, m_rect.width, m_rect.height}, false);
+  }
+
+  Rect GetRect() const override { return m_rect; }
+
+  void SetTitle(const std::u16string& title) override {
+    if (IsTopLevel()) gtk_window_set_title(GTK_WINDOW(m_widget), ToUtf8(title).c_str());
+  }
+
+  void Invalidate() override { gtk_widget_queue_draw(m_widget); }
+
+  void Enable(bool enabled) override {
+    bool changed = enabled != IsEnabled();
+    gtk_widget_set_sensitive(m_widget, enabled);
+    if (changed && m_handler) m_handler->OnEnable(enabled);
+  }
+
+  bool IsEnabled() const override { return gtk_widget_get_sensitive(m_widget); }
+
+  void Focus() override {
+    if (IsTopLevel()) gtk_window_present(GTK_WINDOW(m_widget));
+    else gtk_widget_grab_focus(m_widget);
+  }
+
+  void NotifyParentCommand() override {
+    auto* parent = static_cast<GtkWindowImpl*>(m_params.parent);
+    if (parent && parent->m_handler) parent->m_handler->OnCommand(m_params.id);
+  }
+
+  void* NativeHandle() const override { return m_widget; }
+
+  GtkWidget* widget() const { return m_widget; }
+  GtkWidget* container() const { return m_container ? m_container : m_widget; }
+  WindowHandler* handler() const { return m_handler; }
+
+ private:
+  bool IsTopLevel() const { return m_params.kind == WindowKind::kDialog; }
+
+  static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (w->m_handler) w->m_handler->OnCancel();
+    return TRUE;  // the window decides itself whether it closes
+  }
+
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (!w->m_handler) return FALSE;
+    if (event->keyval == GDK_KEY_Escape) {
+      w->m_handler->OnCancel();
+      return TRUE;
+    }
+    if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
+      // Keys typed into a focused page or entry belong to it; only the dialog's own Enter is OK.
+      GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->m_widget));
+      if (focus == nullptr || focus == w->m_widget) {
+        w->m_handler->OnOK();
+        return TRUE;
+      }
+    }
+    return FALSE;
+  }
+
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    bool moved = event->x != w->m_rect.x || event->y != w->m_rect.y;
+    bool sized = event->width != w->m_rect.width || event->height != w->m_rect.height;
+    w->m_rect = {event->x, event->y, event->width, event->height};
+    if (w->m_handler) {
+      if (moved) w->m_handler->OnMove(event->x, event->y);
+      if (sized) w->m_handler->OnSize(event->width, event->height);
+    }
+    return FALSE;
+  }
+
+  static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (!w->m_handler) return FALSE;
+    MouseEvent mouse;
+    mouse.x = int(event->x);
+    mouse.y = int(event->y);
+    bool press = event->type == GDK_BUTTON_PRESS;
+    bool twice = event->type == GDK_2BUTTON_PRESS;
+    if (event->type == GDK_3BUTTON_PRESS) return FALSE;
+    if (event->button == 1)
+      mouse.kind = twice ? MouseKind::kLeftDouble : press ? MouseKind::kLeftDown : MouseKind::kLeftUp;
+    else if (event->button == 3 && !twice)
+      mouse.kind = press ? MouseKind::kRightDown : MouseKind::kRightUp;
+    else
+      return FALSE;
+    w->m_handler->OnMouse(mouse);
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (!w->m_handler) return FALSE;
+    MouseEvent mouse;
+    mouse.kind = MouseKind::kMove;
+    mouse.x = int(event->x);
+    mouse.y = int(event->y);
+    w->m_handler->OnMouse(mouse);
+    return FALSE;
+  }
+
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (!w->m_handler || event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    MouseEvent mouse;
+    mouse.kind = MouseKind::kLeave;
+    mouse.x = int(event->x);
+    mouse.y = int(event->y);
+    w->m_handler->OnMouse(mouse);
+    return FALSE;
+  }
+
+  WindowParams m_params;
+  WindowHandler* m_handler;
+  Rect m_rect;
+  GtkWidget* m_widget = nullptr;
+  GtkWidget* m_container = nullptr;
+};
+
+GtkWidget* WidgetOf(const Window* window) {
+  return static_cast<const GtkWindowImpl*>(window)->widget();
+}
+
+GtkWidget* ContainerOf(const Window* window) {
+  return static_cast<const GtkWindowImpl*>(window)->container();
+}
+
+namespace {
+struct ModalRun {
+  GMainLoop* loop;
+  int code;
+};
+std::vector<ModalRun*> g_modalRuns;
+}  // namespace
+
+}  // namespace gtk
+
+std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler* handler) {
+  return std::make_unique<gtk::GtkWindowImpl>(params, handler);
+}
+
+int RunModal(Window&) {
+  gtk::ModalRun run{g_main_loop_new(nullptr, FALSE), 0};
+  gtk::g_modalRuns.push_back(&run);
+  g_main_loop_run(run.loop);
+  gtk::g_modalRuns.pop_back();
+  g_main_loop_unref(run.loop);
+  return run.code;
+}
+
+void QuitModal(int code) {
+  if (gtk::g_modalRuns.empty()) return;
+  gtk::ModalRun* run = gtk::g_modalRuns.back();
+  run->code = code;
+  g_main_loop_quit(run->loop);
+}
+
+Rect WorkArea() {
+  gtk::EnsureInitialised();
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {0, 0, 0, 0};
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.x, area.y, area.width, area.height};
+}
+
+// Windows measures a dialog font by the mean width of the 52 Latin letters and the font's
+// height; the same measure of the same face (or the desktop's stand-in for it) keeps templates
+// in proportion.
+Point DialogUnitsToPixels(int x, int y) {
+  static Point base = [] {
+    gtk::EnsureInitialised();
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(map);
+    pango_cairo_context_set_resolution(context, 96);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* font = pango_font_description_from_string("MS Shell Dlg, Tahoma, Sans 9");
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    g_object_unref(context);
+    Point units{(width / 26 + 1) / 2, height};
+    if (units.x <= 0 || units.y <= 0) units = {7, 15};
+    return units;
+  }();
+  return {x * base.x / 4, y * base.y / 8};
+}
+
+}  // namespace plat

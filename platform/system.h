@@ -1,0 +1,24 @@
+// The process and its start-up: what the application object asks of the platform before any
+// window exists. Each backend implements these in its own folder.
+#pragma once
+#include <string>
+
+namespace plat {
+
+// The whole command line as the system hands it over, the program path included.
+std::u16string CommandLine();
+
+// The running program's full path; empty when the system cannot tell.
+std::u16string ProgramPath();
+
+// Start-up steps of a normal start, in the order the application object calls them. A failing
+// step leaves its feature inert; none reports anything.
+void InitCommonControls();      // native control classes (Windows) / the toolkit itself (GTK)
+void RegisterForRestart();      // restart after a crash or update, restart only, no recovery
+void InitOle();                 // COM apartment of the GUI thread; the web engine needs nothing here
+void UseNativeLook();           // framework-drawn parts follow the desktop's theme
+
+// Ends the start-up: the counterpart of InitOle.
+void ShutdownOle();
+
+}  // namespace plat

@@ -1,0 +1,30 @@
+// Win32 backend: what its files share. Stands on the Windows API (USER, GDI, shell, registry,
+// COM) as MinGW-w64 declares it; no framework.
+#pragma once
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef _UNICODE
+#define _UNICODE
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "platform/window.h"
+
+namespace plat {
+namespace win32 {
+
+// The portable code holds char16_t text; on Windows wchar_t is the same 16-bit unit.
+inline const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+inline std::u16string U(const wchar_t* text) { return std::u16string(reinterpret_cast<const char16_t*>(text)); }
+
+HINSTANCE Instance();
+HWND HandleOf(const Window* window);
+
+}  // namespace win32
+}  // namespace plat

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a fresh Debian 12 machine (run as root).
+set -euo pipefail
+pkgs=(cmake ninja-build g++ pkg-config python3 googletest libgtest-dev
+      g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+      wine wine64 libgtk-3-dev libwebkit2gtk-4.1-dev
+      xvfb xauth xdotool x11-utils imagemagick xcompmgr trayer fonts-noto-cjk fonts-dejavu-core
+      python3-pil)
+missing=()
+for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -o DPkg::Lock::Timeout=300 update -qq
+  apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the win64 build under Wine: 64-bit Wine only, no desktop
+# integration, a prefix of its own. The test command sets WINEPREFIX once for the whole run;
+# run alone, this makes a throwaway prefix.
+set -u
+export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64 WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;winemenubuilder.exe=d"}
+own=""
+if [ -z "${WINEPREFIX:-}" ]; then
+  own=$(mktemp -d /tmp/velmora-wine.XXXXXX)
+  export WINEPREFIX=$own/prefix HOME=$own/home
+  mkdir -p "$HOME"
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  timeout 120 /usr/lib/wine/wineserver64 -w
+fi
+timeout "${WINE_RUN_TIMEOUT:-300}" /usr/lib/wine/wine64 "$@"
+rc=$?
+if [ -n "$own" ]; then
+  timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
+  rm -rf "$own"
+fi
+exit $rc
