@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The whole test suite on a fresh Debian 12 machine: installs what is missing, builds the Linux
+# program and both Windows builds, starts an X server and a Wine prefix of its own, runs every
+# test (fake platform, GTK backend, Win32 backend under Wine, demo portal), and ends with one
+# "N passed, M failed" line counting the test programs.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash tools/install-deps.sh || { echo "installing the build dependencies failed"; exit 1; }
+
+build() {
+  cmake --preset "$1" >"build-$1.log" 2>&1 && cmake --build --preset "$1" >>"build-$1.log" 2>&1
+  local rc=$?
+  if [ $rc -ne 0 ]; then tail -40 "build-$1.log"; echo "building $1 failed"; fi
+  rm -f "build-$1.log"
+  return $rc
+}
+mkdir -p build
+build linux || exit 1
+build win64 || exit 1
+build win32 || exit 1
+if ! file build/win32/Velmora.exe | grep -q 'PE32 executable (GUI) Intel 80386'; then
+  echo "build/win32/Velmora.exe is not a 32-bit GUI program"; exit 1
+fi
+
+scratch=$(mktemp -d /tmp/velmora-tests.XXXXXX)
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && timeout 60 /usr/lib/wine/wineserver64 -k >/dev/null 2>&1
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Nothing a test does may touch the real user's files.
+export HOME=$scratch/home
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DESKTOP_DIR
+mkdir -p "$HOME"
+
+# An X server of our own: the first free display from :90 on.
+n=90
+while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=:$n
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
+
+# One Wine prefix for all Windows tests, booted once.
+export WINEPREFIX=$scratch/wine WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64 WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+timeout 120 /usr/lib/wine/wineserver64 -w
+
+passed=0
+failed=0
+count() {  # adds one ctest summary
+  local log=$1 total fails
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  if [ -z "$total" ]; then failed=$((failed + 1)); return; fi
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+}
+
+echo "== tests on the fake platform and the GTK backend"
+ctest --test-dir build/linux --output-on-failure 2>&1 | tee "$scratch/linux.log"
+count "$scratch/linux.log"
+
+echo "== tests of the Win32 backend under Wine"
+ctest --test-dir build/win64 --output-on-failure 2>&1 | tee "$scratch/win64.log"
+count "$scratch/win64.log"
+
+echo "== demo portal"
+if python3 tools/portal/test_portal.py; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
