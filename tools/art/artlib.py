@@ -8,7 +8,7 @@ import random
 import sys
 
 try:
-    from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+    from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont, ImageOps
 except ImportError:  # pragma: no cover - depends on the machine's Python set-up
     # A pyenv or venv python3 often shadows the system one, which is where the
     # Debian python3-pil package lives.
@@ -174,7 +174,6 @@ def fractal(size, cell, rng, octaves=4, gain=0.5):
         n = value_noise(size, (max(1, cx), max(1, cy)), rng)
         acc = Image.blend(acc, n, wgt / (total + wgt))
         total += wgt
-    from PIL import ImageOps
     return ImageOps.autocontrast(acc, cutoff=1)
 
 

@@ -12,25 +12,18 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from artlib import (Image, ImageChops, ImageFilter, Pen, SANS_BOLD, SANS_REG, SERIF_BOLD, blur,  # noqa: E402
-                    clean_transparent, colorize, cubic, curve, fill, fractal, gradient_h, gradient_v,
-                    hexc, mix, paint, place, radial, scale_alpha, seeded, text_mask)
+from artlib import (Image, ImageChops, ImageFilter, Pen, SANS_REG, SERIF_BOLD, blur,  # noqa: E402
+                    clean_transparent, cubic, curve, fill, fractal, gradient_h, gradient_v,
+                    hexc, paint, place, radial, seeded, text_mask)
 from scene import paint_scene  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
-# The palette of the skin.
-GOLD_HI = hexc("fff1c4")
-GOLD = hexc("e2bd6c")
-GOLD_MID = hexc("b98a3c")
-GOLD_LO = hexc("6e4a1c")
-GOLD_DIM = hexc("7a6440")
-INK = hexc("0a070c")
-CRIMSON = hexc("8e1424")
-EMBER = hexc("ff7a2a")
-BONE = hexc("e8dcc8")
-
-GOLD_RAMP = [(0, GOLD_HI), (0.42, GOLD), (0.55, GOLD_MID), (1, GOLD_LO)]
+# Burnished gold, the metal of every rim, rule and letter of the skin.
+GOLD_RAMP = [(0, hexc("fff1c4")), (0.42, hexc("e2bd6c")), (0.55, hexc("b98a3c")), (1, hexc("6e4a1c"))]
+# The display type of the name: a bright bevel above a dark horizon line.
+TITLE_RAMP = [(0, hexc("fffbe8")), (0.38, hexc("f0cc7a")), (0.52, hexc("b4822e")), (0.62, hexc("d9ac58")),
+              (1, hexc("7a4a16"))]
 
 # Launcher geometry the background is laid out around (client coordinates).
 LOGIN_PANEL = (470, 214, 660, 440)  # x, y, width, height of the login page
@@ -206,49 +199,38 @@ def launcher_background():
     # darken behind the title so the gold reads against the sky
     paint(img, radial(size, (800, 66), 300, [(0, hexc("05030a", 170)), (1, hexc("000000", 0))], squash=0.3))
 
-    title_box = [None]
-
     def title(canvas):
-        title_box[0] = gold_text(canvas, "Velmora", SERIF_BOLD, 84, (800, 68), tracking=5, ss=4, anchor="mm",
-                                 outline=(2, hexc("140804", 230)), glow_color=hexc("ff6a2a", 150), glow_radius=16,
-                                 shadow=(0, 4, hexc("000000", 200)),
-                                 ramp=[(0, hexc("fffbe8")), (0.38, hexc("f0cc7a")), (0.52, hexc("b4822e")),
-                                       (0.62, hexc("d9ac58")), (1, hexc("7a4a16"))])
+        return gold_text(canvas, "Velmora", SERIF_BOLD, 84, (800, 68), tracking=5, ss=4, anchor="mm",
+                         outline=(2, hexc("140804", 230)), glow_color=hexc("ff6a2a", 150), glow_radius=16,
+                         shadow=(0, 4, hexc("000000", 200)), ramp=TITLE_RAMP)
 
-    probe = Image.new("RGBA", size, (0, 0, 0, 0))
-    title(probe)
-    tx, ty, tw, th = title_box[0]
+    # measure the title first: the frame's top rail breaks around it
+    tx, ty, tw, th = title(Image.new("RGBA", size, (0, 0, 0, 0)))
     paint(img, frame_layer(size, (tx - 44, tx + tw + 44)))
     paint(img, controls_layer(size))
     paint(img, panel_layer(size))
     title(img)
-    # a slim ornament under the title
-    orn = Pen(*size)
+    # a slim rule under the title, fading out from a centre diamond
     cy = ty + th + 12
-    orn.line([(800 - 150, cy), (800 - 14, cy)], 1.0)
-    orn.line([(800 + 14, cy), (800 + 150, cy)], 1.0)
-    diamond(orn, (800, cy), 5)
-    diamond(orn, (800 - 160, cy), 2.5)
-    diamond(orn, (800 + 160, cy), 2.5)
+    rule = Pen(*size)
+    rule.line([(800 - 150, cy), (800 - 14, cy)], 1.0)
+    rule.line([(800 + 14, cy), (800 + 150, cy)], 1.0)
+    gems = Pen(*size)
+    for cx, r in ((800, 5), (800 - 160, 2.5), (800 + 160, 2.5)):
+        diamond(gems, (cx, cy), r)
     fade = gradient_h(size, [(0, hexc("000000", 0)), (630 / w, hexc("000000", 0)), (760 / w, hexc("ffffff")),
                              (840 / w, hexc("ffffff")), (970 / w, hexc("000000", 0)), (1, hexc("000000", 0))])
-    paint(img, fill(size, hexc("d8b46a"), ImageChops.lighter(ImageChops.multiply(orn.mask(), fade.getchannel("A")),
-                                                             _only_diamonds(size, cy))))
+    paint(img, fill(size, hexc("d8b46a"), ImageChops.lighter(ImageChops.multiply(rule.mask(), fade.getchannel("A")),
+                                                             gems.mask())))
     # the health advisory printed under the login panel, as Chinese launchers carry
     px, py, pw, ph = LOGIN_PANEL
+    paint(img, radial(size, (px + pw / 2, py + ph + 46), 260, [(0, hexc("06040a", 150)), (1, hexc("000000", 0))],
+                      squash=0.16))
     for i, line in enumerate(HEALTH_ADVICE):
         gold_text(img, line, SANS_REG, 12, (px + pw / 2, py + ph + 30 + i * 20), anchor="mt",
                   ramp=[(0, hexc("b8a68c", 210)), (1, hexc("8e7c66", 210))], shadow=(1, 1, hexc("000000", 200)))
     img.putalpha(smoky_edge_alpha(size, 10, 46, "velmora-launcher-edge"))
     return img
-
-
-def _only_diamonds(size, cy):
-    pen = Pen(*size)
-    diamond(pen, (800, cy), 5)
-    diamond(pen, (800 - 160, cy), 2.5)
-    diamond(pen, (800 + 160, cy), 2.5)
-    return pen.mask()
 
 
 # ================================================================ launcher buttons
@@ -544,9 +526,7 @@ def banner():
     paint(img, radial(size, (330, 240), 300, [(0, hexc("05030a", 170)), (1, hexc("000000", 0))], squash=0.45))
     box = gold_text(img, "Velmora", SERIF_BOLD, 92, (330, 232), tracking=6, ss=4, anchor="mm",
                     outline=(2, hexc("140804", 230)), glow_color=hexc("ff6a2a", 150), glow_radius=16,
-                    shadow=(0, 4, hexc("000000", 200)),
-                    ramp=[(0, hexc("fffbe8")), (0.38, hexc("f0cc7a")), (0.52, hexc("b4822e")),
-                          (0.62, hexc("d9ac58")), (1, hexc("7a4a16"))])
+                    shadow=(0, 4, hexc("000000", 200)), ramp=TITLE_RAMP)
     x, y, bw, bh = box
     orn = Pen(*size)
     cy = y + bh + 18

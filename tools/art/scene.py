@@ -2,8 +2,8 @@
 
 Used by the launcher background and by the banner, at different sizes.
 """
-from artlib import (Image, ImageChops, ImageDraw, Pen, blur, colorize, curve, fill, fractal,
-                    gradient_v, hexc, paint, radial, scale_alpha, seeded, value_noise)
+from artlib import (Image, ImageChops, ImageDraw, Pen, blur, cubic, curve, fill, fractal, gradient_v, hexc, paint,
+                    radial, scale_alpha, seeded)
 
 SKY = [(0.0, hexc("07060d")), (0.30, hexc("120b1e")), (0.55, hexc("24102a")),
        (0.70, hexc("4a1426")), (0.80, hexc("2a0e1a")), (1.0, hexc("080609"))]
@@ -171,15 +171,28 @@ def paint_scene(size, moon, castle_at, seed, castle_scale=1.0, trees=()):
         d = max(0.0, abs(x - cx) - 95 * s) / (300.0 * s)
         crag.append((x, y + 430 * s * d ** 1.8))
     pen.poly(crag + [(cx + 420 * s, h + 2), (cx - 420 * s, h + 2)])
+    rock_pen = Pen(w, h, 2)
+    rock_pen.poly(crag + [(cx + 420 * s, h + 2), (cx - 420 * s, h + 2)])
     windows = []
     castle(pen, cx, cbase + 40 * s, s, windows)
     cm = pen.mask()
     paint(img, fill(size, hexc("f0b0a0", 70), blur(cm, 3 * s)))  # moonlit rim
     paint(img, fill(size, hexc("08050a"), cm))
+    # weathered rock: faint moonlit streaks on the crag, strongest near its crown
+    rock = curve(fractal(size, (44 * s, 8 * s), rng, octaves=4), 150, 235)
+    crown = gradient_v(size, [(0, hexc("ffffff")), (cbase / h, hexc("ffffff")), (min(1, cbase / h + 0.22), hexc("000000", 0)),
+                              (1, hexc("000000", 0))])
+    paint(img, fill(size, hexc("3a2838", 80), ImageChops.multiply(rock, crown.getchannel("A"))), rock_pen.mask())
     wl = Image.new("L", size, 0)
     wd = ImageDraw.Draw(wl)
     for wx, wy in windows:
         wd.rectangle([wx - 1.2 * s, wy - 3 * s, wx + 1.2 * s, wy + 2 * s], fill=255)
+    # lanterns along the road winding down from the gate
+    road = cubic((cx - 20 * s, cbase + 40 * s), (cx - 150 * s, cbase + 70 * s), (cx + 40 * s, cbase + 150 * s),
+                 (cx - 200 * s, cbase + 230 * s), 7)
+    for lx, ly in road[1:]:
+        if ly < h - 4:
+            wd.ellipse([lx - 1.3 * s, ly - 1.3 * s, lx + 1.3 * s, ly + 1.3 * s], fill=230)
     paint(img, fill(size, hexc("ff8a3a", 200), blur(wl, 5 * s)))
     paint(img, fill(size, hexc("ffd080"), wl))
 
@@ -191,9 +204,9 @@ def paint_scene(size, moon, castle_at, seed, castle_scale=1.0, trees=()):
 
     # ground mist in front of everything
     mist = fractal(size, (w * 0.3, h * 0.05), rng, octaves=5)
-    fade = gradient_v(size, [(0, hexc("000000", 0)), (0.72, hexc("000000", 0)), (0.88, hexc("ffffff", 190)),
-                             (1, hexc("ffffff", 120))])
-    paint(img, fill(size, hexc("5e4860", 150), ImageChops.multiply(curve(mist, 70, 220), fade.getchannel("A"))))
+    fade = gradient_v(size, [(0, hexc("000000", 0)), (0.68, hexc("000000", 0)), (0.86, hexc("ffffff", 220)),
+                             (1, hexc("ffffff", 140))])
+    paint(img, fill(size, hexc("5e4860", 170), ImageChops.multiply(curve(mist, 70, 220), fade.getchannel("A"))))
 
     # embers rising from the valley
     em = Image.new("L", size, 0)
