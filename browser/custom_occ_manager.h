@@ -1,9 +1,53 @@
-// The factory that every web view's site comes from, installed once at start-up.
+// The control-container manager every web view's site comes from, and the site it makes: a
+// site that answers the document host interface so that pages look like part of the program,
+// not of a browser: no context menu, no 3-D border, no scroll bars, no browser user interface,
+// every key left to the page, and the external object for page scripts.
 #pragma once
+#include "platform/webview.h"
+
+class CCustomControlSite {
+ public:
+  // The site of a control placed in `container`.
+  explicit CCustomControlSite(plat::Window* container) : m_pContainer(container) {}
+  virtual ~CCustomControlSite() = default;
+
+  // The document host interface; its identity is the site's.
+  class XDocHostUIHandler : public plat::DocHostUIHandler {
+   public:
+    plat::Result ShowContextMenu(uint32_t menuId, plat::Point screen) override;
+    plat::Result GetHostInfo(plat::HostInfo* info) override;
+    plat::Result ShowUI(uint32_t id) override;
+    plat::Result HideUI() override;
+    plat::Result UpdateUI() override;
+    plat::Result EnableModeless(bool enable) override;
+    plat::Result OnDocWindowActivate(bool activate) override;
+    plat::Result OnFrameWindowActivate(bool activate) override;
+    plat::Result ResizeBorder(const plat::Rect& border, bool frameWindow) override;
+    plat::Result TranslateAccelerator(const plat::KeyMessage& key) override;
+    plat::Result GetOptionKeyPath(std::u16string* path) override;
+    plat::Result GetDropTarget() override;
+    plat::Result GetExternal(plat::AutomationObject** external) override;
+    plat::Result TranslateUrl(const std::u16string& url, std::u16string* translated) override;
+    plat::Result FilterDataObject() override;
+  };
+
+  // The site's interface map: the document host interface, for the page to ask.
+  virtual plat::DocHostUIHandler* GetDocHostUIHandler() { return &m_xDocHostUIHandler; }
+  plat::Window* GetContainer() const { return m_pContainer; }
+
+ private:
+  plat::Window* m_pContainer;
+  XDocHostUIHandler m_xDocHostUIHandler;
+};
 
 class CCustomOccManager {
  public:
+  CCustomOccManager() = default;
   virtual ~CCustomOccManager() = default;
+
+  // A new site for a control in `container`, owned by the caller from then on; null when it
+  // cannot be allocated.
+  virtual CCustomControlSite* CreateSite(plat::Window* container);
 };
 
 // Makes `manager` the source of the sites of every web view created from now on.

@@ -1,0 +1,61 @@
+// The thin wrapper through which the program drives an embedded web browser: a child view that
+// fills the rectangle it is given, Navigate, Refresh and the pre-navigation event. It adds no
+// behaviour of its own; how pages are presented comes from the site that the installed
+// control-container manager makes for it.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/webview.h"
+
+class CCustomControlSite;
+
+// The events of a web browser that an owner may watch.
+class IWebExplorerEvents {
+ public:
+  virtual ~IWebExplorerEvents() = default;
+  // Before every navigation of the page or of any frame in it, on the GUI thread. Setting
+  // *cancel to true stops that navigation.
+  virtual void OnBeforeNavigate2(const std::u16string& url, bool* cancel) = 0;
+};
+
+class CWebExplorer : private plat::WebViewHandler {
+ public:
+  CWebExplorer();
+  ~CWebExplorer() override;
+  CWebExplorer(const CWebExplorer&) = delete;
+  CWebExplorer& operator=(const CWebExplorer&) = delete;
+
+  // Creates the browser as control `id` of `parent`, in the parent's client coordinates, on a
+  // site from the installed manager. `events` may be null (nobody watches). False when the
+  // platform could not create it; the wrapper then stays inert.
+  bool Create(plat::Window* parent, const plat::Rect& rect, int id, IWebExplorerEvents* events = nullptr,
+              bool visible = true);
+  void DestroyWindow();
+  bool HasWindow() const { return m_view != nullptr; }
+
+  // Address and the four optional arguments (flags, target frame name, post data, headers),
+  // each of which may be null. Loading starts and the call returns at once.
+  void Navigate(const std::u16string& url, const plat::Variant* flags = nullptr,
+                const plat::Variant* targetFrameName = nullptr, const plat::Variant* postData = nullptr,
+                const plat::Variant* headers = nullptr);
+  void Refresh();
+
+  void MoveWindow(const plat::Rect& rect, bool repaint = true);
+  void MoveWindow(int x, int y, int width, int height, bool repaint = true) {
+    MoveWindow(plat::Rect{x, y, width, height}, repaint);
+  }
+  plat::Rect GetRect() const;
+  void ShowWindow(bool visible);
+  void SetFocus();
+
+  plat::WebView* GetWebView() const { return m_view.get(); }
+  CCustomControlSite* GetSite() const { return m_site.get(); }
+
+ private:
+  void OnBeforeNavigate(const std::u16string& address, bool* cancel) override;
+
+  std::unique_ptr<CCustomControlSite> m_site;
+  std::unique_ptr<plat::WebView> m_view;
+  IWebExplorerEvents* m_pEvents = nullptr;
+};

@@ -1,0 +1,84 @@
+// Fake platform: web views.
+#include "platform/fake/fake_webview.h"
+
+#include <algorithm>
+
+#include "platform/fake/fake.h"
+#include "platform/text.h"
+
+namespace fake {
+
+namespace {
+std::string RectText(const plat::Rect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+}  // namespace
+
+std::vector<FakeWebView*>& WebViews() {
+  static std::vector<FakeWebView*> views;
+  return views;
+}
+
+std::string VariantText(const plat::Variant* value) {
+  if (value == nullptr) return "null";
+  switch (value->type) {
+    case plat::VarType::kEmpty: return "empty";
+    case plat::VarType::kI4: return "i4:" + std::to_string(value->number);
+    case plat::VarType::kString: return "str:" + plat::ToUtf8(value->text);
+  }
+  return "?";
+}
+
+FakeWebView::FakeWebView(const plat::WebViewParams& params, plat::WebViewHandler* handler)
+    : m_params(params), m_handler(handler), m_rect(params.rect), m_visible(params.visible) {
+  Calls().push_back("WebView.Create id=" + std::to_string(params.id) + " parent=" +
+                    std::to_string(params.parent ? params.parent->Id() : 0) + " " + RectText(params.rect) +
+                    (params.visible ? " visible" : " hidden") + (params.host ? " host" : " no-host"));
+  WebViews().push_back(this);
+}
+
+FakeWebView::~FakeWebView() {
+  Calls().push_back("WebView.Destroy id=" + std::to_string(m_params.id));
+  auto& all = WebViews();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void FakeWebView::Move(const plat::Rect& rect, bool repaint) {
+  Calls().push_back("WebView.Move id=" + std::to_string(m_params.id) + " " + RectText(rect) +
+                    (repaint ? " repaint" : ""));
+  m_rect = rect;
+}
+
+void FakeWebView::Show(bool visible) {
+  Calls().push_back("WebView.Show id=" + std::to_string(m_params.id) + (visible ? " 1" : " 0"));
+  m_visible = visible;
+}
+
+void FakeWebView::Focus() { Calls().push_back("WebView.Focus id=" + std::to_string(m_params.id)); }
+
+void FakeWebView::Navigate(const std::u16string& address, const plat::Variant* flags,
+                           const plat::Variant* targetFrameName, const plat::Variant* postData,
+                           const plat::Variant* headers) {
+  Calls().push_back("WebView.Navigate id=" + std::to_string(m_params.id) + " " + plat::ToUtf8(address) + " " +
+                    VariantText(flags) + "," + VariantText(targetFrameName) + "," + VariantText(postData) + "," +
+                    VariantText(headers));
+}
+
+void FakeWebView::Refresh() { Calls().push_back("WebView.Refresh id=" + std::to_string(m_params.id)); }
+
+bool FakeWebView::RaiseBeforeNavigate(const std::u16string& address) {
+  bool cancel = false;
+  if (m_handler) m_handler->OnBeforeNavigate(address, &cancel);
+  return cancel;
+}
+
+}  // namespace fake
+
+namespace plat {
+
+std::unique_ptr<WebView> WebView::Create(const WebViewParams& params, WebViewHandler* handler) {
+  return std::make_unique<fake::FakeWebView>(params, handler);
+}
+
+}  // namespace plat

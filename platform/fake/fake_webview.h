@@ -1,0 +1,47 @@
+// Fake platform: web views that record what the program does to them and let a test raise the
+// pre-navigation event and ask the document host what a page would ask.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/webview.h"
+
+namespace fake {
+
+class FakeWebView : public plat::WebView {
+ public:
+  FakeWebView(const plat::WebViewParams& params, plat::WebViewHandler* handler);
+  ~FakeWebView() override;
+
+  int Id() const override { return m_params.id; }
+  void Move(const plat::Rect& rect, bool repaint) override;
+  plat::Rect GetRect() const override { return m_rect; }
+  void Show(bool visible) override;
+  void Focus() override;
+  void Navigate(const std::u16string& address, const plat::Variant* flags, const plat::Variant* targetFrameName,
+                const plat::Variant* postData, const plat::Variant* headers) override;
+  void Refresh() override;
+  void* NativeHandle() const override { return const_cast<FakeWebView*>(this); }
+
+  // What the view's page would see: the pre-navigation event with its cancel flag as the
+  // handler left it.
+  bool RaiseBeforeNavigate(const std::u16string& address);
+
+  const plat::WebViewParams& params() const { return m_params; }
+  plat::DocHostUIHandler* host() const { return m_params.host; }
+  bool visible() const { return m_visible; }
+
+ private:
+  plat::WebViewParams m_params;
+  plat::WebViewHandler* m_handler;
+  plat::Rect m_rect;
+  bool m_visible;
+};
+
+// The live web views, oldest first.
+std::vector<FakeWebView*>& WebViews();
+
+// How a recorded call shows an optional argument: "null", "empty", "i4:<n>" or "str:<text>".
+std::string VariantText(const plat::Variant* value);
+
+}  // namespace fake

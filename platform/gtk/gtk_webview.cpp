@@ -1,0 +1,208 @@
+// GTK backend: the embedded web view. A WebKitWebView placed in its parent's GtkFixed; the
+// document host's answers become WebKit settings: the context-menu signal, a user style sheet
+// without scroll bars, no border or focus ring on the widget, keys left to the page unless the
+// host takes them, and the external object's script face injected into every frame before the
+// page's own scripts. Navigation policy decisions become the pre-navigation event.
+// Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).
+#include "platform/gtk/gtk_webview.h"
+
+#include <string>
+
+#include "platform/gtk/gtk_backend.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace gtk {
+
+namespace {
+
+// Scroll bars are hidden but the page still scrolls, with the wheel and the keyboard.
+const char kNoScrollBarsSheet[] =
+    "::-webkit-scrollbar{display:none !important;width:0 !important;height:0 !important}"
+    "html,body{scrollbar-width:none !important}";
+
+const char kNoBorderCss[] =
+    "webkitwebview{border:none;border-width:0;outline:none;outline-width:0;box-shadow:none}";
+
+// Puts the object on window.external in place of the engine's own, in every frame, before any
+// script of the page runs.
+std::string ExternalInstallScript(const std::string& object) {
+  return "(function(){var external=" + object + ";"
+         "try{Object.defineProperty(window,'external',{value:external,configurable:false,writable:false,"
+         "enumerable:true});}catch(e){try{window.external=external;}catch(e2){}}})();";
+}
+
+}  // namespace
+
+class GtkWebViewImpl : public WebView {
+ public:
+  GtkWebViewImpl(const WebViewParams& params, WebViewHandler* handler)
+      : m_params(params), m_handler(handler), m_rect(params.rect) {
+    EnsureInitialised();
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    bool noBorder = false;
+    if (DocHostUIHandler* host = params.host) {
+      HostInfo info;
+      if (host->GetHostInfo(&info) == kOk) {
+        noBorder = (info.flags & kHostNo3dBorder) != 0;
+        if (info.flags & kHostScrollNo) {
+          WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+              kNoScrollBarsSheet, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr,
+              nullptr);
+          webkit_user_content_manager_add_style_sheet(content, sheet);
+          webkit_user_style_sheet_unref(sheet);
+        }
+      }
+      // The page's script face is all the engine keeps, so the reference goes back at once.
+      AutomationObject* external = nullptr;
+      if (host->GetExternal(&external) == kOk && external) {
+        std::string object = external->PageScriptObject();
+        external->Release();
+        if (!object.empty()) {
+          WebKitUserScript* script = webkit_user_script_new(
+              ExternalInstallScript(object).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+          webkit_user_content_manager_add_script(content, script);
+          webkit_user_script_unref(script);
+        }
+      }
+    }
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    g_object_ref_sink(m_view);
+    GtkWidget* widget = GTK_WIDGET(m_view);
+    if (noBorder) {
+      GtkCssProvider* css = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(css, kNoBorderCss, -1, nullptr);
+      gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      g_object_unref(css);
+    }
+    gtk_widget_set_can_focus(widget, TRUE);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_view, "key-release-event", G_CALLBACK(OnKey), this);
+    gtk_widget_set_size_request(widget, Positive(params.rect.width), Positive(params.rect.height));
+    if (params.parent) gtk_fixed_put(GTK_FIXED(ContainerOf(params.parent)), widget, params.rect.x, params.rect.y);
+    if (params.visible) gtk_widget_show(widget);
+  }
+
+  ~GtkWebViewImpl() override {
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    gtk_widget_destroy(GTK_WIDGET(m_view));
+    g_object_unref(m_view);
+  }
+
+  int Id() const override { return m_params.id; }
+
+  void Move(const Rect& rect, bool repaint) override {
+    m_rect = rect;
+    GtkWidget* widget = GTK_WIDGET(m_view);
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), widget, rect.x, rect.y);
+    gtk_widget_set_size_request(widget, Positive(rect.width), Positive(rect.height));
+    if (repaint) gtk_widget_queue_draw(widget);
+  }
+
+  Rect GetRect() const override { return m_rect; }
+
+  void Show(bool visible) override {
+    if (visible) gtk_widget_show(GTK_WIDGET(m_view));
+    else gtk_widget_hide(GTK_WIDGET(m_view));
+  }
+
+  void Focus() override { gtk_widget_grab_focus(GTK_WIDGET(m_view)); }
+
+  // The frame name and post data have no place in a WebKit load request; headers do.
+  void Navigate(const std::u16string& address, const Variant*, const Variant*, const Variant*,
+                const Variant* headers) override {
+    WebKitURIRequest* request = webkit_uri_request_new(ToUtf8(address).c_str());
+    if (headers && headers->type == VarType::kString) AddHeaders(request, ToUtf8(headers->text));
+    webkit_web_view_load_request(m_view, request);
+    g_object_unref(request);
+  }
+
+  void Refresh() override { webkit_web_view_reload(m_view); }
+
+  void* NativeHandle() const override { return m_view; }
+  WebKitWebView* view() const { return m_view; }
+
+ private:
+  static int Positive(int n) { return n > 0 ? n : 1; }
+
+  // "Name: value" lines, separated by CR LF as the automation method takes them.
+  static void AddHeaders(WebKitURIRequest* request, const std::string& text) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    if (!headers) return;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      size_t colon = line.find(':');
+      if (colon != std::string::npos && colon > 0) {
+        std::string name = line.substr(0, colon);
+        size_t value = line.find_first_not_of(" \t", colon + 1);
+        soup_message_headers_append(headers, name.c_str(),
+                                    value == std::string::npos ? "" : line.c_str() + value);
+      }
+      start = end + 1;
+    }
+  }
+
+  // Top-level and frame navigations alike. A new window is not a navigation of this view.
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
+    bool cancel = false;
+    // The handler may do anything, even close this view: keep the decision, and touch nothing
+    // of the view afterwards.
+    g_object_ref(decision);
+    if (handler) handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), &cancel);
+    if (cancel) webkit_policy_decision_ignore(decision);
+    else webkit_policy_decision_use(decision);
+    g_object_unref(decision);
+    return TRUE;
+  }
+
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event, WebKitHitTestResult*,
+                                gpointer self) {
+    DocHostUIHandler* host = static_cast<GtkWebViewImpl*>(self)->m_params.host;
+    if (!host) return FALSE;
+    Point at;
+    gdouble x = 0, y = 0;
+    if (event && gdk_event_get_root_coords(event, &x, &y)) at = {int(x), int(y)};
+    // The host showing the menu itself means the engine shows none.
+    return host->ShowContextMenu(0, at) == kOk ? TRUE : FALSE;
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+    DocHostUIHandler* host = static_cast<GtkWebViewImpl*>(self)->m_params.host;
+    if (!host) return FALSE;
+    KeyMessage key;
+    key.key = event->keyval;
+    key.pressed = event->type == GDK_KEY_PRESS;
+    return host->TranslateAccelerator(key) == kOk ? TRUE : FALSE;
+  }
+
+  WebViewParams m_params;
+  WebViewHandler* m_handler;
+  Rect m_rect;
+  WebKitWebView* m_view = nullptr;
+};
+
+WebKitWebView* WebKitViewOf(const WebView* view) { return static_cast<const GtkWebViewImpl*>(view)->view(); }
+
+}  // namespace gtk
+
+std::unique_ptr<WebView> WebView::Create(const WebViewParams& params, WebViewHandler* handler) {
+  return std::make_unique<gtk::GtkWebViewImpl>(params, handler);
+}
+
+}  // namespace plat

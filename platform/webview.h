@@ -1,0 +1,98 @@
+// The embedded web view: a child of a program window that shows pages, and the document host
+// through which the page asks its host how to present itself. Each backend implements the view
+// in its own folder (the WebBrowser control on Windows, WebKitGTK on Linux); the program's
+// classes give the host's answers and receive the pre-navigation event.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/automation.h"
+#include "platform/window.h"
+
+namespace plat {
+
+// Document host flags and double-click actions with the values MSHTML gives them.
+constexpr uint32_t kHostNo3dBorder = 0x00000004;
+constexpr uint32_t kHostScrollNo = 0x00000008;
+constexpr uint32_t kHostDoubleClickDefault = 0;
+
+// The part of the host information the host fills in; the size, style sheet and namespace
+// fields belong to the caller and are never written.
+struct HostInfo {
+  uint32_t flags = 0;
+  uint32_t doubleClick = 0;
+};
+
+// A key as the page is about to receive it.
+struct KeyMessage {
+  uint32_t key = 0;       // the virtual-key code (Windows) or key value (GTK)
+  bool pressed = true;
+};
+
+// The document host interface in portable terms, method for method in the order the HTML
+// document calls them. Identity (QueryInterface, AddRef, Release) is the site's and stays with
+// the backend's native site. Every result is a COM result code; `kOk` from ShowContextMenu means
+// the host showed the menu itself, `kFalse` from TranslateAccelerator leaves the key to the page.
+class DocHostUIHandler {
+ public:
+  virtual ~DocHostUIHandler() = default;
+  virtual Result ShowContextMenu(uint32_t menuId, Point screen) = 0;
+  virtual Result GetHostInfo(HostInfo* info) = 0;
+  virtual Result ShowUI(uint32_t id) = 0;
+  virtual Result HideUI() = 0;
+  virtual Result UpdateUI() = 0;
+  virtual Result EnableModeless(bool enable) = 0;
+  virtual Result OnDocWindowActivate(bool activate) = 0;
+  virtual Result OnFrameWindowActivate(bool activate) = 0;
+  virtual Result ResizeBorder(const Rect& border, bool frameWindow) = 0;
+  virtual Result TranslateAccelerator(const KeyMessage& key) = 0;
+  // Writes *path only on kOk.
+  virtual Result GetOptionKeyPath(std::u16string* path) = 0;
+  virtual Result GetDropTarget() = 0;
+  // On kOk *external is the object with one reference added for the caller, who releases it.
+  virtual Result GetExternal(AutomationObject** external) = 0;
+  // Writes *translated only on kOk.
+  virtual Result TranslateUrl(const std::u16string& url, std::u16string* translated) = 0;
+  virtual Result FilterDataObject() = 0;
+};
+
+// What a web view reports to its owner.
+class WebViewHandler {
+ public:
+  virtual ~WebViewHandler() = default;
+  // Raised on the GUI thread before every navigation of the page or of any frame in it; the
+  // navigation stops when *cancel is true on return. *cancel starts false.
+  virtual void OnBeforeNavigate(const std::u16string& /*address*/, bool* /*cancel*/) {}
+};
+
+struct WebViewParams {
+  Window* parent = nullptr;
+  int id = 0;          // the control id in the parent
+  Rect rect;           // in the parent's client area
+  bool visible = true;
+  // The host the document asks; null for a view that presents pages as a plain browser does.
+  DocHostUIHandler* host = nullptr;
+};
+
+class WebView {
+ public:
+  // Creates the view as a child of params.parent; null when the platform has no web engine.
+  static std::unique_ptr<WebView> Create(const WebViewParams& params, WebViewHandler* handler);
+  virtual ~WebView() = default;  // closes the page and destroys the child window
+
+  virtual int Id() const = 0;
+  // Places the view in its parent's client area; the page fills it.
+  virtual void Move(const Rect& rect, bool repaint) = 0;
+  virtual Rect GetRect() const = 0;
+  virtual void Show(bool visible) = 0;
+  virtual void Focus() = 0;
+  // Starts loading and returns at once. Each optional argument may be null (absent).
+  virtual void Navigate(const std::u16string& address, const Variant* flags, const Variant* targetFrameName,
+                        const Variant* postData, const Variant* headers) = 0;
+  // Loads the current page again.
+  virtual void Refresh() = 0;
+  virtual void* NativeHandle() const = 0;
+};
+
+}  // namespace plat
