@@ -1,4 +1,73 @@
 #include "install/uninstall.h"
 
-// Filled in by the uninstall work; the start-up already routes the switch here.
-void RunUninstallMode() {}
+#include "install/self_install.h"
+#include "install/settings_store.h"
+#include "platform/install.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+
+namespace {
+
+void RemoveShortcutIn(const std::u16string& folder, const std::u16string& linkName) {
+  std::u16string path;
+  if (JoinPath(folder, linkName, &path)) plat::RemoveFile(path);
+}
+
+}  // namespace
+
+void RemoveInstallation() {
+  DeleteSettingsKey();
+
+  plat::RegKey parent = 0;
+  if (plat::RegOpen(kUninstallParentKey, &parent)) {
+    plat::RegDeleteSubKey(parent, kUninstallLeafKey);
+    plat::RegClose(parent);
+  }
+
+  const std::u16string name = GetProgramFileName();
+  std::u16string desktop;
+  if (plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &desktop))
+    RemoveShortcutIn(desktop, LinkName(name));
+
+  std::u16string programs, menu;
+  if (plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
+      JoinPath(programs, ProgramStem(name), &menu) &&
+      plat::GetPathKind(menu) == plat::PathKind::kFolder) {
+    RemoveShortcutIn(menu, LinkName(name));
+    RemoveShortcutIn(menu, UninstallLinkName(name));
+    plat::RemoveEmptyFolder(menu);
+  }
+}
+
+void StartSelfDeletion() {
+  const std::u16string path = plat::ProgramPath();
+  if (path.empty()) return;
+  std::u16string shortPath;
+  if (!plat::GetShortPath(path, &shortPath)) return;
+  std::u16string interpreter;
+  if (!plat::GetCommandInterpreter(&interpreter)) return;
+
+  plat::SetOwnPriority(true);
+  plat::ProcessHandle process = plat::StartDeletionSuspended(interpreter, shortPath);
+  if (process != 0) {
+    // Our own priority stays raised: the program should be gone before the interpreter gets
+    // its turn, though the command waits for that in any case.
+    plat::ResumeAtIdlePriority(process);
+  } else {
+    plat::SetOwnPriority(false);
+  }
+}
+
+void RunUninstallMode() {
+  // The message names the file as it is, not cut like the names installation derives from it,
+  // so its ending is never lost.
+  const std::u16string path = plat::ProgramPath();
+  size_t at = path.rfind(plat::PathSeparator());
+  const std::u16string message =
+      (at == std::u16string::npos ? path : path.substr(at + 1)) + u" 已成功卸载";
+
+  RemoveInstallation();
+  StartSelfDeletion();
+  plat::ShowMessageBox(nullptr, message, u"卸载程序", plat::MessageButtons::Ok);
+}

@@ -1,4 +1,12 @@
 // The uninstall mode: removes what installation made and the program file itself.
 #pragma once
 
+// The whole mode: removal, the deletion of the program file, and the message that says so.
 void RunUninstallMode();
+
+// The settings key, the Add/Remove Programs entry, the desktop shortcut and the programs-menu
+// folder's two shortcuts, and the folder itself when nothing else is left in it. The install
+// folder and the program copy stay.
+void RemoveInstallation();
+// Starts the hidden interpreter that deletes the running program file once the program has ended.
+void StartSelfDeletion();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_install.h"
 #include "platform/window.h"
 
 namespace fake {
@@ -35,6 +36,8 @@ struct State {
   std::map<std::u16string, RegValues> registry;
   bool regCreateFails = false;  // e.g. a policy forbids writing under the user's key
   int openRegKeys = 0;          // handles opened and not yet closed
+
+  InstallState install;  // folders, files and processes for installing and uninstalling
 };
 
 State& GetState();

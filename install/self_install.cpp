@@ -1,0 +1,162 @@
+#include "install/self_install.h"
+
+#include "install/settings_store.h"
+#include "platform/install.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+const char16_t kUninstallParentKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char16_t kUninstallLeafKey[] = u"TovraGame";
+
+namespace {
+
+const char16_t kUninstallKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovraGame";
+const char16_t kInstallFolderName[] = u"TovraGame";
+const char16_t kUninstallSwitch[] = u"/uninst";
+// Paths are held as the system holds them: 259 characters and a terminator.
+const size_t kMaxPathChars = 259;
+const size_t kFileNameUnits = 50;
+
+std::u16string& CachedProgramFileName() {
+  static std::u16string name;
+  return name;
+}
+
+bool EndsWithSeparator(const std::u16string& path) {
+  return !path.empty() && path.back() == plat::PathSeparator();
+}
+
+// A string value as the registry keeps text: UTF-16 little-endian with its two-byte terminator.
+void SetText(plat::RegKey key, const char16_t* name, const std::u16string& text) {
+  std::u16string terminated = text;
+  terminated.push_back(u'\0');
+  std::string bytes;
+  for (char16_t unit : terminated) {
+    bytes.push_back(char(unit & 0xFF));
+    bytes.push_back(char(unit >> 8));
+  }
+  plat::RegSet(key, name, plat::kRegSz, bytes.data(), uint32_t(bytes.size()));
+}
+
+// `copy` is empty when the program copy's path cannot be had; the values naming it are then
+// left out rather than written with a path that points nowhere.
+void WriteUninstallValues(plat::RegKey key, const std::u16string& copy) {
+  if (!copy.empty()) SetText(key, u"DisplayIcon", copy);
+  SetText(key, u"DisplayName", u"Velmora");
+  SetText(key, u"DisplayVersion", u"1.0.0.0");
+  SetText(key, u"Publisher", u"Zentrova网络");
+  // Quoted: Windows would otherwise try each blank-separated prefix of the path as a program.
+  if (!copy.empty()) SetText(key, u"UninstallString", u"\"" + copy + u"\" " + kUninstallSwitch);
+}
+
+bool InstallSteps(bool alreadyInstalled) {
+  const std::u16string self = plat::ProgramPath();
+  const std::u16string name = GetProgramFileName();
+
+  const std::u16string installFolder = GetInstallFolder();
+  if (installFolder.size() <= kMaxPathChars) plat::CreateFolder(installFolder);
+
+  // Without the program copy's path there is nothing for the shortcuts to open, so their steps
+  // are skipped along with the copy.
+  std::u16string copy;
+  if (name.empty() || !JoinPath(installFolder, name, &copy)) copy.clear();
+  if (!copy.empty() && plat::GetPathKind(copy) != plat::PathKind::kFile && copy != self)
+    plat::CopyNewFile(self, copy);
+
+  const std::u16string link = LinkName(name);
+  const std::u16string uninstallLink = UninstallLinkName(name);
+  const std::u16string stem = ProgramStem(name);
+
+  std::u16string desktop, desktopLink;
+  if (!copy.empty() && plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &desktop) &&
+      JoinPath(desktop, link, &desktopLink) &&
+      plat::GetPathKind(desktopLink) == plat::PathKind::kNothing) {
+    if (!CreateShortcut(copy, desktop, link, nullptr)) return false;
+  }
+
+  // The folder is made only when both shortcuts will fit in it (the uninstall one has the longer
+  // name): an empty menu folder would stop every later run from making them.
+  std::u16string programs, menu, longest;
+  if (!copy.empty() && plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
+      JoinPath(programs, stem, &menu) && JoinPath(menu, uninstallLink, &longest) &&
+      plat::GetPathKind(menu) != plat::PathKind::kFolder) {
+    plat::CreateFolder(menu);
+    CreateShortcut(copy, menu, link, nullptr);
+    const std::u16string arguments = kUninstallSwitch;
+    CreateShortcut(copy, menu, uninstallLink, &arguments);
+  }
+
+  if (!alreadyInstalled && !MarkInstalled()) return false;
+
+  plat::RegKey key = 0;
+  bool open = plat::RegOpen(kUninstallKey, &key);
+  if (!open) {
+    plat::RegKey created = 0;
+    if (!plat::RegCreate(kUninstallKey, &created)) return false;
+    plat::RegClose(created);
+    open = plat::RegOpen(kUninstallKey, &key);
+  }
+  if (open) {
+    WriteUninstallValues(key, copy);
+    plat::RegClose(key);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string GetProgramFileName() {
+  std::u16string& name = CachedProgramFileName();
+  if (name.empty()) {
+    const std::u16string path = plat::ProgramPath();
+    size_t at = path.rfind(plat::PathSeparator());
+    name = plat::CutToUnits(at == std::u16string::npos ? path : path.substr(at + 1), kFileNameUnits + 1);
+  }
+  return name;
+}
+
+void ForgetProgramFileName() { CachedProgramFileName().clear(); }
+
+std::u16string GetInstallFolder() {
+  std::u16string folder;
+  if (!plat::GetSpecialFolder(plat::SpecialFolder::kLocalAppData, &folder) || folder.empty())
+    folder = plat::FallbackInstallRoot();
+  if (!EndsWithSeparator(folder)) folder.push_back(plat::PathSeparator());
+  return folder + kInstallFolderName;
+}
+
+bool JoinPath(const std::u16string& folder, const std::u16string& name, std::u16string* path) {
+  if (folder.empty()) return false;
+  std::u16string joined = folder;
+  if (!EndsWithSeparator(joined)) joined.push_back(plat::PathSeparator());
+  joined += name;
+  if (joined.size() > kMaxPathChars) return false;
+  *path = joined;
+  return true;
+}
+
+bool CreateShortcut(const std::u16string& target, const std::u16string& folder,
+                    const std::u16string& linkName, const std::u16string* arguments) {
+  std::u16string linkPath;
+  if (!JoinPath(folder, linkName, &linkPath)) return false;
+  return plat::SaveShortcut(linkPath, target, arguments);
+}
+
+std::u16string ProgramStem(const std::u16string& fileName) {
+  return fileName.substr(0, fileName.find(u'.'));
+}
+
+std::u16string LinkName(const std::u16string& fileName) {
+  return ProgramStem(fileName) + plat::ShortcutExtension();
+}
+
+std::u16string UninstallLinkName(const std::u16string& fileName) { return u"卸载" + LinkName(fileName); }
+
+bool SelfInstall(bool alreadyInstalled) {
+  if (!alreadyInstalled && ReadInstalledFlag()) return true;
+  plat::BeginShellObjects();
+  bool ran = InstallSteps(alreadyInstalled);
+  plat::EndShellObjects();
+  return ran;
+}

@@ -1,0 +1,324 @@
+// GTK backend: folders, files, shortcuts and the deletion process for installing the program.
+// Stands on the XDG base and user folders, POSIX files and processes, the Desktop Entry format
+// for shortcuts, and GIO for marking a desktop shortcut trusted. Linux has no short paths, and
+// an ordinary user cannot raise a process above others, so those two calls change nothing here;
+// the deletion command waits for the program's end by itself.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include "platform/install.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = g_getenv(name);
+  return value ? value : "";
+}
+
+bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// The environment is read on every call, as the settings file does, so a test can point the
+// folders elsewhere; an empty or relative value counts as unset, as the XDG rules say.
+std::string Home() {
+  std::string home = Env("HOME");
+  return Absolute(home) ? home : "";
+}
+
+std::string BaseFolder(const char* variable, const char* underHome) {
+  std::string value = Env(variable);
+  if (Absolute(value)) return value;
+  std::string home = Home();
+  return home.empty() ? "" : home + underHome;
+}
+
+std::string DataHome() { return BaseFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string ConfigHome() { return BaseFolder("XDG_CONFIG_HOME", "/.config"); }
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string StripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The desktop folder as xdg-user-dirs records it: XDG_DESKTOP_DIR="$HOME/Desktop" in
+// user-dirs.dirs, $HOME/Desktop when it says nothing.
+std::string DesktopFolder() {
+  std::string home = Home();
+  if (home.empty()) return "";
+  std::string desktop = home + "/Desktop";
+  std::string config = ConfigHome();
+  gchar* text = nullptr;
+  if (!config.empty() && g_file_get_contents((config + "/user-dirs.dirs").c_str(), &text, nullptr, nullptr)) {
+    gchar** lines = g_strsplit(text, "\n", -1);
+    for (gchar** line = lines; *line; ++line) {
+      std::string entry = g_strstrip(*line);
+      const std::string key = "XDG_DESKTOP_DIR=\"";
+      if (entry.compare(0, key.size(), key) != 0) continue;
+      std::string value;
+      for (size_t i = key.size(); i < entry.size() && entry[i] != '"'; ++i) {
+        if (entry[i] == '\\' && i + 1 < entry.size()) ++i;
+        value += entry[i];
+      }
+      if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+      if (Absolute(value)) desktop = value;
+    }
+    g_strfreev(lines);
+    g_free(text);
+  }
+  return desktop;
+}
+
+std::u16string U(const std::string& text) { return plat::FromUtf8(text); }
+
+// Text for a string value of a desktop entry: the format's own escapes.
+std::string EntryText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (c == ' ' && i == 0) out += "\\s";
+    else out += c;
+  }
+  return out;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character, with the characters
+// that stay special inside quotes escaped, and every % doubled so no field code can appear.
+std::string ExecArgument(const std::string& argument) {
+  bool quote = argument.empty() ||
+               argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+  std::string out = quote ? "\"" : "";
+  for (char c : argument) {
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+    out += c;
+    if (c == '%') out += '%';
+  }
+  if (quote) out += '"';
+  return out;
+}
+
+// GNOME's desktop asks before it runs a launcher that is not executable and marked trusted.
+void MarkLaunchable(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) {
+    mode_t mode = info.st_mode & 07777;
+    mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
+    chmod(path.c_str(), mode);
+  }
+  GFile* file = g_file_new_for_path(path.c_str());
+  GFileAttributeInfoList* writable = g_file_query_writable_namespaces(file, nullptr, nullptr);
+  if (writable && g_file_attribute_info_list_lookup(writable, "metadata")) {
+    g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  }
+  if (writable) g_file_attribute_info_list_unref(writable);
+  g_object_unref(file);
+}
+
+bool CopyData(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buffer + done, size_t(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += w;
+    }
+  }
+}
+
+// Puts the finished temporary file under its name only when nothing has that name.
+bool PlaceWithoutReplacing(const std::string& temp, const std::string& to) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // A file system without the no-replace rename: a hard link fails just the same when the name
+  // is taken.
+  if (link(temp.c_str(), to.c_str()) != 0) return false;
+  unlink(temp.c_str());
+  return true;
+}
+
+}  // namespace
+
+namespace plat {
+
+char16_t PathSeparator() { return u'/'; }
+
+bool GetSpecialFolder(SpecialFolder folder, std::u16string* path) {
+  std::string found;
+  switch (folder) {
+    case SpecialFolder::kLocalAppData:
+      found = DataHome();
+      if (!found.empty()) g_mkdir_with_parents(found.c_str(), 0700);
+      break;
+    case SpecialFolder::kPrograms:
+      found = DataHome();
+      if (!found.empty()) {
+        found += "/applications";
+        g_mkdir_with_parents(found.c_str(), 0755);
+      }
+      break;
+    case SpecialFolder::kDesktop:
+      // Never made here: a desktop without a desktop folder has nowhere to show shortcuts, and
+      // xdg-user-dirs turns the folder off by pointing it at the home folder.
+      found = DesktopFolder();
+      if (StripTrailingSlashes(found) == StripTrailingSlashes(Home())) found.clear();
+      break;
+  }
+  if (found.empty() || !IsFolder(found)) return false;
+  *path = U(found);
+  return true;
+}
+
+std::u16string FallbackInstallRoot() { return U(g_get_home_dir()); }
+
+PathKind GetPathKind(const std::u16string& path) {
+  std::string p = ToUtf8(path);
+  struct stat info;
+  if (stat(p.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kFile;
+  // A link that points nowhere still takes the name.
+  return lstat(p.c_str(), &info) == 0 ? PathKind::kFile : PathKind::kNothing;
+}
+
+bool CreateFolder(const std::u16string& path) { return mkdir(ToUtf8(path).c_str(), 0755) == 0; }
+
+bool RemoveEmptyFolder(const std::u16string& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
+
+bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
+  std::string source = ToUtf8(from), target = ToUtf8(to);
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat info;
+  if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(in);
+    return false;
+  }
+  size_t slash = target.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                     ".velmora-copy.XXXXXX";
+  int out = mkostemp(&temp[0], O_CLOEXEC);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = CopyData(in, out) && fchmod(out, info.st_mode & 0777) == 0 && fsync(out) == 0;
+  ok = close(out) == 0 && ok;
+  close(in);
+  ok = ok && PlaceWithoutReplacing(temp, target);
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool RemoveFile(const std::u16string& path) { return unlink(ToUtf8(path).c_str()) == 0; }
+
+void BeginShellObjects() {}
+void EndShellObjects() {}
+
+std::u16string ShortcutExtension() { return u".desktop"; }
+
+bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
+                  const std::u16string* arguments) {
+  std::string path = ToUtf8(linkPath);
+  std::string name = path.substr(path.rfind('/') + 1);
+  const std::string extension = ".desktop";
+  if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+    name.resize(name.size() - extension.size());
+  std::string exec = ExecArgument(ToUtf8(target));
+  if (arguments) exec += " " + ExecArgument(ToUtf8(*arguments));
+  std::string entry = "[Desktop Entry]\n"
+                      "Type=Application\n"
+                      "Version=1.0\n"
+                      "Name=" + EntryText(name) + "\n"
+                      "Exec=" + EntryText(exec) + "\n"
+                      "Terminal=false\n";
+  if (!g_file_set_contents(path.c_str(), entry.data(), gssize(entry.size()), nullptr)) return false;
+  MarkLaunchable(path);
+  return true;
+}
+
+bool GetShortPath(const std::u16string& path, std::u16string* shortPath) {
+  struct stat info;
+  if (lstat(ToUtf8(path).c_str(), &info) != 0) return false;
+  *shortPath = path;
+  return true;
+}
+
+bool GetCommandInterpreter(std::u16string* path) {
+  if (access("/bin/sh", X_OK) != 0) return false;
+  *path = u"/bin/sh";
+  return true;
+}
+
+void SetOwnPriority(bool) {}
+
+ProcessHandle StartDeletionSuspended(const std::u16string& interpreter, const std::u16string& path) {
+  // The interpreter holds the read end of a pipe whose only writer is this process: the read
+  // ends when the program has ended, however it ends. The path is a positional parameter of
+  // the script, never part of its text.
+  static const char kScript[] = "read -r _ <&3; rm -f -- \"$1\"";
+  std::string shell = ToUtf8(interpreter), file = ToUtf8(path);
+  int lifeline[2];
+  if (pipe2(lifeline, O_CLOEXEC) != 0) return 0;
+  long maxFd = sysconf(_SC_OPEN_MAX);
+  if (maxFd < 0 || maxFd > 65536) maxFd = 65536;
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec. A session of its own, so that neither the
+    // terminal nor the program's process group takes it down.
+    setsid();
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    if (lifeline[0] == 3) fcntl(3, F_SETFD, 0);
+    else dup2(lifeline[0], 3);
+    for (long fd = 4; fd < maxFd; ++fd) close(int(fd));
+    execl(shell.c_str(), "sh", "-c", kScript, "velmora-uninstall", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(lifeline[0]);
+  if (pid < 0) {
+    close(lifeline[1]);
+    return 0;
+  }
+  // The write end stays open, unused, until the process ends.
+  return ProcessHandle(pid);
+}
+
+void ResumeAtIdlePriority(ProcessHandle process) {
+  pid_t pid = pid_t(process);
+  setpriority(PRIO_PROCESS, id_t(pid), 19);
+  struct sched_param none = {};
+  sched_setscheduler(pid, SCHED_IDLE, &none);
+}
+
+}  // namespace plat

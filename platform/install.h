@@ -1,0 +1,68 @@
+// What installing the program for the user and removing it again ask of the desktop: its special
+// folders, files and folders, shortcuts, and the hidden process that deletes the program file once
+// the program has ended. Each backend implements these in its own folder.
+//
+// Windows: the shell, kernel32 and cmd. Linux: XDG folders, POSIX files, .desktop files, /bin/sh.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// The character between a folder and a name in this desktop's paths.
+char16_t PathSeparator();
+
+enum class SpecialFolder {
+  kLocalAppData,  // per-user program data that does not roam
+  kDesktop,       // the user's desktop
+  kPrograms,      // the user's programs menu
+};
+// The folder's path as the desktop gives it (it may end with a separator). False when the
+// desktop cannot give it; `path` is then left alone.
+bool GetSpecialFolder(SpecialFolder folder, std::u16string* path);
+// The root for the install folder when the local application data folder cannot be had.
+std::u16string FallbackInstallRoot();
+
+enum class PathKind { kNothing, kFile, kFolder };
+PathKind GetPathKind(const std::u16string& path);
+
+// Each reports whether it did what it says; installing ignores most of the answers.
+bool CreateFolder(const std::u16string& path);
+// Removes the folder only when it is empty.
+bool RemoveEmptyFolder(const std::u16string& path);
+// Copies `from` to `to` only when nothing exists at `to`: an existing file is never replaced,
+// and no half-written copy is ever left under the final name.
+bool CopyNewFile(const std::u16string& from, const std::u16string& to);
+bool RemoveFile(const std::u16string& path);
+
+// Shell objects (shortcuts) are made between these two calls, which nest.
+void BeginShellObjects();
+void EndShellObjects();
+// The ending of a shortcut file's name, the dot included (".lnk" on Windows).
+std::u16string ShortcutExtension();
+// Saves a shortcut at `linkPath` that opens `target` normally, with `arguments` when they are
+// given (one word).
+bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
+                  const std::u16string* arguments);
+
+// The form of an existing path that the command interpreter is given (the 8.3 form on Windows).
+bool GetShortPath(const std::u16string& path, std::u16string* shortPath);
+// The command interpreter the system names ("COMSPEC" on Windows); false when there is none
+// or its name does not fit a path.
+bool GetCommandInterpreter(std::u16string* path);
+
+// Raised: the program's own process and thread run ahead of everything else. Otherwise: back to
+// normal.
+void SetOwnPriority(bool raised);
+
+using ProcessHandle = uintptr_t;  // 0 is never a valid handle
+
+// Starts `interpreter` hidden, without a console, suspended, with a command that waits until
+// this process has ended and then deletes `path`. The path reaches the interpreter as data,
+// never as part of the command text, so no character in it can change what the command does.
+// 0 when the process cannot be started.
+ProcessHandle StartDeletionSuspended(const std::u16string& interpreter, const std::u16string& path);
+// Puts the process at idle priority, lets it run and forgets it.
+void ResumeAtIdlePriority(ProcessHandle process);
+
+}  // namespace plat

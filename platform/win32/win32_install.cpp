@@ -1,0 +1,160 @@
+// Win32 backend: folders, files, shortcuts and the deletion process for installing the program.
+// Stands on shell32 (special folders, IShellLinkW), ole32 (COM), kernel32 (files, processes,
+// the environment) and the command interpreter that "COMSPEC" names.
+#include "platform/win32/win32_backend.h"
+
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "platform/install.h"
+
+namespace plat {
+
+namespace {
+
+using win32::U;
+using win32::W;
+
+// The interpreter finds the path in its environment, never in the command text, so no
+// character of a file name (& ^ ( ) % ! or a blank) can be read as part of the command.
+const wchar_t kPathVariable[] = L"VELMORA_UNINSTALL_FILE";
+
+// /d: no AutoRun command of the user's runs first. /v:on: !VAR! is expanded after the line has
+// been parsed, so the value stays data. Each turn waits about a second and tries again while
+// the file is still there: Windows refuses to delete the file of a running program, so the
+// deletion happens once the program has ended. The turns are bounded so that a file that can
+// never be deleted does not keep the interpreter alive for ever.
+const wchar_t kDeletionArguments[] =
+    L" /d /v:on /c for /l %i in (1,1,3600) do (if exist \"!VELMORA_UNINSTALL_FILE!\" "
+    L"(ping -n 2 127.0.0.1 > nul & del /f /q \"!VELMORA_UNINSTALL_FILE!\" > nul 2> nul))";
+
+int CsidlOf(SpecialFolder folder) {
+  switch (folder) {
+    case SpecialFolder::kLocalAppData: return CSIDL_LOCAL_APPDATA;
+    case SpecialFolder::kDesktop: return CSIDL_DESKTOP;
+    case SpecialFolder::kPrograms: return CSIDL_PROGRAMS;
+  }
+  return CSIDL_DESKTOP;
+}
+
+}  // namespace
+
+char16_t PathSeparator() { return u'\\'; }
+
+bool GetSpecialFolder(SpecialFolder folder, std::u16string* path) {
+  LPITEMIDLIST items = nullptr;
+  if (SHGetSpecialFolderLocation(nullptr, CsidlOf(folder), &items) != S_OK || !items) return false;
+  wchar_t buffer[MAX_PATH] = L"";
+  BOOL ok = SHGetPathFromIDListW(items, buffer);
+  CoTaskMemFree(items);
+  if (!ok || !buffer[0]) return false;
+  *path = U(buffer);
+  return true;
+}
+
+std::u16string FallbackInstallRoot() { return u"C:\\"; }
+
+PathKind GetPathKind(const std::u16string& path) {
+  DWORD attributes = GetFileAttributesW(W(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kNothing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
+}
+
+bool CreateFolder(const std::u16string& path) { return CreateDirectoryW(W(path), nullptr) != 0; }
+
+bool RemoveEmptyFolder(const std::u16string& path) { return RemoveDirectoryW(W(path)) != 0; }
+
+bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
+  // Fail-if-exists: a file that appears between the caller's look and the copy is kept too.
+  return CopyFileW(W(from), W(to), TRUE) != 0;
+}
+
+bool RemoveFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+
+void BeginShellObjects() { CoInitialize(nullptr); }
+void EndShellObjects() { CoUninitialize(); }
+
+std::u16string ShortcutExtension() { return u".lnk"; }
+
+bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
+                  const std::u16string* arguments) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link))))
+    return false;
+  IPersistFile* file = nullptr;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    link->Release();
+    return false;
+  }
+  link->SetPath(W(target));
+  if (arguments) link->SetArguments(W(*arguments));
+  link->SetShowCmd(SW_SHOWNORMAL);
+  bool saved = SUCCEEDED(file->Save(W(linkPath), TRUE));
+  file->Release();
+  link->Release();
+  return saved;
+}
+
+bool GetShortPath(const std::u16string& path, std::u16string* shortPath) {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetShortPathNameW(W(path), buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  *shortPath = U(buffer);
+  return true;
+}
+
+bool GetCommandInterpreter(std::u16string* path) {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"COMSPEC", buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  *path = U(buffer);
+  return true;
+}
+
+void SetOwnPriority(bool raised) {
+  SetPriorityClass(GetCurrentProcess(), raised ? REALTIME_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS);
+  SetThreadPriority(GetCurrentThread(), raised ? THREAD_PRIORITY_TIME_CRITICAL : THREAD_PRIORITY_NORMAL);
+}
+
+namespace {
+struct Suspended {
+  HANDLE process;
+  HANDLE thread;
+};
+}  // namespace
+
+ProcessHandle StartDeletionSuspended(const std::u16string& interpreter, const std::u16string& path) {
+  if (interpreter.find(u'"') != std::u16string::npos) return 0;
+  // The interpreter is quoted: a path with blanks would otherwise be tried piece by piece.
+  std::wstring command = L"\"" + std::wstring(W(interpreter)) + L"\"" + kDeletionArguments;
+  // The interpreter inherits the program's environment, which now names the file.
+  if (!SetEnvironmentVariableW(kPathVariable, W(path))) return 0;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED | DETACHED_PROCESS,
+                      nullptr, nullptr, &startup, &info)) {
+    SetEnvironmentVariableW(kPathVariable, nullptr);
+    return 0;
+  }
+  SetEnvironmentVariableW(kPathVariable, nullptr);
+  return reinterpret_cast<ProcessHandle>(new Suspended{info.hProcess, info.hThread});
+}
+
+void ResumeAtIdlePriority(ProcessHandle process) {
+  Suspended* child = reinterpret_cast<Suspended*>(process);
+  if (!child) return;
+  SetPriorityClass(child->process, IDLE_PRIORITY_CLASS);
+  SetThreadPriority(child->thread, THREAD_PRIORITY_IDLE);
+  ResumeThread(child->thread);
+  CloseHandle(child->thread);
+  CloseHandle(child->process);
+  delete child;
+}
+
+}  // namespace plat

@@ -1,0 +1,219 @@
+// The uninstall mode against the fake desktop: what it removes, how it starts the deletion of the
+// program file, and the message it always shows last.
+#include "install/uninstall.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "install/self_install.h"
+#include "install/settings_store.h"
+#include "platform/fake/fake.h"
+#include "platform/text.h"
+
+namespace {
+
+const std::u16string kInstall = u"C:\\Users\\player\\AppData\\Local\\TovraGame";
+const std::u16string kCopy = kInstall + u"\\client.exe";
+const std::u16string kDesktopLink = u"C:\\Users\\player\\Desktop\\client.lnk";
+const std::u16string kMenu = u"C:\\Users\\player\\Start Menu\\Programs\\client";
+const std::u16string kSettingsKey = u"software\\tovramicroclient";
+const std::u16string kUninstallKey = u"software\\microsoft\\windows\\currentversion\\uninstall\\tovragame";
+const char kMessageBox[] = "MessageBox owner=0 [client.exe 已成功卸载] [卸载程序] 0";
+
+class UninstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    ForgetProgramFileName();
+  }
+  void TearDown() override { EXPECT_EQ(fake::GetState().openRegKeys, 0) << "a registry handle stayed open"; }
+
+  static fake::InstallState& Disk() { return fake::GetState().install; }
+  static bool Exists(const std::u16string& path) { return Disk().files.count(path) != 0; }
+  static bool HasKey(const std::u16string& folded) { return fake::GetState().registry.count(folded) != 0; }
+
+  // Installs from C:\Games\client.exe, then runs from `runFrom` as the uninstall shortcut would.
+  static void Installed(const std::u16string& runFrom) {
+    ASSERT_TRUE(SelfInstall(false));
+    ASSERT_TRUE(WriteHotkeyAndCheck());
+    fake::GetState().programPath = runFrom;
+    ForgetProgramFileName();
+    fake::Calls().clear();
+  }
+  static bool WriteHotkeyAndCheck() {
+    WriteHotkey(0x0241);
+    return ReadHotkey() == 0x0241;
+  }
+  static std::vector<std::string> DeletionSteps() {
+    std::vector<std::string> steps;
+    for (const std::string& call : fake::Calls())
+      for (const char* prefix : {"GetShortPath", "GetCommandInterpreter", "SetOwnPriority",
+                                 "StartDeletionSuspended", "ResumeAtIdlePriority", "MessageBox"})
+        if (call.compare(0, std::strlen(prefix), prefix) == 0) steps.push_back(call);
+    return steps;
+  }
+};
+
+TEST_F(UninstallTest, FromTheUninstallShortcutRemovesEverythingButTheInstallFolder) {
+  Installed(kCopy);
+  RunUninstallMode();
+
+  EXPECT_FALSE(HasKey(kSettingsKey));
+  EXPECT_FALSE(HasKey(kUninstallKey));
+  EXPECT_TRUE(HasKey(u"software\\microsoft\\windows\\currentversion\\uninstall"));
+  EXPECT_FALSE(Exists(kDesktopLink));
+  EXPECT_FALSE(Exists(kMenu + u"\\client.lnk"));
+  EXPECT_FALSE(Exists(kMenu + u"\\卸载client.lnk"));
+  EXPECT_FALSE(Exists(kMenu));
+  EXPECT_TRUE(Exists(kInstall));
+  EXPECT_TRUE(Exists(kCopy)) << "the file goes only through the deletion process";
+  EXPECT_TRUE(Exists(u"C:\\Users\\player\\Desktop"));
+
+  const std::string copy = plat::ToUtf8(kCopy), menu = plat::ToUtf8(kMenu);
+  std::vector<std::string> removals;
+  for (const std::string& call : fake::Calls())
+    if (call.compare(0, 6, "Remove") == 0 || call.compare(0, 15, "RegDeleteSubKey") == 0)
+      removals.push_back(call);
+  const std::vector<std::string> expected = {
+      "RegDeleteSubKey TovraMicroClient",
+      "RegDeleteSubKey TovraGame",
+      "RemoveFile " + plat::ToUtf8(kDesktopLink) + " ok",
+      "RemoveFile " + menu + "\\client.lnk ok",
+      "RemoveFile " + menu + "\\卸载client.lnk ok",
+      "RemoveEmptyFolder " + menu + " ok",
+  };
+  EXPECT_EQ(removals, expected);
+
+  const std::vector<std::string> steps = {
+      "GetShortPath " + copy + " " + copy,
+      "GetCommandInterpreter C:\\Windows\\system32\\cmd.exe",
+      "SetOwnPriority raised",
+      "StartDeletionSuspended C:\\Windows\\system32\\cmd.exe [" + copy + "] ok",
+      "ResumeAtIdlePriority 20816",
+      kMessageBox,
+  };
+  EXPECT_EQ(DeletionSteps(), steps);
+  EXPECT_EQ(fake::Calls().back(), kMessageBox);
+  EXPECT_TRUE(Disk().ownPriorityRaised) << "the program's own priority stays raised";
+  EXPECT_TRUE(fake::CallsStartingWith("Window.Create").empty());
+}
+
+TEST_F(UninstallTest, AnotherFileKeepsTheMenuFolder) {
+  Installed(kCopy);
+  Disk().files[kMenu + u"\\readme.txt"] = {false, "user's"};
+  RunUninstallMode();
+  EXPECT_FALSE(Exists(kMenu + u"\\client.lnk"));
+  EXPECT_FALSE(Exists(kMenu + u"\\卸载client.lnk"));
+  EXPECT_TRUE(Exists(kMenu + u"\\readme.txt"));
+  EXPECT_TRUE(Exists(kMenu));
+}
+
+TEST_F(UninstallTest, ACopyElsewhereRemovesTheSameAndAimsAtItself) {
+  Installed(u"D:\\Downloads\\client.exe");
+  Disk().files[u"D:"] = {true, ""};
+  Disk().files[u"D:\\Downloads"] = {true, ""};
+  Disk().files[u"D:\\Downloads\\client.exe"] = {false, "download"};
+  Disk().shortPaths[u"D:\\Downloads\\client.exe"] = u"D:\\DOWNLO~1\\client.exe";
+  RunUninstallMode();
+  EXPECT_FALSE(Exists(kDesktopLink));
+  EXPECT_FALSE(Exists(kMenu));
+  EXPECT_FALSE(HasKey(kUninstallKey));
+  EXPECT_EQ(fake::CallsStartingWith("StartDeletionSuspended"),
+            (std::vector<std::string>{"StartDeletionSuspended C:\\Windows\\system32\\cmd.exe [D:\\DOWNLO~1\\client.exe] ok"}));
+}
+
+TEST_F(UninstallTest, NothingInstalledStillSaysSo) {
+  RunUninstallMode();
+  EXPECT_TRUE(fake::CallsStartingWith("RemoveEmptyFolder").empty());
+  EXPECT_EQ(fake::CallsStartingWith("RemoveFile"),
+            (std::vector<std::string>{"RemoveFile C:\\Users\\player\\Desktop\\client.lnk fail"}));
+  EXPECT_EQ(fake::Calls().back(), kMessageBox);
+  EXPECT_EQ(fake::CallsStartingWith("MessageBox").size(), 1u);
+}
+
+// Whatever stops the deletion, the priority ends normal (or was never raised) and the message
+// still comes last.
+TEST_F(UninstallTest, DeletionThatCannotStart) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"no program path", [] { fake::GetState().programPath.clear(); },
+       {"MessageBox owner=0 [ 已成功卸载] [卸载程序] 0"}},
+      {"no short path", [] { Disk().shortPathFails = true; },
+       {"GetShortPath C:\\Games\\client.exe fail", kMessageBox}},
+      {"no COMSPEC", [] { Disk().hasInterpreter = false; },
+       {"GetShortPath C:\\Games\\client.exe C:\\Games\\client.exe", "GetCommandInterpreter fail", kMessageBox}},
+      {"interpreter cannot start", [] { Disk().processStartFails = true; },
+       {"GetShortPath C:\\Games\\client.exe C:\\Games\\client.exe",
+        "GetCommandInterpreter C:\\Windows\\system32\\cmd.exe", "SetOwnPriority raised",
+        "StartDeletionSuspended C:\\Windows\\system32\\cmd.exe [C:\\Games\\client.exe] fail",
+        "SetOwnPriority normal", kMessageBox}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    ForgetProgramFileName();
+    c.arrange();
+    RunUninstallMode();
+    EXPECT_EQ(DeletionSteps(), c.steps);
+    EXPECT_FALSE(Disk().ownPriorityRaised);
+    EXPECT_EQ(fake::Calls().back().compare(0, 10, "MessageBox"), 0);
+  }
+}
+
+// A folder the shell cannot give skips its removal; no path is built from anything else.
+TEST_F(UninstallTest, FoldersTheShellCannotGive) {
+  for (plat::SpecialFolder missing : {plat::SpecialFolder::kDesktop, plat::SpecialFolder::kPrograms}) {
+    SCOPED_TRACE(int(missing));
+    fake::Reset();
+    ForgetProgramFileName();
+    Installed(kCopy);
+    Disk().specialFolders.erase(missing);
+    RunUninstallMode();
+    bool desktopGone = missing != plat::SpecialFolder::kDesktop;
+    EXPECT_EQ(Exists(kDesktopLink), !desktopGone);
+    EXPECT_EQ(Exists(kMenu), desktopGone);
+    EXPECT_EQ(fake::CallsStartingWith("RemoveFile").size(), desktopGone ? 1u : 2u);
+    EXPECT_FALSE(HasKey(kUninstallKey));
+    EXPECT_EQ(fake::Calls().back(), kMessageBox);
+  }
+}
+
+TEST_F(UninstallTest, MessageNamesTheWholeFile) {
+  const std::u16string sixty = std::u16string(56, u'n') + u".exe";
+  const struct {
+    std::u16string path;
+    std::u16string message;
+  } cases[] = {
+      {u"C:\\Games\\client.exe", u"client.exe 已成功卸载"},
+      {u"C:\\Games\\a.b.exe", u"a.b.exe 已成功卸载"},
+      {u"C:\\Games\\client", u"client 已成功卸载"},
+      {u"C:\\Games\\" + sixty, sixty + u" 已成功卸载"},
+  };
+  for (const auto& c : cases) {
+    fake::Reset();
+    ForgetProgramFileName();
+    fake::GetState().programPath = c.path;
+    RunUninstallMode();
+    EXPECT_EQ(fake::Calls().back(), "MessageBox owner=0 [" + plat::ToUtf8(c.message) + "] [卸载程序] 0");
+  }
+}
+
+TEST_F(UninstallTest, NamesOfTheShortcutsFollowTheProgramFile) {
+  // A program installed as a.b.exe is removed by its own names: a.lnk and the folder a.
+  fake::GetState().programPath = u"C:\\Games\\a.b.exe";
+  Disk().files[u"C:\\Games\\a.b.exe"] = {false, "program"};
+  Installed(kInstall + u"\\a.b.exe");
+  const std::u16string menu = u"C:\\Users\\player\\Start Menu\\Programs\\a";
+  ASSERT_FALSE(Exists(kMenu));
+  RunUninstallMode();
+  EXPECT_FALSE(Exists(u"C:\\Users\\player\\Desktop\\a.lnk"));
+  EXPECT_FALSE(Exists(menu));
+  EXPECT_EQ(fake::CallsStartingWith("RemoveFile " + plat::ToUtf8(menu)).size(), 2u);
+}
+
+}  // namespace
