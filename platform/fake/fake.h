@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/fake/fake_install.h"
 #include "platform/window.h"
 
@@ -21,6 +22,9 @@ struct RegValue {
 // Key paths and value names are kept with ASCII letters folded to lower case, as the registry
 // compares them.
 using RegValues = std::map<std::u16string, RegValue>;
+
+// The PNG resources of the program's catalogue, each as PngHeader of its size.
+std::map<uint16_t, std::vector<uint8_t>> CataloguePngs();
 
 struct State {
   std::u16string commandLine = u"\"C:\\Games\\client.exe\"";
@@ -38,6 +42,36 @@ struct State {
   int openRegKeys = 0;          // handles opened and not yet closed
 
   InstallState install;  // folders, files and processes for installing and uninstalling
+
+  // The program's PNG resources by id: by default the header of each picture the program
+  // carries, enough for the fake decoder to know its size.
+  std::map<uint16_t, std::vector<uint8_t>> pngResources = CataloguePngs();
+  bool trackMouseFails = false;  // the window system refuses leave and hover requests
+  // Live objects of the drawing layer, to find leaks.
+  int liveImages = 0;
+  int liveFonts = 0;
+  int liveBrushes = 0;
+};
+
+// The bytes of a PNG file as far as its header, which is all the fake decoder reads.
+std::vector<uint8_t> PngHeader(int width, int height);
+
+// The serial number that the fake gave an image, font or brush when it made it (the "#n" of the
+// recorded calls); 0 for null.
+int SerialOf(const plat::Image* image);
+int SerialOf(const plat::Font* font);
+int SerialOf(const plat::Brush* brush);
+
+// A canvas that records every drawing call as a "Canvas." line in Calls().
+class FakeCanvas : public plat::Canvas {
+ public:
+  void DrawImage(const plat::Image* image, const plat::Rect& rect) override;
+  void DrawImage(const plat::Image* image, const plat::RectF& rect) override;
+  void DrawString(const std::u16string& text, const plat::Font* font, const plat::RectF& layout,
+                  plat::TextAlign horizontal, plat::TextAlign vertical, plat::Color color) override;
+  void WriteText(int x, int y, const std::u16string& text, const plat::Font* font, plat::ColorRef color) override;
+  void Fill(const plat::Rect& rect, plat::Color color) override;
+  plat::Size MeasureText(const std::u16string& text, const plat::Font* font) override;
 };
 
 State& GetState();
@@ -62,16 +96,31 @@ class FakeWindow : public plat::Window {
   void SetPosition(int x, int y) override;
   plat::Rect GetRect() const override { return m_rect; }
   void SetTitle(const std::u16string& title) override;
+  std::u16string GetTitle() const override { return m_title; }
+  void SetSize(int width, int height, bool raise) override;
   void Invalidate() override;
+  void InvalidateArea(const plat::Rect& area, bool erase) override;
   void Enable(bool enabled) override;
   bool IsEnabled() const override { return m_enabled; }
   void Focus() override;
+  void SetCapture() override;
+  void ReleaseCapture() override;
+  bool HasCapture() const override { return m_capture; }
+  bool TrackMouse(int hoverMs) override;
+  void SetFont(const plat::Font* font, bool redraw) override;
   void NotifyParentCommand() override;
   void* NativeHandle() const override { return const_cast<FakeWindow*>(this); }
 
   plat::WindowHandler* handler() const { return m_handler; }
   const plat::WindowParams& params() const { return m_params; }
   const std::u16string& title() const { return m_title; }
+  const plat::Font* font() const { return m_font; }
+  // What the window system does to paint the window: the handler paints onto a FakeCanvas.
+  void Paint();
+  // A label's colour request as the window system makes it before painting.
+  const plat::Brush* AskColors(plat::ControlColors* colors);
+  // Delivers a mouse event to the handler, as the window system would.
+  void Mouse(plat::MouseKind kind, int x, int y);
 
  private:
   plat::WindowParams m_params;
@@ -81,6 +130,8 @@ class FakeWindow : public plat::Window {
   bool m_visible;
   bool m_minimized = false;
   bool m_enabled = true;
+  bool m_capture = false;
+  const plat::Font* m_font = nullptr;
 };
 
 // The live windows, oldest first.

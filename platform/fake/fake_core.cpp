@@ -1,5 +1,6 @@
 // Fake platform: process, shell, message boxes, modal runs and windows.
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/dialog_units.h"
@@ -51,6 +52,12 @@ FakeWindow* FindWindow(int id) {
 }
 
 namespace {
+std::string Hex(uint32_t v) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08x", v);
+  return buffer;
+}
+
 std::string RectText(const plat::Rect& r) {
   std::ostringstream s;
   s << r.x << "," << r.y << " " << r.width << "x" << r.height;
@@ -61,9 +68,10 @@ std::string RectText(const plat::Rect& r) {
 FakeWindow::FakeWindow(const plat::WindowParams& params, plat::WindowHandler* handler)
     : m_params(params), m_handler(handler), m_rect(params.rect), m_title(params.title),
       m_visible(params.visible) {
-  const char* kinds[] = {"dialog", "child", "input-only"};
+  const char* kinds[] = {"dialog", "child", "input-only", "label"};
   Calls().push_back(std::string("Window.Create ") + kinds[int(params.kind)] + " id=" +
-                    std::to_string(params.id) + " " + RectText(params.rect));
+                    std::to_string(params.id) + " " + RectText(params.rect) +
+                    (params.style ? " style=" + Hex(params.style) : std::string()));
   Windows().push_back(this);
 }
 
@@ -102,6 +110,60 @@ void FakeWindow::SetPosition(int x, int y) {
 void FakeWindow::SetTitle(const std::u16string& title) {
   Calls().push_back("Window.SetTitle id=" + std::to_string(m_params.id) + " " + plat::ToUtf8(title));
   m_title = title;
+}
+
+void FakeWindow::SetSize(int width, int height, bool raise) {
+  Calls().push_back("Window.SetSize id=" + std::to_string(m_params.id) + " " + std::to_string(width) + "x" +
+                    std::to_string(height) + (raise ? " raise" : ""));
+  m_rect.width = width;
+  m_rect.height = height;
+  if (m_handler) m_handler->OnSize(width, height);
+}
+
+void FakeWindow::InvalidateArea(const plat::Rect& area, bool erase) {
+  Calls().push_back("Window.InvalidateArea id=" + std::to_string(m_params.id) + " " + RectText(area) +
+                    (erase ? " erase" : ""));
+}
+
+void FakeWindow::SetCapture() {
+  Calls().push_back("Window.SetCapture id=" + std::to_string(m_params.id));
+  for (FakeWindow* w : Windows()) w->m_capture = false;
+  m_capture = true;
+}
+
+void FakeWindow::ReleaseCapture() {
+  Calls().push_back("Window.ReleaseCapture id=" + std::to_string(m_params.id));
+  m_capture = false;
+}
+
+bool FakeWindow::TrackMouse(int hoverMs) {
+  Calls().push_back("Window.TrackMouse id=" + std::to_string(m_params.id) + " " + std::to_string(hoverMs));
+  return !GetState().trackMouseFails;
+}
+
+void FakeWindow::SetFont(const plat::Font* font, bool redraw) {
+  Calls().push_back("Window.SetFont id=" + std::to_string(m_params.id) + " #" + std::to_string(SerialOf(font)) +
+                    (redraw ? " redraw" : ""));
+  m_font = font;
+}
+
+void FakeWindow::Paint() {
+  Calls().push_back("Window.Paint id=" + std::to_string(m_params.id));
+  FakeCanvas canvas;
+  if (m_handler) m_handler->OnPaint(canvas);
+}
+
+const plat::Brush* FakeWindow::AskColors(plat::ControlColors* colors) {
+  return m_handler ? m_handler->OnControlColor(*colors) : nullptr;
+}
+
+void FakeWindow::Mouse(plat::MouseKind kind, int x, int y) {
+  if (!m_handler || !m_enabled) return;  // a disabled window gets no mouse input
+  plat::MouseEvent event;
+  event.kind = kind;
+  event.x = x;
+  event.y = y;
+  m_handler->OnMouse(event);
 }
 
 void FakeWindow::Invalidate() { Calls().push_back("Window.Invalidate id=" + std::to_string(m_params.id)); }

@@ -1,10 +1,13 @@
 // GTK backend: windows and modal runs. A dialog is an undecorated GtkWindow holding a GtkFixed
-// for its children; a child is an event box placed in its parent's GtkFixed.
-// Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox), GDK for monitors, Pango for font metrics.
+// for its children; a child is an event box placed in its parent's GtkFixed, with an input-only
+// GDK window, that draws onto its parent's surface.
+// Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox), GDK for monitors, cairo and Pango for
+// painting and font metrics.
 #include <vector>
 
 #include "platform/dialog_units.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_graphics.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -13,7 +16,7 @@ namespace gtk {
 class GtkWindowImpl : public Window {
  public:
   GtkWindowImpl(const WindowParams& params, WindowHandler* handler)
-      : m_params(params), m_handler(handler), m_rect(params.rect) {
+      : m_params(params), m_handler(handler), m_rect(params.rect), m_title(params.title) {
     EnsureInitialised();
     if (params.kind == WindowKind::kDialog) {
       m_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -31,6 +34,8 @@ class GtkWindowImpl : public Window {
       g_signal_connect(m_widget, "delete-event", G_CALLBACK(OnDeleteEvent), this);
       g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKeyPress), this);
       g_signal_connect(m_widget, "configure-event", G_CALLBACK(OnConfigure), this);
+      // The dialog's own painting goes under its children, which the GtkFixed draws after it.
+      g_signal_connect(m_container, "draw", G_CALLBACK(OnDraw), this);
       gtk_widget_show(m_container);
     } else {
       m_widget = gtk_event_box_new();
@@ -39,21 +44,25 @@ class GtkWindowImpl : public Window {
       m_container = nullptr;
       if (params.parent)
         gtk_fixed_put(GTK_FIXED(ContainerOf(params.parent)), m_widget, params.rect.x, params.rect.y);
+      if (params.kind != WindowKind::kInputOnly) g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
     }
     g_object_ref_sink(m_widget);
     gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                        GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                        GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
                                         GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
     g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnButton), this);
     g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnButton), this);
     g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_widget, "enter-notify-event", G_CALLBACK(OnEnter), this);
     g_signal_connect(m_widget, "leave-notify-event", G_CALLBACK(OnLeave), this);
     if (handler) handler->OnCreate(*this);
     if (params.visible) gtk_widget_show(m_widget);
   }
 
   ~GtkWindowImpl() override {
+    if (m_hoverSource) g_source_remove(m_hoverSource);
     g_signal_handlers_disconnect_by_data(m_widget, this);
+    if (m_container) g_signal_handlers_disconnect_by_data(m_container, this);
     if (m_handler) m_handler->OnDestroy();
     gtk_widget_destroy(m_widget);
     g_object_unref(m_widget);
@@ -120,18 +129,61 @@ class GtkWindowImpl : public Window {
   Rect GetRect() const override { return m_rect; }
 
   void SetTitle(const std::u16string& title) override {
+    m_title = title;
     if (IsTopLevel()) gtk_window_set_title(GTK_WINDOW(m_widget), ToUtf8(title).c_str());
+    else if (m_params.kind == WindowKind::kLabel) gtk_widget_queue_draw(m_widget);
+  }
+
+  std::u16string GetTitle() const override { return m_title; }
+
+  void SetSize(int width, int height, bool raise) override {
+    if (IsTopLevel()) {
+      Move({m_rect.x, m_rect.y, width, height}, false);
+      return;
+    }
+    m_rect.width = width;
+    m_rect.height = height;
+    gtk_widget_set_size_request(m_widget, width, height);
+    GdkWindow* input = gtk_widget_get_window(m_widget);
+    if (raise && input && input != gtk_widget_get_parent_window(m_widget)) gdk_window_raise(input);
+    if (m_handler) m_handler->OnSize(width, height);
   }
 
   void Invalidate() override { gtk_widget_queue_draw(m_widget); }
 
+  void InvalidateArea(const Rect& area, bool) override {
+    // GTK always paints the background again under what it redraws.
+    GtkWidget* target = m_container ? m_container : m_widget;
+    gtk_widget_queue_draw_area(target, area.x, area.y, area.width, area.height);
+  }
+
+  // A disabled child keeps its look until it paints again, as a window system's child control
+  // does; GTK's insensitive state would restyle and repaint it at once, so children keep their
+  // own flag and refuse the mouse themselves.
   void Enable(bool enabled) override {
     bool changed = enabled != IsEnabled();
-    gtk_widget_set_sensitive(m_widget, enabled);
+    if (IsTopLevel()) gtk_widget_set_sensitive(m_widget, enabled);
+    else m_enabled = enabled;
     if (changed && m_handler) m_handler->OnEnable(enabled);
   }
 
-  bool IsEnabled() const override { return gtk_widget_get_sensitive(m_widget); }
+  bool IsEnabled() const override { return IsTopLevel() ? gtk_widget_get_sensitive(m_widget) : m_enabled; }
+
+  // The press already holds GTK's implicit grab until the release; capture only remembers it.
+  void SetCapture() override { m_capture = true; }
+  void ReleaseCapture() override { m_capture = false; }
+  bool HasCapture() const override { return m_capture; }
+
+  bool TrackMouse(int hoverMs) override {
+    m_hoverRequested = true;
+    if (!m_hoverSource) m_hoverSource = g_timeout_add(hoverMs > 0 ? hoverMs : 1, OnHoverTime, this);
+    return true;
+  }
+
+  void SetFont(const Font* font, bool redraw) override {
+    m_font = font;
+    if (redraw) gtk_widget_queue_draw(m_widget);
+  }
 
   void Focus() override {
     if (IsTopLevel()) gtk_window_present(GTK_WINDOW(m_widget));
@@ -188,12 +240,30 @@ class GtkWindowImpl : public Window {
     return FALSE;
   }
 
+  // A child has its own input window; a dialog also hears events that its children passed on,
+  // whose coordinates belong to the child's window.
+  void ClientPoint(GdkWindow* window, double x, double y, double rootX, double rootY, MouseEvent* mouse) const {
+    GdkWindow* own = gtk_widget_get_window(m_widget);
+    if (IsTopLevel() && window != own && own) {
+      int ox = 0, oy = 0;
+      gdk_window_get_origin(own, &ox, &oy);
+      mouse->x = int(rootX) - ox;
+      mouse->y = int(rootY) - oy;
+    } else {
+      mouse->x = int(x);
+      mouse->y = int(y);
+    }
+  }
+
+  // A child that has a handler consumes its mouse events, as a child window does on Windows; a
+  // disabled child lets them go on to its parent.
+  gboolean Consumed() const { return IsTopLevel() || !m_enabled ? FALSE : TRUE; }
+
   static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (!w->m_handler) return FALSE;
+    if (!w->m_handler || !w->IsEnabled()) return FALSE;
     MouseEvent mouse;
-    mouse.x = int(event->x);
-    mouse.y = int(event->y);
+    w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
     bool press = event->type == GDK_BUTTON_PRESS;
     bool twice = event->type == GDK_2BUTTON_PRESS;
     if (event->type == GDK_3BUTTON_PRESS) return FALSE;
@@ -209,31 +279,119 @@ class GtkWindowImpl : public Window {
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (!w->m_handler) return FALSE;
+    if (!w->m_handler || !w->IsEnabled()) return FALSE;
     MouseEvent mouse;
     mouse.kind = MouseKind::kMove;
-    mouse.x = int(event->x);
-    mouse.y = int(event->y);
+    w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
+    if (!w->IsTopLevel()) {
+      w->m_inside = mouse.x >= 0 && mouse.y >= 0 && mouse.x < w->m_rect.width && mouse.y < w->m_rect.height;
+      w->m_last = {mouse.x, mouse.y};
+    }
+    gboolean consumed = w->Consumed();
     w->m_handler->OnMouse(mouse);
-    return FALSE;
+    return consumed;
+  }
+
+  static gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (w->IsTopLevel()) return FALSE;
+    w->m_inside = true;
+    w->m_last = {int(event->x), int(event->y)};
+    return w->Consumed();
   }
 
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
     if (!w->m_handler || event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    if (!w->IsTopLevel()) {
+      w->m_inside = false;
+      w->m_hoverRequested = false;
+      if (w->m_hoverSource) g_source_remove(w->m_hoverSource);
+      w->m_hoverSource = 0;
+    }
     MouseEvent mouse;
     mouse.kind = MouseKind::kLeave;
-    mouse.x = int(event->x);
-    mouse.y = int(event->y);
+    w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
+    gboolean consumed = w->Consumed();
     w->m_handler->OnMouse(mouse);
+    return consumed;
+  }
+
+  // The hover notification: the pointer is still inside once the requested time has passed.
+  static gboolean OnHoverTime(gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    w->m_hoverSource = 0;
+    if (w->m_hoverRequested && w->m_inside && w->m_handler && w->IsEnabled()) {
+      w->m_hoverRequested = false;
+      MouseEvent mouse;
+      mouse.kind = MouseKind::kHover;
+      mouse.x = w->m_last.x;
+      mouse.y = w->m_last.y;
+      w->m_handler->OnMouse(mouse);
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (!w->m_handler) return FALSE;
+    if (w->m_params.kind == WindowKind::kLabel) {
+      w->PaintLabel(widget, cr);
+      return FALSE;
+    }
+    CairoCanvas canvas(cr);
+    w->m_handler->OnPaint(canvas);
     return FALSE;
+  }
+
+  // A static text: the background its handler's brush gives, then the text, left-aligned and
+  // broken at words, in the handler's colours and the font last set.
+  void PaintLabel(GtkWidget* widget, cairo_t* cr) {
+    ControlColors colors;
+    const Brush* brush = m_handler->OnControlColor(colors);
+    int width = gtk_widget_get_allocated_width(widget);
+    int height = gtk_widget_get_allocated_height(widget);
+    CairoCanvas canvas(cr);
+    if (brush && !brush->IsHollow()) canvas.Fill({0, 0, width, height}, ColorFromRef(brush->GetColor()));
+    if (m_title.empty()) return;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
+    pango_layout_context_changed(layout);
+    (m_font ? static_cast<const GtkFont*>(m_font) : &StandardFont())->Apply(layout);
+    std::string text = ToUtf8(m_title);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    if (!colors.transparent) {
+      PangoRectangle ink, logical;
+      pango_layout_get_pixel_extents(layout, &ink, &logical);
+      canvas.Fill({logical.x, logical.y, logical.width, logical.height}, ColorFromRef(colors.backgroundColor));
+    }
+    Color text_color = ColorFromRef(colors.textColor);
+    cairo_set_source_rgb(cr, ((text_color >> 16) & 0xFF) / 255.0, ((text_color >> 8) & 0xFF) / 255.0,
+                         (text_color & 0xFF) / 255.0);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
   }
 
   WindowParams m_params;
   WindowHandler* m_handler;
   Rect m_rect;
+  std::u16string m_title;
   GtkWidget* m_widget = nullptr;
   GtkWidget* m_container = nullptr;
+  const Font* m_font = nullptr;
+  bool m_enabled = true;  // children only; a dialog uses GTK's sensitivity
+  bool m_capture = false;
+  bool m_inside = false;  // the pointer is over this child
+  Point m_last;           // where it was last seen, in client coordinates
+  bool m_hoverRequested = false;
+  guint m_hoverSource = 0;
 };
 
 GtkWidget* WidgetOf(const Window* window) {

@@ -1,18 +1,23 @@
 // Win32 backend: windows and modal runs. Dialogs come from the program's dialog templates;
-// children are windows of one private class. Each window stores its object at creation and
+// children are windows of one private class, labels are the system's static controls whose
+// colour requests the parent hands back to them. Each window stores its object at creation and
 // hands messages to the handler.
-// Stands on USER32 and GDI32.
+// Stands on USER32, GDI32 and GDI+ (for the canvas a handler paints on).
 #include "platform/win32/win32_backend.h"
 
 #include <windowsx.h>
 
+#include <vector>
+
 #include "platform/dialog_units.h"
+#include "platform/win32/win32_graphics.h"
 
 namespace plat {
 namespace win32 {
 
 namespace {
 const wchar_t kChildClass[] = L"VelmoraChild";
+const wchar_t kLabelProperty[] = L"VelmoraLabel";
 }
 
 class Win32Window : public Window {
@@ -26,6 +31,18 @@ class Win32Window : public Window {
       m_hwnd = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(m_params.id), parent, DialogProc,
                                   reinterpret_cast<LPARAM>(this));
       if (m_hwnd) ShowWindow(m_hwnd, m_params.visible ? SW_SHOW : SW_HIDE);
+    } else if (m_params.kind == WindowKind::kLabel) {
+      // The static control's own style bits (alignment, notify) come from the caller.
+      DWORD style = WS_CHILD | (m_params.visible ? WS_VISIBLE : 0) | (m_params.style & 0xFFFF);
+      m_hwnd = CreateWindowExW(0, L"STATIC", W(m_params.title), style, m_rect.x, m_rect.y, m_rect.width,
+                               m_rect.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id)),
+                               Instance(), nullptr);
+      if (m_hwnd) {
+        SetPropW(m_hwnd, kLabelProperty, this);
+        m_staticProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelProc)));
+        if (m_handler) m_handler->OnCreate(*this);
+      }
     } else {
       RegisterChildClass();
       DWORD style = WS_CHILD | (m_params.visible ? WS_VISIBLE : 0);
@@ -69,10 +86,49 @@ class Win32Window : public Window {
   }
 
   void SetTitle(const std::u16string& title) override { SetWindowTextW(m_hwnd, W(title)); }
+
+  std::u16string GetTitle() const override {
+    int length = GetWindowTextLengthW(m_hwnd);
+    if (length <= 0) return {};
+    std::vector<wchar_t> buffer(size_t(length) + 1);
+    int got = GetWindowTextW(m_hwnd, buffer.data(), length + 1);
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), size_t(got > 0 ? got : 0));
+  }
+
+  // Without `raise` the window keeps its place in the stacking order and is not redrawn now,
+  // as a button that only takes its picture's size wants.
+  void SetSize(int width, int height, bool raise) override {
+    m_rect.width = width;
+    m_rect.height = height;
+    UINT flags = raise ? SWP_NOMOVE : SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+    SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, flags);
+  }
+
   void Invalidate() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
+
+  void InvalidateArea(const Rect& area, bool erase) override {
+    RECT r = {area.x, area.y, area.x + area.width, area.y + area.height};
+    InvalidateRect(m_hwnd, &r, erase ? TRUE : FALSE);
+  }
   void Enable(bool enabled) override { EnableWindow(m_hwnd, enabled ? TRUE : FALSE); }
   bool IsEnabled() const override { return IsWindowEnabled(m_hwnd) != FALSE; }
   void Focus() override { SetFocus(m_hwnd); }
+  void SetCapture() override { ::SetCapture(m_hwnd); }
+  void ReleaseCapture() override {
+    if (GetCapture() == m_hwnd) ::ReleaseCapture();
+  }
+  bool HasCapture() const override { return m_hwnd && GetCapture() == m_hwnd; }
+
+  bool TrackMouse(int hoverMs) override {
+    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE | TME_HOVER, m_hwnd, DWORD(hoverMs)};
+    bool ok = TrackMouseEvent(&track) != FALSE;
+    if (ok) m_tracking = true;
+    return ok;
+  }
+
+  void SetFont(const Font* font, bool redraw) override {
+    SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandleOf(font)), redraw ? TRUE : FALSE);
+  }
 
   void NotifyParentCommand() override {
     HWND parent = GetParent(m_hwnd);
@@ -110,6 +166,7 @@ class Win32Window : public Window {
       case WM_MOUSELEAVE:
         m_tracking = false;
         return Mouse(MouseKind::kLeave, lParam);
+      case WM_MOUSEHOVER: return Mouse(MouseKind::kHover, lParam);
       case WM_LBUTTONDOWN: return Mouse(MouseKind::kLeftDown, lParam);
       case WM_LBUTTONUP: return Mouse(MouseKind::kLeftUp, lParam);
       case WM_LBUTTONDBLCLK: return Mouse(MouseKind::kLeftDouble, lParam);
@@ -133,6 +190,49 @@ class Win32Window : public Window {
         return false;
     }
     return false;
+  }
+
+  // A label's colour request reaches its parent; the label's handler answers it. No answer
+  // (null) leaves the request to the standard processing.
+  static HBRUSH LabelColors(HDC dc, HWND child) {
+    auto* label = static_cast<Win32Window*>(GetPropW(child, kLabelProperty));
+    if (!label || !label->m_handler) return nullptr;
+    ControlColors colors;
+    const Brush* brush = label->m_handler->OnControlColor(colors);
+    if (!brush) return nullptr;
+    SetTextColor(dc, colors.textColor);
+    if (colors.transparent) SetBkMode(dc, TRANSPARENT);
+    else SetBkColor(dc, colors.backgroundColor);
+    return BrushHandleOf(brush);
+  }
+
+  // Paints with the handler on the window's update region; a window that takes input only
+  // paints nothing, its owner draws it.
+  void Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hwnd, &ps);
+    if (dc && m_handler && m_params.kind != WindowKind::kInputOnly) {
+      Win32Canvas canvas(dc, nullptr);
+      m_handler->OnPaint(canvas);
+    }
+    EndPaint(m_hwnd, &ps);
+  }
+
+  static LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<Win32Window*>(GetPropW(hwnd, kLabelProperty));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    WNDPROC next = self->m_staticProc;
+    if (message == WM_DESTROY && self->m_handler) {
+      self->m_handler->OnDestroy();
+      self->m_handler = nullptr;
+    }
+    if (message == WM_NCDESTROY) {
+      RemovePropW(hwnd, kLabelProperty);
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
+      self->m_hwnd = nullptr;
+    }
+    if (message == WM_ENABLE && self->m_handler) self->m_handler->OnEnable(wParam != FALSE);
+    return CallWindowProcW(next, hwnd, message, wParam, lParam);
   }
 
   bool Mouse(MouseKind kind, LPARAM lParam) {
@@ -160,6 +260,14 @@ class Win32Window : public Window {
     }
     self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, DWLP_USER));
     if (!self) return FALSE;
+    if (message == WM_CTLCOLORSTATIC) {
+      HBRUSH brush = LabelColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+      return reinterpret_cast<INT_PTR>(brush);  // null: the dialog's standard colours
+    }
+    if (message == WM_PAINT && self->m_handler) {
+      self->Paint();
+      return TRUE;
+    }
     if (message == WM_COMMAND) {
       if (!self->m_handler) return FALSE;
       int id = LOWORD(wParam);
@@ -191,6 +299,15 @@ class Win32Window : public Window {
         self->m_handler->OnCommand(LOWORD(wParam));
         return 0;
       }
+      if (message == WM_CTLCOLORSTATIC) {
+        HBRUSH brush = LabelColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        if (brush) return reinterpret_cast<LRESULT>(brush);
+      }
+      if (message == WM_PAINT) {
+        self->Paint();
+        return 0;
+      }
+      if (message == WM_ERASEBKGND) return 1;  // children paint their whole area or nothing
       LRESULT result;
       if (self->Common(message, wParam, lParam, &result)) return result;
       if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -203,6 +320,7 @@ class Win32Window : public Window {
   Rect m_rect;
   HWND m_hwnd = nullptr;
   bool m_tracking = false;
+  WNDPROC m_staticProc = nullptr;  // a label's static control procedure
 };
 
 HWND HandleOf(const Window* window) { return static_cast<const Win32Window*>(window)->hwnd(); }

@@ -1,0 +1,284 @@
+// GTK backend: pictures, fonts, brushes and drawing surfaces. Pictures are decoded once into
+// cairo image surfaces; text is laid out with Pango at 96 dots per inch, as Windows measures it.
+// Stands on cairo, Pango and PangoCairo; the pictures come from the program's own read-only data.
+#include "platform/gtk/gtk_graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/text.h"
+#include "res/embedded_resources.h"
+
+namespace plat {
+namespace gtk {
+
+namespace {
+
+struct ReadCursor {
+  const unsigned char* data;
+  size_t left;
+};
+
+cairo_status_t ReadBytes(void* closure, unsigned char* out, unsigned int length) {
+  auto* cursor = static_cast<ReadCursor*>(closure);
+  if (length > cursor->left) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, cursor->data, length);
+  cursor->data += length;
+  cursor->left -= length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Desktop Linux has none of the Windows faces the program names; these stand in for them, and
+// the desktop's sans-serif face stands in for any face it does not know.
+std::string FamilyList(const std::u16string& face) {
+  std::string name = ToUtf8(face);
+  if (name == "宋体" || name == "SimSun" || name == "新宋体" || name == "NSimSun")
+    return "SimSun,Noto Serif CJK SC,Noto Sans CJK SC,Sans";
+  if (name == "Arial") return "Arial,Liberation Sans,DejaVu Sans,Sans";
+  if (name.empty() || name == "MS Shell Dlg") return "Sans";
+  return name + ",Sans";
+}
+
+PangoContext* MeasureContext() {
+  static PangoContext* context = [] {
+    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_resolution(c, 96);
+    return c;
+  }();
+  return context;
+}
+
+void SetSource(cairo_t* cr, Color color) {
+  cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
+                        ((color >> 24) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+GtkImage::GtkImage(const void* bytes, size_t size) {
+  if (!bytes || size == 0) return;
+  ReadCursor cursor{static_cast<const unsigned char*>(bytes), size};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadBytes, &cursor);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  m_surface = surface;
+}
+
+GtkImage::~GtkImage() {
+  if (m_surface) cairo_surface_destroy(m_surface);
+}
+
+int GtkImage::Width() const { return m_surface ? cairo_image_surface_get_width(m_surface) : 0; }
+int GtkImage::Height() const { return m_surface ? cairo_image_surface_get_height(m_surface) : 0; }
+
+GtkFont::GtkFont(const FontSpec& spec) : m_spec(spec), m_description(pango_font_description_new()) {
+  pango_font_description_set_family(m_description, FamilyList(spec.face).c_str());
+  pango_font_description_set_weight(m_description, PangoWeight(std::clamp(spec.weight > 0 ? spec.weight : 400, 100, 1000)));
+  pango_font_description_set_style(m_description, spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  if (spec.points > 0) {
+    pango_font_description_set_size(m_description, int(spec.points * PANGO_SCALE));
+  } else if (spec.height < 0) {
+    pango_font_description_set_absolute_size(m_description, -spec.height * PANGO_SCALE);
+  } else {
+    // A positive height is the whole character cell, ascent and descent, which Pango's size
+    // (the em) is not: scale the em until the cell fits.
+    int cell = spec.height > 0 ? spec.height : 16;
+    pango_font_description_set_absolute_size(m_description, cell * PANGO_SCALE);
+    PangoFontMetrics* metrics = pango_context_get_metrics(MeasureContext(), m_description, nullptr);
+    int measured = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
+    pango_font_metrics_unref(metrics);
+    if (measured > 0)
+      pango_font_description_set_absolute_size(m_description, double(cell) * cell * PANGO_SCALE * PANGO_SCALE / measured);
+  }
+}
+
+GtkFont::~GtkFont() { pango_font_description_free(m_description); }
+
+void GtkFont::Apply(PangoLayout* layout) const {
+  pango_layout_set_font_description(layout, m_description);
+  if (m_spec.underline || m_spec.strikeOut) {
+    PangoAttrList* list = pango_attr_list_new();
+    if (m_spec.underline) pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (m_spec.strikeOut) pango_attr_list_insert(list, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+  }
+}
+
+Size GtkFont::Measure(const std::u16string& text) const {
+  PangoLayout* layout = pango_layout_new(MeasureContext());
+  Apply(layout);
+  std::string utf8 = ToUtf8(text);
+  pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  return {width, height};
+}
+
+const GtkFont& StandardFont() {
+  static GtkFont font(FontSpec{});
+  return font;
+}
+
+void CairoCanvas::DrawImage(const Image* image, const Rect& rect) {
+  DrawImage(image, RectF{float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
+}
+
+void CairoCanvas::DrawImage(const Image* image, const RectF& rect) {
+  auto* picture = static_cast<const GtkImage*>(image);
+  if (!picture || !picture->surface() || rect.width <= 0 || rect.height <= 0) return;
+  cairo_save(m_cr);
+  cairo_rectangle(m_cr, rect.x, rect.y, rect.width, rect.height);
+  cairo_clip(m_cr);
+  cairo_translate(m_cr, rect.x, rect.y);
+  cairo_scale(m_cr, rect.width / picture->Width(), rect.height / picture->Height());
+  cairo_set_source_surface(m_cr, picture->surface(), 0, 0);
+  // Edge pixels repeat outward so a scaled picture keeps its border instead of fading.
+  cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+  cairo_paint(m_cr);
+  cairo_restore(m_cr);
+}
+
+PangoLayout* CairoCanvas::Layout(const std::u16string& text, const Font* font) {
+  PangoLayout* layout = pango_cairo_create_layout(m_cr);
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
+  pango_layout_context_changed(layout);
+  (font ? static_cast<const GtkFont*>(font) : &StandardFont())->Apply(layout);
+  std::string utf8 = ToUtf8(text);
+  pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
+  return layout;
+}
+
+void CairoCanvas::DrawString(const std::u16string& text, const Font* font, const RectF& layoutRect,
+                             TextAlign horizontal, TextAlign vertical, Color color) {
+  PangoLayout* layout = Layout(text, font);
+  pango_layout_set_width(layout, int(layoutRect.width * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_alignment(layout, horizontal == TextAlign::kNear   ? PANGO_ALIGN_LEFT
+                                     : horizontal == TextAlign::kFar  ? PANGO_ALIGN_RIGHT
+                                                                      : PANGO_ALIGN_CENTER);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  double y = layoutRect.y;
+  if (vertical == TextAlign::kCenter) y += (layoutRect.height - height) / 2.0;
+  else if (vertical == TextAlign::kFar) y += layoutRect.height - height;
+  cairo_save(m_cr);
+  cairo_rectangle(m_cr, layoutRect.x, layoutRect.y, layoutRect.width, layoutRect.height);
+  cairo_clip(m_cr);
+  SetSource(m_cr, color);
+  cairo_move_to(m_cr, layoutRect.x, y);
+  pango_cairo_show_layout(m_cr, layout);
+  cairo_restore(m_cr);
+  g_object_unref(layout);
+}
+
+void CairoCanvas::WriteText(int x, int y, const std::u16string& text, const Font* font, ColorRef color) {
+  PangoLayout* layout = Layout(text, font);
+  cairo_save(m_cr);
+  SetSource(m_cr, ColorFromRef(color));
+  cairo_move_to(m_cr, x, y);
+  pango_cairo_show_layout(m_cr, layout);
+  cairo_restore(m_cr);
+  g_object_unref(layout);
+}
+
+void CairoCanvas::Fill(const Rect& rect, Color color) {
+  cairo_save(m_cr);
+  SetSource(m_cr, color);
+  cairo_rectangle(m_cr, rect.x, rect.y, rect.width, rect.height);
+  cairo_fill(m_cr);
+  cairo_restore(m_cr);
+}
+
+Size CairoCanvas::MeasureText(const std::u16string& text, const Font* font) {
+  return (font ? static_cast<const GtkFont*>(font) : &StandardFont())->Measure(text);
+}
+
+namespace {
+
+class GtkBrush : public Brush {
+ public:
+  GtkBrush(ColorRef color, bool hollow) : m_color(color), m_hollow(hollow) {}
+  bool IsHollow() const override { return m_hollow; }
+  ColorRef GetColor() const override { return m_color; }
+
+ private:
+  ColorRef m_color;
+  bool m_hollow;
+};
+
+class CairoSurface : public Surface {
+ public:
+  CairoSurface(cairo_surface_t* surface)
+      : m_surface(surface), m_cr(cairo_create(surface)), m_canvas(m_cr) {}
+  ~CairoSurface() override {
+    cairo_destroy(m_cr);
+    cairo_surface_destroy(m_surface);
+  }
+  int Width() const override { return cairo_image_surface_get_width(m_surface); }
+  int Height() const override { return cairo_image_surface_get_height(m_surface); }
+  Canvas& GetCanvas() override { return m_canvas; }
+
+  Color PixelAt(int x, int y) override {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
+    cairo_surface_flush(m_surface);
+    const unsigned char* row = cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface);
+    uint32_t p;
+    std::memcpy(&p, row + 4 * x, 4);
+    uint32_t a = p >> 24;
+    if (a == 0) return 0;
+    auto channel = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
+    return a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+  }
+
+  bool SavePng(const std::string& path) override {
+    cairo_surface_flush(m_surface);
+    return cairo_surface_write_to_png(m_surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  }
+
+ private:
+  cairo_surface_t* m_surface;
+  cairo_t* m_cr;
+  CairoCanvas m_canvas;
+};
+
+}  // namespace
+
+}  // namespace gtk
+
+std::unique_ptr<Image> Image::Decode(const void* bytes, size_t size) {
+  return std::make_unique<gtk::GtkImage>(bytes, size);
+}
+
+bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
+  return velmora_res::FindEmbedded("PNG", id, bytes, size);
+}
+
+std::unique_ptr<Font> Font::Create(const FontSpec& spec) { return std::make_unique<gtk::GtkFont>(spec); }
+
+std::unique_ptr<Brush> Brush::Create(ColorRef color) { return std::make_unique<gtk::GtkBrush>(color, false); }
+
+const Brush& Brush::Hollow() {
+  static gtk::GtkBrush hollow(0, true);
+  return hollow;
+}
+
+std::unique_ptr<Surface> Surface::Create(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return std::make_unique<gtk::CairoSurface>(surface);
+}
+
+// cairo and Pango need no start.
+uintptr_t StartGraphics() { return 1; }
+void StopGraphics(uintptr_t) {}
+
+}  // namespace plat

@@ -1,0 +1,58 @@
+// GTK backend: the drawing types its files share. Stands on cairo and Pango.
+#pragma once
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "platform/graphics.h"
+
+namespace plat {
+namespace gtk {
+
+// A decoded picture; a failed one has no surface.
+class GtkImage : public Image {
+ public:
+  GtkImage(const void* bytes, size_t size);
+  ~GtkImage() override;
+  int Width() const override;
+  int Height() const override;
+  cairo_surface_t* surface() const { return m_surface; }
+
+ private:
+  cairo_surface_t* m_surface = nullptr;
+};
+
+class GtkFont : public Font {
+ public:
+  explicit GtkFont(const FontSpec& spec);
+  ~GtkFont() override;
+  const FontSpec& Spec() const override { return m_spec; }
+  Size Measure(const std::u16string& text) const override;
+  void Apply(PangoLayout* layout) const;
+
+ private:
+  FontSpec m_spec;
+  PangoFontDescription* m_description;
+};
+
+// The font a label or caption uses when it was given none.
+const GtkFont& StandardFont();
+
+// A canvas over a cairo context: a widget being drawn or an image surface.
+class CairoCanvas : public Canvas {
+ public:
+  explicit CairoCanvas(cairo_t* cr) : m_cr(cr) {}
+  void DrawImage(const Image* image, const Rect& rect) override;
+  void DrawImage(const Image* image, const RectF& rect) override;
+  void DrawString(const std::u16string& text, const Font* font, const RectF& layout, TextAlign horizontal,
+                  TextAlign vertical, Color color) override;
+  void WriteText(int x, int y, const std::u16string& text, const Font* font, ColorRef color) override;
+  void Fill(const Rect& rect, Color color) override;
+  Size MeasureText(const std::u16string& text, const Font* font) override;
+
+ private:
+  PangoLayout* Layout(const std::u16string& text, const Font* font);
+  cairo_t* m_cr;
+};
+
+}  // namespace gtk
+}  // namespace plat

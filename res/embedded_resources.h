@@ -1,0 +1,10 @@
+// The program's pictures compiled into the Linux program, so that it needs no loose files.
+#pragma once
+#include <cstddef>
+
+namespace velmora_res {
+
+// `type` "PNG": the picture with that id; "ICON": the program icon 128 as a 48-pixel PNG.
+bool FindEmbedded(const char* type, unsigned id, const void** bytes, size_t* size);
+
+}  // namespace velmora_res
