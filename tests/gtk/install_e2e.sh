@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Installation and the uninstall mode of the real Linux program in a temporary home: the probe
+# installs (a normal start does not install yet), the real program started from the program copy
+# with /uninst removes everything, shows its message, and its file disappears only after it ends.
+set -u
+build=$1
+shots=$build/screenshots; mkdir -p "$shots"
+home=$(mktemp -d /tmp/velmora-install.XXXXXX)
+pids=()
+trap 'for p in "${pids[@]}"; do kill $p 2>/dev/null; done; rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+mkdir -p "$home/Desktop" "$home/dl"
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+settings=$XDG_CONFIG_HOME/velmora/settings
+has_key() { grep -qixF "key $1" "$settings" 2>/dev/null; }
+wait_gone() { for _ in $(seq 100); do [ -e "$1" ] || return 0; sleep 0.1; done; return 1; }
+
+name="Tovra & Co's game.x86"
+stem="Tovra & Co's game"
+probe=$home/dl/$name
+cp "$build/tests/velmora_install_probe" "$probe"
+copy=$XDG_DATA_HOME/TovraGame/$name
+desktop_link=$home/Desktop/$stem.desktop
+menu=$XDG_DATA_HOME/applications/$stem
+uninstall_key='SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\TovraGame'
+
+# First run.
+check "first run reports success" '[ "$("$probe" install 0)" = "installed 1" ]'
+check "the program copy is the running program" 'cmp -s "$probe" "$copy" && [ -x "$copy" ]'
+check "desktop shortcut" '[ -x "$desktop_link" ] && grep -qxF "Exec=\"$copy\"" "$desktop_link"'
+check "menu shortcuts" 'grep -qxF "Exec=\"$copy\"" "$menu/$stem.desktop" && grep -qxF "Exec=\"$copy\" /uninst" "$menu/卸载$stem.desktop"'
+check "settings key and uninstall entry" 'has_key "Software\TovraMicroClient" && has_key "$uninstall_key"'
+
+# Second run: a deleted desktop shortcut comes back, a deleted menu shortcut does not.
+rm "$desktop_link" "$menu/$stem.desktop"
+echo "older copy" > "$copy.old" && cp "$copy.old" "$copy"
+check "second run reports success" '[ "$("$probe" install 1)" = "installed 1" ]'
+check "desktop shortcut made again" '[ -f "$desktop_link" ]'
+check "menu shortcut not made again" '[ ! -e "$menu/$stem.desktop" ] && [ -f "$menu/卸载$stem.desktop" ]'
+check "an existing copy is never replaced" 'cmp -s "$copy.old" "$copy"'
+rm "$copy.old"
+
+# Uninstall from the copy: the copy is now the real program, started as its uninstall shortcut does.
+uninstall_from_copy() {
+  cp "$build/velmora" "$copy"
+  "$copy" /uninst & local pid=$!; pids+=($pid)
+  local win
+  win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  check "the message box appears ($1)" '[ -n "$win" ]'
+  check "its caption" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" = "卸载程序" ]'
+  import -window root "$shots/install-uninstall-$1.png"
+  sleep 1
+  check "the program file stays while the program runs ($1)" '[ -f "$copy" ]'
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key --window "$win" Return
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  check "OK ends the program ($1)" '! kill -0 $pid 2>/dev/null'
+  wait "$pid" 2>/dev/null
+  check "the program file is gone after the program ended ($1)" 'wait_gone "$copy"'
+}
+uninstall_from_copy all
+check "shortcuts and menu folder removed" '[ ! -e "$desktop_link" ] && [ ! -e "$menu" ]'
+check "settings key and uninstall entry removed" '! has_key "Software\TovraMicroClient" && ! has_key "$uninstall_key"'
+check "the install folder stays" '[ -d "$XDG_DATA_HOME/TovraGame" ]'
+
+# A file of the user's keeps the menu folder.
+check "installs again as a first run" '[ "$("$probe" install 0)" = "installed 1" ] && [ -f "$menu/$stem.desktop" ]'
+echo notes > "$menu/notes.txt"
+uninstall_from_copy extra-file
+check "the menu folder stays with the user's file only" '[ "$(ls -A "$menu")" = "notes.txt" ]'
+
+# The deletion command takes any file name as data.
+mkdir -p "$home/w"
+odd="$home/w/a b \$(touch pwned) * \"q\" 'x' ;& %s \\"
+touch "$odd" "$home/w/a" "$home/w/b"
+(cd "$home/w" && exec "$probe" delete "$odd" 1500 > "$home/probe.out") & pid=$!; pids+=($pid)
+sleep 0.7
+check "odd name: kept while the program runs" '[ "$(cat "$home/probe.out")" = started ] && [ -f "$odd" ]'
+wait "$pid"
+check "odd name: deleted after it ended" 'wait_gone "$odd"'
+check "odd name: nothing else touched, nothing run" '[ -f "$home/w/a" ] && [ -f "$home/w/b" ] && [ ! -e "$home/w/pwned" ] && [ "$(ls -A "$home/w" | wc -l)" = 2 ]'
+exit $fail

@@ -1,0 +1,293 @@
+// Installing on Linux against real files: XDG folders in a temporary home, .desktop shortcuts
+// that GIO really launches, the no-replace copy, and installation and removal end to end.
+#include <gio/gdesktopappinfo.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "install/self_install.h"
+#include "install/settings_store.h"
+#include "install/uninstall.h"
+#include "platform/install.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsDir(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::u16string U(const std::string& s) { return plat::FromUtf8(s); }
+std::string T(const std::u16string& s) { return plat::ToUtf8(s); }
+
+class InstallOnLinux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-install-XXXXXX";
+    m_home = mkdtemp(pattern);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const char* value = getenv(name);
+      m_saved.push_back({name, value ? value : "", value != nullptr});
+    }
+    setenv("HOME", m_home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
+    mkdir((m_home + "/Desktop").c_str(), 0755);
+    ForgetProgramFileName();
+  }
+  void TearDown() override {
+    for (const auto& saved : m_saved) {
+      if (saved.set) setenv(saved.name, saved.value.c_str(), 1);
+      else unsetenv(saved.name);
+    }
+    std::string command = "rm -rf '" + m_home + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // The values under a key of the settings file, or false when the key is missing.
+  static bool Text(const char16_t* key, const char16_t* name, std::vector<uint8_t>* bytes) {
+    plat::RegKey handle = 0;
+    if (!plat::RegOpen(key, &handle)) return false;
+    uint8_t buffer[1024];
+    uint32_t size = sizeof buffer;
+    bool ok = plat::RegQuery(handle, name, buffer, &size);
+    plat::RegClose(handle);
+    if (ok) bytes->assign(buffer, buffer + size);
+    return ok;
+  }
+
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> m_saved;
+  std::string m_home;
+};
+
+std::vector<uint8_t> Utf16WithTerminator(const std::string& utf8) {
+  std::vector<uint8_t> bytes;
+  for (char16_t unit : plat::FromUtf8(utf8)) {
+    bytes.push_back(uint8_t(unit & 0xFF));
+    bytes.push_back(uint8_t(unit >> 8));
+  }
+  bytes.push_back(0);
+  bytes.push_back(0);
+  return bytes;
+}
+
+TEST_F(InstallOnLinux, SpecialFoldersFollowTheXdgRules) {
+  std::u16string path;
+  ASSERT_TRUE(plat::GetSpecialFolder(plat::SpecialFolder::kLocalAppData, &path));
+  EXPECT_EQ(T(path), m_home + "/data");
+  ASSERT_TRUE(plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &path));
+  EXPECT_EQ(T(path), m_home + "/data/applications");
+  EXPECT_TRUE(IsDir(m_home + "/data/applications")) << "the menu folder is made like any data folder";
+  ASSERT_TRUE(plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &path));
+  EXPECT_EQ(T(path), m_home + "/Desktop");
+
+  // A relative data folder counts as unset.
+  setenv("XDG_DATA_HOME", "relative/data", 1);
+  ASSERT_TRUE(plat::GetSpecialFolder(plat::SpecialFolder::kLocalAppData, &path));
+  EXPECT_EQ(T(path), m_home + "/.local/share");
+  EXPECT_EQ(T(GetInstallFolder()), m_home + "/.local/share/TovraGame");
+
+  // The desktop as xdg-user-dirs names it; turned off (the home folder) or missing: no desktop.
+  mkdir((m_home + "/config").c_str(), 0755);
+  mkdir((m_home + "/Schreibtisch").c_str(), 0755);
+  const struct {
+    std::string dirs;
+    std::string desktop;  // empty: none
+  } cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", m_home + "/Schreibtisch"},
+      {"# comment\nXDG_DOWNLOAD_DIR=\"$HOME/x\"\n  XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"  \n", m_home + "/Schreibtisch"},
+      {"XDG_DESKTOP_DIR=\"$HOME/\"\n", ""},
+      {"XDG_DESKTOP_DIR=\"$HOME\"\n", ""},
+      {"XDG_DESKTOP_DIR=\"$HOME/Nowhere\"\n", ""},
+      {"XDG_DESKTOP_DIR=\"" + m_home + "/Schreibtisch\"\n", m_home + "/Schreibtisch"},
+      {"", m_home + "/Desktop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dirs);
+    WriteFile(m_home + "/config/user-dirs.dirs", c.dirs);
+    path = u"untouched";
+    EXPECT_EQ(plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &path), !c.desktop.empty());
+    EXPECT_EQ(T(path), c.desktop.empty() ? "untouched" : c.desktop);
+  }
+  rmdir((m_home + "/Desktop").c_str());
+  EXPECT_FALSE(plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &path)) << "a missing desktop is not made";
+  EXPECT_FALSE(IsDir(m_home + "/Desktop"));
+}
+
+TEST_F(InstallOnLinux, CopyNeverReplacesAndLeavesNoTemporaryFile) {
+  const std::string from = m_home + "/program", to = m_home + "/Desktop/copy";
+  WriteFile(from, "new program");
+  chmod(from.c_str(), 0750);
+  EXPECT_TRUE(plat::CopyNewFile(U(from), U(to)));
+  EXPECT_EQ(ReadAll(to), "new program");
+  struct stat info;
+  ASSERT_EQ(stat(to.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0750u);
+
+  WriteFile(to, "older copy");
+  EXPECT_FALSE(plat::CopyNewFile(U(from), U(to)));
+  EXPECT_EQ(ReadAll(to), "older copy");
+  EXPECT_FALSE(plat::CopyNewFile(U(m_home + "/missing"), U(m_home + "/Desktop/other")));
+  EXPECT_FALSE(plat::CopyNewFile(U(from), U(m_home + "/no/such/folder/copy")));
+
+  GDir* dir = g_dir_open((m_home + "/Desktop").c_str(), 0, nullptr);
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> names;
+  while (const char* name = g_dir_read_name(dir)) names.push_back(name);
+  g_dir_close(dir);
+  EXPECT_EQ(names, (std::vector<std::string>{"copy"}));
+}
+
+// The shortcut is launched by GIO as a desktop would launch it; a target whose path holds the
+// characters the Exec rules treat specially must still arrive as one argument, unchanged.
+TEST_F(InstallOnLinux, ShortcutsLaunchTheirTargetWithItsArguments) {
+  const std::string folder = m_home + "/odd $HOME `x` \"q\" 'a' \\ & ; (p) # <>|*?~=";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string target = folder + "/run me.sh";
+  const std::string out = m_home + "/launched";
+  WriteFile(target, "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$0\" \"$#\" \"$1\" > '" + out + "'\n");
+  chmod(target.c_str(), 0755);
+
+  const std::string link = m_home + "/Desktop/卸载 game.desktop";
+  const std::u16string arguments = u"/uninst";
+  ASSERT_TRUE(plat::SaveShortcut(U(link), U(target), &arguments));
+  struct stat info;
+  ASSERT_EQ(stat(link.c_str(), &info), 0);
+  EXPECT_TRUE(info.st_mode & S_IXUSR) << "desktops run only executable launchers";
+
+  GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(link.c_str());
+  ASSERT_NE(app, nullptr) << ReadAll(link);
+  EXPECT_STREQ(g_app_info_get_name(G_APP_INFO(app)), "卸载 game");
+  GError* error = nullptr;
+  ASSERT_TRUE(g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error)) << (error ? error->message : "");
+  g_object_unref(app);
+  for (int i = 0; i < 100 && ReadAll(out).find('\n') == std::string::npos; ++i) g_usleep(50000);
+  g_usleep(100000);
+  EXPECT_EQ(ReadAll(out), target + "\n1\n/uninst\n");
+
+  // Without arguments, and saved again over the old one.
+  ASSERT_TRUE(plat::SaveShortcut(U(link), U(target), nullptr));
+  unlink(out.c_str());
+  app = g_desktop_app_info_new_from_filename(link.c_str());
+  ASSERT_NE(app, nullptr);
+  ASSERT_TRUE(g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, nullptr));
+  g_object_unref(app);
+  for (int i = 0; i < 100 && ReadAll(out).find("\n0\n") == std::string::npos; ++i) g_usleep(50000);
+  EXPECT_EQ(ReadAll(out), target + "\n0\n\n");
+
+  EXPECT_FALSE(plat::SaveShortcut(U(m_home + "/no/folder/x.desktop"), U(target), nullptr));
+
+  // A % could start a field code: it is doubled, quoted or not. (GIO itself refuses to launch a
+  // program whose path holds one, so this is checked on the text.)
+  ASSERT_TRUE(plat::SaveShortcut(U(link), U("/opt/100% %f/game"), nullptr));
+  EXPECT_NE(ReadAll(link).find("\nExec=\"/opt/100%% %%f/game\"\n"), std::string::npos) << ReadAll(link);
+  ASSERT_TRUE(plat::SaveShortcut(U(link), U("/opt/100%/game"), nullptr));
+  EXPECT_NE(ReadAll(link).find("\nExec=/opt/100%%/game\n"), std::string::npos) << ReadAll(link);
+  // A name that starts with a blank keeps it.
+  ASSERT_TRUE(plat::SaveShortcut(U(m_home + "/Desktop/ lead.desktop"), U("/bin/true"), nullptr));
+  EXPECT_NE(ReadAll(m_home + "/Desktop/ lead.desktop").find("\nName=\\slead\n"), std::string::npos);
+}
+
+TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
+  const std::string self = T(plat::ProgramPath());
+  const std::string name = self.substr(self.rfind('/') + 1);
+  ASSERT_EQ(name.find('.'), std::string::npos) << "this test expects a program name without a dot";
+  const std::string copy = m_home + "/data/TovraGame/" + name;
+  const std::string desktopLink = m_home + "/Desktop/" + name + ".desktop";
+  const std::string menu = m_home + "/data/applications/" + name;
+  const std::string menuLink = menu + "/" + name + ".desktop";
+  const std::string uninstallLink = menu + "/卸载" + name + ".desktop";
+  const char16_t* uninstallKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovraGame";
+
+  // First run.
+  ASSERT_TRUE(SelfInstall(false));
+  EXPECT_EQ(ReadAll(copy), ReadAll(self));
+  EXPECT_EQ(access(copy.c_str(), X_OK), 0);
+  for (const std::string& link : {desktopLink, menuLink, uninstallLink}) EXPECT_TRUE(Exists(link)) << link;
+  EXPECT_NE(ReadAll(desktopLink).find("\nExec=" + copy + "\n"), std::string::npos) << ReadAll(desktopLink);
+  EXPECT_NE(ReadAll(uninstallLink).find("\nExec=" + copy + " /uninst\n"), std::string::npos);
+  EXPECT_TRUE(ReadInstalledFlag());
+  std::vector<uint8_t> bytes;
+  const struct {
+    const char16_t* name;
+    std::string text;
+  } values[] = {
+      {u"DisplayIcon", copy},
+      {u"DisplayName", "Velmora"},
+      {u"DisplayVersion", "1.0.0.0"},
+      {u"Publisher", "Zentrova网络"},
+      {u"UninstallString", "\"" + copy + "\" /uninst"},
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(T(v.name));
+    ASSERT_TRUE(Text(uninstallKey, v.name, &bytes));
+    EXPECT_EQ(bytes, Utf16WithTerminator(v.text));
+  }
+
+  // Second run: the user deleted both shortcuts, an older copy is in place, a value changed.
+  WriteFile(copy, "older copy");
+  unlink(desktopLink.c_str());
+  unlink(menuLink.c_str());
+  plat::RegKey key = 0;
+  ASSERT_TRUE(plat::RegOpen(uninstallKey, &key));
+  plat::RegSet(key, u"DisplayName", plat::kRegSz, "x\0\0", 4);
+  plat::RegClose(key);
+  ASSERT_TRUE(SelfInstall(true));
+  EXPECT_EQ(ReadAll(copy), "older copy");
+  EXPECT_TRUE(Exists(desktopLink)) << "a deleted desktop shortcut is made again";
+  EXPECT_FALSE(Exists(menuLink)) << "a shortcut deleted from the menu folder is not";
+  ASSERT_TRUE(Text(uninstallKey, u"DisplayName", &bytes));
+  EXPECT_EQ(bytes, Utf16WithTerminator("Velmora"));
+
+  // Removal with another file in the menu folder keeps the folder with that file.
+  WriteFile(menu + "/notes.txt", "mine");
+  RemoveInstallation();
+  EXPECT_FALSE(ReadInstalledFlag());
+  EXPECT_FALSE(Text(uninstallKey, u"DisplayName", &bytes));
+  EXPECT_FALSE(Exists(desktopLink));
+  EXPECT_FALSE(Exists(uninstallLink));
+  EXPECT_TRUE(Exists(menu + "/notes.txt"));
+  EXPECT_TRUE(Exists(copy)) << "the install folder and the copy stay";
+
+  // The folder that stayed keeps the next installation from making its shortcuts; once the user
+  // has removed it, they are made again, and a removal then leaves nothing of it.
+  ASSERT_TRUE(SelfInstall(false));
+  EXPECT_FALSE(Exists(menuLink));
+  unlink((menu + "/notes.txt").c_str());
+  rmdir(menu.c_str());
+  ASSERT_TRUE(SelfInstall(true));
+  EXPECT_TRUE(Exists(menuLink));
+  RemoveInstallation();
+  EXPECT_FALSE(Exists(menu));
+  EXPECT_TRUE(IsDir(m_home + "/data/applications"));
+}
+
+}  // namespace
