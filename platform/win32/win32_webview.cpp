@@ -1,0 +1,541 @@
+// Win32 backend: the embedded web view. The WebBrowser ActiveX control, in-place active in a
+// host child window of our own, on a hand-written control site (client site, in-place site and
+// frame). The site answers the document host interface through a nested face that shares its
+// identity and asks the program's host for every answer. Navigate and Refresh go through the
+// control's automation interface by dispatch id; the pre-navigation event comes through a
+// DWebBrowserEvents2 sink.
+// Stands on USER32, OLE (in-place activation, connection points) and OLE Automation; the
+// control itself is Internet Explorer's (ieframe/shdocvw).
+#include <exdisp.h>
+#include <exdispid.h>
+#include <mshtmhst.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/win32_webview.h"
+
+namespace plat {
+namespace win32 {
+
+namespace {
+
+const wchar_t kHostClass[] = L"VelmoraWebHost";
+// The control's automation methods, by the dispatch ids of its interface.
+const DISPID kDispidNavigate = 104;
+const DISPID kDispidRefresh = -550;
+
+std::u16string VariantString(const VARIANT* v) {
+  if (!v) return {};
+  if (V_VT(v) == (VT_BYREF | VT_VARIANT)) v = V_VARIANTREF(v);
+  if (!v) return {};
+  if (V_VT(v) == VT_BSTR) return V_BSTR(v) ? U(V_BSTR(v)) : std::u16string();
+  if (V_VT(v) == (VT_BYREF | VT_BSTR)) return V_BSTRREF(v) && *V_BSTRREF(v) ? U(*V_BSTRREF(v)) : std::u16string();
+  return {};
+}
+
+// The nested document host face: its identity, and so its QueryInterface, AddRef and Release,
+// are the site's.
+class DocHostFace : public IDocHostUIHandler {
+ public:
+  DocHostFace(IUnknown* outer, DocHostUIHandler** host) : m_outer(outer), m_host(host) {}
+  virtual ~DocHostFace() = default;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override { return m_outer->QueryInterface(riid, out); }
+  STDMETHODIMP_(ULONG) AddRef() override { return m_outer->AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return m_outer->Release(); }
+
+  STDMETHODIMP ShowContextMenu(DWORD id, POINT* at, IUnknown*, IDispatch*) override {
+    if (!Host()) return S_FALSE;
+    return Host()->ShowContextMenu(id, at ? Point{at->x, at->y} : Point{});
+  }
+  STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override {
+    if (!Host() || !info) return E_NOTIMPL;
+    HostInfo answer;
+    answer.flags = info->dwFlags;
+    answer.doubleClick = info->dwDoubleClick;
+    Result r = Host()->GetHostInfo(&answer);
+    if (r == kOk) {
+      // Size, style sheet and namespace stay as the caller set them.
+      info->dwFlags = answer.flags;
+      info->dwDoubleClick = answer.doubleClick;
+    }
+    return r;
+  }
+  STDMETHODIMP ShowUI(DWORD id, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                      IOleInPlaceUIWindow*) override {
+    return Host() ? Host()->ShowUI(id) : S_FALSE;
+  }
+  STDMETHODIMP HideUI() override { return Host() ? Host()->HideUI() : S_OK; }
+  STDMETHODIMP UpdateUI() override { return Host() ? Host()->UpdateUI() : S_OK; }
+  STDMETHODIMP EnableModeless(BOOL enable) override {
+    return Host() ? Host()->EnableModeless(enable != FALSE) : E_NOTIMPL;
+  }
+  STDMETHODIMP OnDocWindowActivate(BOOL activate) override {
+    return Host() ? Host()->OnDocWindowActivate(activate != FALSE) : E_NOTIMPL;
+  }
+  STDMETHODIMP OnFrameWindowActivate(BOOL activate) override {
+    return Host() ? Host()->OnFrameWindowActivate(activate != FALSE) : E_NOTIMPL;
+  }
+  STDMETHODIMP ResizeBorder(LPCRECT border, IOleInPlaceUIWindow*, BOOL frameWindow) override {
+    if (!Host()) return E_NOTIMPL;
+    Rect r;
+    if (border) r = {border->left, border->top, border->right - border->left, border->bottom - border->top};
+    return Host()->ResizeBorder(r, frameWindow != FALSE);
+  }
+  STDMETHODIMP TranslateAccelerator(LPMSG message, const GUID*, DWORD) override {
+    if (!Host() || !message) return S_FALSE;
+    KeyMessage key;
+    key.key = static_cast<uint32_t>(message->wParam);
+    key.pressed = message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN;
+    return Host()->TranslateAccelerator(key);
+  }
+  STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD) override {
+    if (!Host()) return E_NOTIMPL;
+    std::u16string path;
+    Result r = Host()->GetOptionKeyPath(&path);
+    if (r == kOk && key) *key = CoTaskString(path);
+    return r;
+  }
+  STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override {
+    return Host() ? Host()->GetDropTarget() : E_NOTIMPL;
+  }
+  STDMETHODIMP GetExternal(IDispatch** external) override {
+    if (!Host()) return E_NOTIMPL;
+    AutomationObject* object = nullptr;
+    Result r = Host()->GetExternal(&object);
+    if (r == kOk) {
+      if (external) *external = AdoptDispatch(object);
+      else if (object) object->Release();
+    }
+    return r;
+  }
+  STDMETHODIMP TranslateUrl(DWORD, LPWSTR url, LPWSTR* translated) override {
+    if (!Host()) return E_NOTIMPL;
+    std::u16string out;
+    Result r = Host()->TranslateUrl(url ? U(url) : std::u16string(), &out);
+    if (r == kOk && translated) *translated = CoTaskString(out);
+    return r;
+  }
+  STDMETHODIMP FilterDataObject(IDataObject*, IDataObject**) override {
+    return Host() ? Host()->FilterDataObject() : E_NOTIMPL;
+  }
+
+ private:
+  DocHostUIHandler* Host() const { return *m_host; }
+  static LPOLESTR CoTaskString(const std::u16string& text) {
+    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
+    if (copy) {
+      std::copy(text.begin(), text.end(), copy);
+      copy[text.size()] = 0;
+    }
+    return copy;
+  }
+
+  IUnknown* m_outer;
+  DocHostUIHandler** m_host;
+};
+
+// The control site. It answers the document host interface only when the program gave it a
+// host, as a site of the installed manager does.
+class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+ public:
+  ControlSite(HWND window, DocHostUIHandler* host) : m_window(window), m_host(host), m_docHost(Identity(), &m_host) {}
+
+  // The view is going: nothing of it is asked again, whoever still holds the site.
+  void Detach() {
+    m_host = nullptr;
+    m_control = nullptr;
+    m_window = nullptr;
+  }
+  void SetControl(IOleObject* control) { m_control = control; }
+  bool InPlaceActive() const { return m_inPlaceActive; }
+
+  IUnknown* Identity() { return static_cast<IOleClientSite*>(this); }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IOleClientSite) *out = static_cast<IOleClientSite*>(this);
+    else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) *out = static_cast<IOleInPlaceSite*>(this);
+    else if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame) *out = static_cast<IOleInPlaceFrame*>(this);
+    else if (riid == IID_IDocHostUIHandler && m_host) *out = static_cast<IDocHostUIHandler*>(&m_docHost);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG count = --m_refs;
+    if (count == 0) delete this;
+    return count;
+  }
+
+  // IOleClientSite
+  STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetContainer(IOleContainer** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP ShowObject() override { return S_OK; }
+  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+  STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+  // IOleWindow, shared by the in-place site and the frame
+  STDMETHODIMP GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = m_window;
+    return m_window ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  // IOleInPlaceSite
+  STDMETHODIMP CanInPlaceActivate() override { return m_window ? S_OK : S_FALSE; }
+  STDMETHODIMP OnInPlaceActivate() override {
+    m_inPlaceActive = true;
+    return S_OK;
+  }
+  STDMETHODIMP OnUIActivate() override { return S_OK; }
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
+    if (frame) {
+      *frame = static_cast<IOleInPlaceFrame*>(this);
+      AddRef();
+    }
+    if (document) *document = nullptr;
+    RECT client = {0, 0, 0, 0};
+    if (m_window) GetClientRect(m_window, &client);
+    if (position) *position = client;
+    if (clip) *clip = client;
+    if (info) {
+      info->fMDIApp = FALSE;
+      info->hwndFrame = m_window ? GetAncestor(m_window, GA_ROOT) : nullptr;
+      info->haccel = nullptr;
+      info->cAccelEntries = 0;
+    }
+    return S_OK;
+  }
+  STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+  STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnInPlaceDeactivate() override {
+    m_inPlaceActive = false;
+    return S_OK;
+  }
+  STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+  STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
+  // The control stays where its host window puts it: the whole client area.
+  STDMETHODIMP OnPosRectChange(LPCRECT) override {
+    FitControl();
+    return S_OK;
+  }
+
+  // IOleInPlaceUIWindow and IOleInPlaceFrame: no toolbars, menus or status line of a browser.
+  STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
+  STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+  STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+  STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+  STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
+  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+  STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+  void FitControl() {
+    if (!m_control || !m_window) return;
+    RECT client;
+    GetClientRect(m_window, &client);
+    IOleInPlaceObject* inPlace = nullptr;
+    if (SUCCEEDED(m_control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
+      inPlace->SetObjectRects(&client, &client);
+      inPlace->Release();
+    }
+  }
+
+ private:
+  virtual ~ControlSite() = default;
+
+  ULONG m_refs = 1;
+  HWND m_window;
+  DocHostUIHandler* m_host;
+  IOleObject* m_control = nullptr;
+  bool m_inPlaceActive = false;
+  DocHostFace m_docHost;
+};
+
+// DWebBrowserEvents2: only the pre-navigation event is of interest.
+class EventSink : public IDispatch {
+ public:
+  explicit EventSink(WebViewHandler* handler) : m_handler(handler) {}
+  void Detach() { m_handler = nullptr; }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2) {
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG count = --m_refs;
+    if (count == 0) delete this;
+    return count;
+  }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+  // BeforeNavigate2(frame, URL, flags, target frame name, post data, headers, cancel): the
+  // arguments arrive last first.
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    if (id != DISPID_BEFORENAVIGATE2 || !params || params->cArgs < 7) return S_OK;
+    VARIANT* cancelArg = &params->rgvarg[0];
+    std::u16string address = VariantString(&params->rgvarg[5]);
+    WebViewHandler* handler = m_handler;
+    bool cancel = false;
+    // The handler may close the view that raised the event; the sink outlives the call.
+    AddRef();
+    if (handler) handler->OnBeforeNavigate(address, &cancel);
+    if (V_VT(cancelArg) == (VT_BYREF | VT_BOOL) && V_BOOLREF(cancelArg))
+      *V_BOOLREF(cancelArg) = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+    Release();
+    return S_OK;
+  }
+
+ private:
+  virtual ~EventSink() = default;
+  ULONG m_refs = 1;
+  WebViewHandler* m_handler;
+};
+
+class Win32WebView;
+std::vector<Win32WebView*>& LiveViews() {
+  static std::vector<Win32WebView*> views;
+  return views;
+}
+
+class Win32WebView : public WebView {
+ public:
+  Win32WebView(const WebViewParams& params, WebViewHandler* handler)
+      : m_params(params), m_handler(handler), m_rect(params.rect) {}
+
+  bool Create() {
+    RegisterHostClass();
+    HWND parent = m_params.parent ? HandleOf(m_params.parent) : nullptr;
+    DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | (m_params.visible ? WS_VISIBLE : 0);
+    m_hwnd = CreateWindowExW(0, kHostClass, L"", style, m_rect.x, m_rect.y, m_rect.width, m_rect.height, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id)), Instance(), this);
+    if (!m_hwnd) return false;
+    m_site = new ControlSite(m_hwnd, m_params.host);
+    HRESULT hr = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                  reinterpret_cast<void**>(&m_control));
+    if (FAILED(hr) || !m_control) return false;
+    m_site->SetControl(m_control);
+    m_control->SetClientSite(m_site);
+    OleSetContainedObject(m_control, TRUE);
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site, 0, m_hwnd, &client);
+    m_control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_automation));
+    IConnectionPointContainer* points = nullptr;
+    if (SUCCEEDED(m_control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)))) {
+      if (SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
+        m_sink = new EventSink(m_handler);
+        if (FAILED(m_events->Advise(m_sink, &m_cookie))) m_cookie = 0;
+      }
+      points->Release();
+    }
+    LiveViews().push_back(this);
+    return true;
+  }
+
+  ~Win32WebView() override {
+    auto& live = LiveViews();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (m_events) {
+      if (m_cookie) m_events->Unadvise(m_cookie);
+      m_events->Release();
+    }
+    if (m_sink) {
+      m_sink->Detach();
+      m_sink->Release();
+    }
+    if (m_automation) m_automation->Release();
+    if (m_control) {
+      m_control->Close(OLECLOSE_NOSAVE);
+      m_control->SetClientSite(nullptr);
+      m_control->Release();
+    }
+    if (m_site) {
+      m_site->Detach();
+      m_site->Release();
+    }
+    if (m_hwnd) {
+      SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+      DestroyWindow(m_hwnd);
+    }
+  }
+
+  int Id() const override { return m_params.id; }
+
+  void Move(const Rect& rect, bool repaint) override {
+    m_rect = rect;
+    MoveWindow(m_hwnd, rect.x, rect.y, rect.width, rect.height, repaint ? TRUE : FALSE);
+  }
+
+  Rect GetRect() const override { return m_rect; }
+  void Show(bool visible) override { ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE); }
+  void Focus() override { SetFocus(m_hwnd); }
+
+  void Navigate(const std::u16string& address, const Variant* flags, const Variant* targetFrameName,
+                const Variant* postData, const Variant* headers) override {
+    if (!m_automation) return;
+    // The address as an automation string, then four VARIANT pointers, absent ones null;
+    // automation passes arguments last first.
+    VARIANT values[4];
+    const Variant* optional[4] = {flags, targetFrameName, postData, headers};
+    VARIANTARG args[5];
+    for (int i = 0; i < 4; ++i) {
+      VariantInit(&values[i]);
+      if (optional[i]) ToVariant(*optional[i], &values[i]);
+      VariantInit(&args[3 - i]);
+      V_VT(&args[3 - i]) = VT_BYREF | VT_VARIANT;
+      V_VARIANTREF(&args[3 - i]) = optional[i] ? &values[i] : nullptr;
+    }
+    VariantInit(&args[4]);
+    V_VT(&args[4]) = VT_BSTR;
+    V_BSTR(&args[4]) = SysAllocStringLen(W(address), UINT(address.size()));
+    DISPPARAMS params = {args, nullptr, 5, 0};
+    m_automation->Invoke(kDispidNavigate, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                         nullptr);
+    VariantClear(&args[4]);
+    for (VARIANT& v : values) VariantClear(&v);
+  }
+
+  void Refresh() override {
+    if (!m_automation) return;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    m_automation->Invoke(kDispidRefresh, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr,
+                         nullptr);
+  }
+
+  void* NativeHandle() const override { return m_hwnd; }
+
+  HWND hwnd() const { return m_hwnd; }
+  IOleObject* control() const { return m_control; }
+  ControlSite* site() const { return m_site; }
+
+  // The page's own key handling: Tab between its fields, arrows, its accelerators.
+  bool PreTranslate(MSG* message) {
+    if (!m_control || !m_hwnd || !(message->hwnd == m_hwnd || IsChild(m_hwnd, message->hwnd))) return false;
+    IOleInPlaceActiveObject* active = nullptr;
+    bool handled = false;
+    if (SUCCEEDED(m_control->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active)))) {
+      handled = active->TranslateAccelerator(message) == S_OK;
+      active->Release();
+    }
+    return handled;
+  }
+
+ private:
+  static void ToVariant(const Variant& from, VARIANT* to) {
+    switch (from.type) {
+      case VarType::kEmpty: break;
+      case VarType::kI4:
+        V_VT(to) = VT_I4;
+        V_I4(to) = from.number;
+        break;
+      case VarType::kString:
+        V_VT(to) = VT_BSTR;
+        V_BSTR(to) = SysAllocStringLen(W(from.text), UINT(from.text.size()));
+        break;
+    }
+  }
+
+  static void RegisterHostClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = Instance();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kHostClass;
+    registered = RegisterClassExW(&wc) != 0;
+  }
+
+  static LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<Win32WebView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32WebView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) {
+      switch (message) {
+        case WM_SIZE:
+          if (self->m_site) self->m_site->FitControl();
+          return 0;
+        case WM_SETFOCUS:
+          // Focus goes into the page: the control becomes UI-active and takes it.
+          if (self->m_control) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            self->m_control->DoVerb(OLEIVERB_UIACTIVATE, nullptr, self->m_site, 0, hwnd, &client);
+          }
+          return 0;
+        case WM_ERASEBKGND:
+          return 1;  // the control paints everything
+      }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  WebViewParams m_params;
+  WebViewHandler* m_handler;
+  Rect m_rect;
+  HWND m_hwnd = nullptr;
+  ControlSite* m_site = nullptr;
+  IOleObject* m_control = nullptr;
+  IDispatch* m_automation = nullptr;
+  IConnectionPoint* m_events = nullptr;
+  EventSink* m_sink = nullptr;
+  DWORD m_cookie = 0;
+};
+
+}  // namespace
+
+bool PreTranslateWebViewMessage(MSG* message) {
+  if (!message || message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return false;
+  for (Win32WebView* view : LiveViews())
+    if (view->PreTranslate(message)) return true;
+  return false;
+}
+
+IOleObject* ControlOf(const WebView* view) { return static_cast<const Win32WebView*>(view)->control(); }
+
+IOleClientSite* SiteOf(const WebView* view) {
+  return static_cast<IOleClientSite*>(static_cast<const Win32WebView*>(view)->site());
+}
+
+HWND HostWindowOf(const WebView* view) { return static_cast<const Win32WebView*>(view)->hwnd(); }
+
+}  // namespace win32
+
+std::unique_ptr<WebView> WebView::Create(const WebViewParams& params, WebViewHandler* handler) {
+  auto view = std::make_unique<win32::Win32WebView>(params, handler);
+  if (!view->Create()) return nullptr;
+  return view;
+}
+
+}  // namespace plat
