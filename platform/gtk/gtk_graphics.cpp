@@ -29,12 +29,15 @@ cairo_status_t ReadBytes(void* closure, unsigned char* out, unsigned int length)
   return CAIRO_STATUS_SUCCESS;
 }
 
+bool IsSongFace(const std::string& name) {
+  return name == "宋体" || name == "SimSun" || name == "新宋体" || name == "NSimSun";
+}
+
 // Desktop Linux has none of the Windows faces the program names; these stand in for them, and
 // the desktop's sans-serif face stands in for any face it does not know.
 std::string FamilyList(const std::u16string& face) {
   std::string name = ToUtf8(face);
-  if (name == "宋体" || name == "SimSun" || name == "新宋体" || name == "NSimSun")
-    return "SimSun,Noto Serif CJK SC,Noto Sans CJK SC,Sans";
+  if (IsSongFace(name)) return "SimSun,Noto Serif CJK SC,Noto Sans CJK SC,Sans";
   if (name == "Arial") return "Arial,Liberation Sans,DejaVu Sans,Sans";
   if (name.empty() || name == "MS Shell Dlg") return "Sans";
   return name + ",Sans";
@@ -83,15 +86,27 @@ GtkFont::GtkFont(const FontSpec& spec) : m_spec(spec), m_description(pango_font_
   } else if (spec.height < 0) {
     pango_font_description_set_absolute_size(m_description, -spec.height * PANGO_SCALE);
   } else {
-    // A positive height is the whole character cell, ascent and descent, which Pango's size
-    // (the em) is not: scale the em until the cell fits.
+    // A positive height is the whole character cell, ascent and descent. The Song faces' cell
+    // is their em, with the baseline at 86 % of it; the stand-ins draw taller line boxes, so the
+    // em is kept and the cell given the Song proportions. Other faces: the em shrinks until the
+    // stand-in's own cell fits.
     int cell = spec.height > 0 ? spec.height : 16;
     pango_font_description_set_absolute_size(m_description, cell * PANGO_SCALE);
+    m_cell = cell;
+    if (IsSongFace(ToUtf8(spec.face))) {
+      m_cellAscent = (cell * 86 + 50) / 100;
+      return;
+    }
     PangoFontMetrics* metrics = pango_context_get_metrics(MeasureContext(), m_description, nullptr);
-    int measured = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
+    int ascent = pango_font_metrics_get_ascent(metrics);
+    int measured = ascent + pango_font_metrics_get_descent(metrics);
     pango_font_metrics_unref(metrics);
-    if (measured > 0)
+    if (measured > 0) {
       pango_font_description_set_absolute_size(m_description, double(cell) * cell * PANGO_SCALE * PANGO_SCALE / measured);
+      m_cellAscent = int(double(cell) * ascent / measured + 0.5);
+    } else {
+      m_cellAscent = cell * 4 / 5;
+    }
   }
 }
 
@@ -116,7 +131,12 @@ Size GtkFont::Measure(const std::u16string& text) const {
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
   g_object_unref(layout);
-  return {width, height};
+  return {width, m_cell > 0 ? m_cell : height};
+}
+
+double GtkFont::TopToBaseline(PangoLayout* layout) const {
+  double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  return m_cell > 0 ? m_cellAscent - baseline : 0;
 }
 
 const GtkFont& StandardFont() {
@@ -180,7 +200,8 @@ void CairoCanvas::WriteText(int x, int y, const std::u16string& text, const Font
   PangoLayout* layout = Layout(text, font);
   cairo_save(m_cr);
   SetSource(m_cr, ColorFromRef(color));
-  cairo_move_to(m_cr, x, y);
+  // (x, y) is the top of the character cell, as a window system's text output takes it.
+  cairo_move_to(m_cr, x, y + (font ? static_cast<const GtkFont*>(font) : &StandardFont())->TopToBaseline(layout));
   pango_cairo_show_layout(m_cr, layout);
   cairo_restore(m_cr);
   g_object_unref(layout);

@@ -28,10 +28,15 @@ class GtkFont : public Font {
   const FontSpec& Spec() const override { return m_spec; }
   Size Measure(const std::u16string& text) const override;
   void Apply(PangoLayout* layout) const;
+  // How far a layout of this font moves down so that its baseline sits where a window system
+  // puts it in a character cell whose top is the text's position.
+  double TopToBaseline(PangoLayout* layout) const;
 
  private:
   FontSpec m_spec;
   PangoFontDescription* m_description;
+  int m_cell = 0;         // the character cell's height for fonts sized by it, else 0
+  int m_cellAscent = 0;   // the baseline's distance from the cell's top
 };
 
 // The font a label or caption uses when it was given none.

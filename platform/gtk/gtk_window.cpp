@@ -153,8 +153,13 @@ class GtkWindowImpl : public Window {
 
   void InvalidateArea(const Rect& area, bool) override {
     // GTK always paints the background again under what it redraws.
+    // GTK 3 takes the area in the coordinates of the GDK window the widget draws on, which
+    // for a child without its own window is its parent's.
     GtkWidget* target = m_container ? m_container : m_widget;
-    gtk_widget_queue_draw_area(target, area.x, area.y, area.width, area.height);
+    GtkAllocation at;
+    gtk_widget_get_allocation(target, &at);
+    if (gtk_widget_get_has_window(target)) at.x = at.y = 0;
+    gtk_widget_queue_draw_area(target, at.x + area.x, at.y + area.y, area.width, area.height);
   }
 
   // A disabled child keeps its look until it paints again, as a window system's child control
@@ -357,7 +362,8 @@ class GtkWindowImpl : public Window {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
     pango_layout_context_changed(layout);
-    (m_font ? static_cast<const GtkFont*>(m_font) : &StandardFont())->Apply(layout);
+    const GtkFont& font = m_font ? *static_cast<const GtkFont*>(m_font) : StandardFont();
+    font.Apply(layout);
     std::string text = ToUtf8(m_title);
     pango_layout_set_text(layout, text.c_str(), int(text.size()));
     pango_layout_set_width(layout, width * PANGO_SCALE);
@@ -373,7 +379,7 @@ class GtkWindowImpl : public Window {
     Color text_color = ColorFromRef(colors.textColor);
     cairo_set_source_rgb(cr, ((text_color >> 16) & 0xFF) / 255.0, ((text_color >> 8) & 0xFF) / 255.0,
                          (text_color & 0xFF) / 255.0);
-    cairo_move_to(cr, 0, 0);
+    cairo_move_to(cr, 0, font.TopToBaseline(layout));
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);

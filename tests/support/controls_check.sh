@@ -1,0 +1,137 @@
+# The controls' test window (tests/support/controls_demo.h) driven with the real mouse through
+# xdotool, checked on screenshots against the program's own pictures. Sourced by the GTK and the
+# Wine script, which set:
+#   src     the source folder (for res/png)
+#   shots   where the screenshots go
+#   log     the file the window's standard output goes to
+#   pid     the process to wait for
+# and then call run_checks. Sets `fail` to 1 on any failed check.
+
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+ground='#203448'
+
+wait_for() {  # pattern seconds
+  local i
+  for i in $(seq 1 $(( $2 * 10 ))); do grep -aq "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+count() { grep -ac "$1" "$log"; }
+place() { grep -a "^PLACE $1 " "$log" | tail -1 | cut -d' ' -f3-; }
+
+shot() { sleep 0.6; import -window root "$shots/$1.png"; }
+# crop NAME SHOT X Y W H: a part of a screenshot, in the window's client coordinates.
+crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
+# expect NAME GROUND PNG W H [X Y]: a picture drawn over a plain ground, as the window should show it.
+expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
+# Pixels that differ by more than a small tolerance, which smoothing and colour depth may take.
+differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
+dark() { convert "$shots/$1.png" -colorspace gray -threshold 10% -negate -format '%[fx:round(mean*w*h)]' info:; }
+bright() { convert "$shots/$1.png" -colorspace gray -threshold 60% -format '%[fx:round(mean*w*h)]' info:; }
+# The box around whatever is not the ground colour: "X Y".
+inkbox() { convert "$shots/$1.png" -fuzz 25% -format '%@' info: | sed 's/.*+\([0-9-]*\)+\([0-9-]*\)$/\1 \2/'; }
+centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
+
+run_checks() {
+  check "the window starts" 'wait_for READY 60'
+  [ $fail -eq 0 ] || return
+  local win
+  win=$(xdotool search --sync --onlyvisible --name "Velmora controls" 2>/dev/null | head -1)
+  check "the window is on the screen" '[ -n "$win" ]'
+  [ -n "$win" ] || return
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  wx=$X wy=$Y
+  echo "window at $wx,$wy"
+
+  local l1 b1 logo label
+  l1=$(place 2001); b1=$(place 3001); logo=$(place 65535); label=$(place 1005)
+  read -r lx ly lw lh <<<"$l1"
+  read -r bx by bw bh <<<"$b1"
+
+  xdotool mousemove 5 5
+  shot normal
+  # Launcher-style button: the composed look follows the pointer.
+  expect exp-133 "$ground" 133 "$lw" "$lh"
+  expect exp-134 "$ground" 134 "$lw" "$lh"
+  expect exp-132 "$ground" 132 "$lw" "$lh"
+  crop l-normal normal "$lx" "$ly" "$lw" "$lh"
+  check "layered button: normal look is picture 133" '[ "$(differ l-normal exp-133)" -le 60 ]'
+  local renders
+  renders=$(count "^RENDER 2001")
+  xdotool mousemove $(centre "$l1")
+  shot l-hover-shot
+  crop l-hover l-hover-shot "$lx" "$ly" "$lw" "$lh"
+  check "layered button: hover look is picture 134" '[ "$(differ l-hover exp-134)" -le 60 ]'
+  check "layered button: hover differs from normal" '[ "$(differ l-hover l-normal)" -ge 300 ]'
+  check "layered button: entering asked for one composition" '[ "$(count "^RENDER 2001")" -eq $((renders + 1)) ]'
+  xdotool mousedown 1
+  shot l-pressed-shot
+  crop l-pressed l-pressed-shot "$lx" "$ly" "$lw" "$lh"
+  check "layered button: pressed look is picture 132" '[ "$(differ l-pressed exp-132)" -le 60 ]'
+  xdotool mouseup 1
+  check "layered button: the click reaches the window" 'wait_for "^COMMAND 2001" 5'
+  shot l-released-shot
+  crop l-released l-released-shot "$lx" "$ly" "$lw" "$lh"
+  check "layered button: hover look again after the click" '[ "$(differ l-released exp-134)" -le 60 ]'
+  xdotool mousedown 1; sleep 0.3
+  xdotool mousemove $((wx + lx + lw / 2)) $((wy + ly + lh + 60)); sleep 0.3
+  xdotool mouseup 1
+  shot l-outside-shot
+  crop l-outside l-outside-shot "$lx" "$ly" "$lw" "$lh"
+  check "layered button: released outside, no click" '[ "$(count "^COMMAND 2001")" -eq 1 ]'
+  check "layered button: released outside, normal look" '[ "$(differ l-outside exp-133)" -le 60 ]'
+
+  # Image button: its own painting on black, the caption right of the picture.
+  xdotool mousemove 5 5
+  shot i-normal-shot
+  crop i-normal i-normal-shot "$bx" "$by" "$bw" "$bh"
+  crop i-normal-pic i-normal-shot "$bx" "$by" 15 15
+  expect exp-159 black 159 15 15
+  expect exp-161 black 161 15 15
+  check "image button: normal picture 159 at the top left" '[ "$(differ i-normal-pic exp-159)" -le 12 ]'
+  crop i-caption i-normal-shot $((bx + 17)) "$by" $((bw - 17)) "$bh"
+  check "image button: the caption is drawn" '[ "$(bright i-caption)" -ge 8 ]'
+  xdotool mousemove $(centre "$b1")
+  shot i-hover-shot
+  crop i-hover-pic i-hover-shot "$bx" "$by" 15 15
+  crop i-hover i-hover-shot "$bx" "$by" "$bw" "$bh"
+  check "image button: hover picture 161" '[ "$(differ i-hover-pic exp-161)" -le 12 ]'
+  check "image button: hover differs from normal" '[ "$(differ i-hover-pic i-normal-pic)" -ge 20 ]'
+  xdotool mousedown 1
+  shot i-pressed-shot
+  crop i-pressed-pic i-pressed-shot $((bx + 1)) $((by + 1)) 15 15
+  crop i-pressed i-pressed-shot "$bx" "$by" "$bw" "$bh"
+  check "image button: pressed, the picture moves one pixel right and down" '[ "$(differ i-pressed-pic exp-161)" -le 12 ]'
+  local before after
+  before=$(inkbox i-hover | tr '\n' ' '); after=$(inkbox i-pressed | tr '\n' ' ')
+  read -r x0 y0 <<<"$before"; read -r x1 y1 <<<"$after"
+  check "image button: pressed, picture and caption move by (1, 1) ($before -> $after)" '[ $((x1 - x0)) -eq 1 ] && [ $((y1 - y0)) -eq 1 ]'
+  crop i-pressed-caption i-pressed-shot $((bx + 18)) $((by + 1)) $((bw - 18)) $((bh - 1))
+  crop i-hover-caption i-hover-shot $((bx + 17)) "$by" $((bw - 18)) $((bh - 1))
+  check "image button: pressed, the caption moves by (1, 1)" '[ "$(differ i-pressed-caption i-hover-caption)" -le 4 ]'
+  xdotool mouseup 1
+  check "image button: the click reaches the window" 'wait_for "^COMMAND 3001" 5'
+
+  # The logo is disabled: no hover look, no click.
+  read -r gx gy gw gh <<<"$logo"
+  crop g-normal normal "$gx" "$gy" "$gw" "$gh"
+  xdotool mousemove $(centre "$logo") click 1
+  shot g-hover-shot
+  crop g-hover g-hover-shot "$gx" "$gy" "$gw" "$gh"
+  check "disabled logo: same look under the pointer" '[ "$(differ g-hover g-normal)" -le 4 ]'
+  check "disabled logo: no click" '[ "$(count "^COMMAND 65535")" -eq 0 ]'
+
+  # The label: white text on its black brush.
+  read -r tx ty tw th <<<"$label"
+  crop t-label normal "$tx" "$ty" "$tw" "$th"
+  check "label: black background" '[ "$(dark t-label)" -ge $((tw * th / 2)) ]'
+  check "label: white text" '[ "$(bright t-label)" -ge 20 ]'
+
+  # The close button ends the window.
+  xdotool mousemove $(centre "$(place 2006)"); sleep 0.4
+  xdotool click 1
+  check "close button: click" 'wait_for "^COMMAND 2006" 5'
+  local i
+  for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  check "the window's program ends" '! kill -0 "$pid" 2>/dev/null'
+}
