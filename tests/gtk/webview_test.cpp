@@ -107,6 +107,13 @@ class PageServer {
       server->m_log.push_back(target);
     }
     std::string path = target.substr(0, target.find('?'));
+    if (path == "/redirect") {
+      std::string answer = "HTTP/1.1 302 Found\r\nLocation: /cancelme-redirected.html"
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      g_output_stream_write_all(out, answer.data(), answer.size(), nullptr, nullptr, nullptr);
+      g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+      return TRUE;
+    }
     auto page = Pages().find(path);
     std::string body = page != Pages().end() ? page->second
                                              : "<!doctype html><html><body style='background:#00ff00'>" + path +
@@ -397,6 +404,13 @@ TEST_F(WebViewTest, BeforeNavigate2ComesForTheTopPageAndFramesAndCancelKeepsTheR
     EXPECT_FALSE(m_server.Saw(c.cancelled));
     if (std::string(c.name).find("top") != std::string::npos) ASSERT_TRUE(Load("/top.html"));
   }
+
+  // A server's redirect is a navigation of its own: the event comes for its target too.
+  Eval(View(), "location.href='/redirect';1");
+  ASSERT_TRUE(WaitFor([&] { return m_events.Saw("cancelme-redirected"); }));
+  ASSERT_TRUE(Load("/top.html"));
+  EXPECT_TRUE(m_server.Saw("/redirect"));
+  EXPECT_FALSE(m_server.Saw("cancelme-redirected"));
 
   // Navigate from the program goes through the same event.
   m_browser.Navigate(U(m_server.Base() + "/cancelme-api.html"));
