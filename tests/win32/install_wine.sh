@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Installation and the uninstall mode of the real Windows program under Wine: the probe installs
+# under a name with & and a blank (a normal start does not install yet), the real program started
+# from the program copy with /uninst removes everything and shows its message, and its file goes
+# only after the program has ended. A program whose name holds %, (, ), ^, ! and & goes the same way.
+set -u
+build=$1
+source_dir=$2
+shots=$build/screenshots; mkdir -p "$shots"
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+
+# The steps share one prefix: the test command's, or one of our own.
+own=""
+if [ -z "${WINEPREFIX:-}" ]; then
+  own=$(mktemp -d /tmp/velmora-install-wine.XXXXXX)
+  export WINEPREFIX=$own/prefix HOME=$own/home
+  mkdir -p "$HOME"
+fi
+runners=()
+cleanup() {
+  for p in "${runners[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$drive/velmora-install"
+  [ -n "$own" ] && { timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null; rm -rf "$own"; }
+}
+trap cleanup EXIT
+run() { "$source_dir/tools/wine-run.sh" "$@"; }
+run cmd /c exit >/dev/null 2>&1  # boots a new prefix once
+drive=$WINEPREFIX/drive_c
+unix() { WINEDEBUG=-all /usr/lib/wine/wine64 winepath -u "$1" 2>/dev/null; }
+wait_gone() { for _ in $(seq 150); do [ -e "$1" ] || return 0; sleep 0.2; done; return 1; }
+
+mkdir -p "$drive/velmora-install/dl"
+cp "$build/tests/velmora_install_probe.exe" "$drive/velmora-install/dl/a & b.exe"
+out=$(run 'C:\velmora-install\dl\a & b.exe' install 0 | tr -d '\r')
+echo "$out"
+copy_win=$(sed -n 's/^copy=//p' <<<"$out")
+copy=$(unix "$copy_win")
+desktop_link=$(unix "$(sed -n 's/^desktop=//p' <<<"$out")")
+menu=$(unix "$(sed -n 's/^menu=//p' <<<"$out")")
+check "first run reports success" 'grep -qx "installed 1" <<<"$out"'
+check "program copy under the install folder" '[[ "$copy_win" == *'"'"'\TovraGame\a & b.exe'"'"' ]] && cmp -s "$copy" "$drive/velmora-install/dl/a & b.exe"'
+check "desktop shortcut a & b.lnk" '[ -f "$desktop_link" ] && [[ "$desktop_link" == *"/a & b.lnk" ]]'
+check "menu folder with both shortcuts" '[ -f "$menu/a & b.lnk" ] && [ -f "$menu/卸载a & b.lnk" ]'
+check "keys made" '[ "$(run "C:\velmora-install\dl\a & b.exe" keys | tr -d "\r")" = "settings=1 uninstall=1" ]'
+
+uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows path
+  local label=$1 file=$2 file_win=$3
+  WINE_RUN_TIMEOUT=120 run "$file_win" /uninst & local runner=$!; runners+=($runner)
+  local win=""
+  for _ in $(seq 150); do
+    win=$(xdotool search --onlyvisible --name '^卸载程序$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.2
+  done
+  check "the message box appears ($label)" '[ -n "$win" ]'
+  sleep 2
+  import -window root "$shots/install-wine-$label.png"
+  check "the program file stays while the program runs ($label)" '[ -f "$file" ]'
+  # Without a window manager Wine's box takes no keys; its OK button sits centred at the bottom.
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 15)) click 1
+  for _ in $(seq 100); do kill -0 "$runner" 2>/dev/null || break; sleep 0.2; done
+  check "OK ends the program ($label)" '! kill -0 $runner 2>/dev/null'
+  check "the program file is gone after the program ended ($label)" 'wait_gone "$file"'
+}
+
+# The uninstall shortcut starts the copy: make the copy the real program.
+cp "$build/Velmora.exe" "$copy"
+uninstall_run copy "$copy" "$copy_win"
+check "shortcuts and menu folder removed" '[ ! -e "$desktop_link" ] && [ ! -e "$menu" ]'
+check "keys removed" '[ "$(run "C:\velmora-install\dl\a & b.exe" keys | tr -d "\r")" = "settings=0 uninstall=0" ]'
+check "the install folder stays" '[ -d "$(dirname "$copy")" ]'
+
+# A name full of what the interpreter treats specially, with neighbours a misread command would hit.
+mkdir -p "$drive/velmora-install/odd"
+odd_name='100% (x) ^!& y.exe'
+cp "$build/Velmora.exe" "$drive/velmora-install/odd/$odd_name"
+touch "$drive/velmora-install/odd/100" "$drive/velmora-install/odd/y.exe"
+uninstall_run odd "$drive/velmora-install/odd/$odd_name" "C:\\velmora-install\\odd\\$odd_name"
+check "neighbours untouched" '[ -f "$drive/velmora-install/odd/100" ] && [ -f "$drive/velmora-install/odd/y.exe" ]'
+exit $fail
