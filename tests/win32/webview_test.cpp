@@ -203,7 +203,7 @@ IUnknown* IdentityOf(IUnknown* object) {
 
 // ---------------------------------------------------------------- the control on our site
 
-TEST_CASE("webview: the control is created in place, fills its rectangle and follows moves") {
+TEST_CASE("webview: the control is created in place, fills its rectangle, follows moves and takes the focus") {
   Scene scene;
   CHECK(scene.window != nullptr);
   if (!scene.window) return;
@@ -238,6 +238,13 @@ TEST_CASE("webview: the control is created in place, fills its rectangle and fol
   ScreenToClient(plat::win32::HandleOf(scene.window.get()), &origin);
   CHECK_EQ(origin.x, 0L);
   CHECK_EQ(origin.y, 0L);
+
+  // Focus goes into the control.
+  SetForegroundWindow(plat::win32::HandleOf(scene.window.get()));
+  scene.browser.SetFocus();
+  Pump(50);
+  HWND focus = GetFocus();
+  CHECK(focus != nullptr && (focus == host || IsChild(host, focus)));
 }
 
 TEST_CASE("webview: Navigate raises BeforeNavigate2 with the address and cancel keeps the request from the server") {
