@@ -71,25 +71,38 @@ class Win32Font : public Font {
 
   HFONT handle() const { return m_font; }
 
+  // Whatever face the GDI font mapper chose for the font.
+  Gdiplus::Font* FromGdi() const {
+    HDC dc = GetDC(nullptr);
+    auto* font = new Gdiplus::Font(dc, m_font);
+    ReleaseDC(nullptr, dc);
+    return font;
+  }
+
   // The GDI+ face: a font sized in points is made from its family, with the generic sans-serif
-  // family standing in when that one does not exist; a font sized in pixels from the GDI font.
+  // family standing in when that one does not exist, and the face the GDI font mapper picks
+  // where even that is missing (as on a Wine without its own fonts); a font sized in pixels
+  // from the GDI font.
   Gdiplus::Font* gdiplus() const {
     if (m_gdiplus) return m_gdiplus;
     if (m_spec.points > 0) {
       INT style = (m_spec.weight >= 700 ? Gdiplus::FontStyleBold : 0) | (m_spec.italic ? Gdiplus::FontStyleItalic : 0) |
                   (m_spec.underline ? Gdiplus::FontStyleUnderline : 0) |
                   (m_spec.strikeOut ? Gdiplus::FontStyleStrikeout : 0);
-      Gdiplus::FontFamily family(W(m_spec.face));
-      const Gdiplus::FontFamily* use = family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif();
-      m_gdiplus = new Gdiplus::Font(use, m_spec.points, style, Gdiplus::UnitPoint);
-      if (m_gdiplus->GetLastStatus() != Gdiplus::Ok) {
-        delete m_gdiplus;
-        m_gdiplus = new Gdiplus::Font(Gdiplus::FontFamily::GenericSansSerif(), m_spec.points, style, Gdiplus::UnitPoint);
+      Gdiplus::FontFamily named(W(m_spec.face));
+      const Gdiplus::FontFamily* candidates[] = {&named, Gdiplus::FontFamily::GenericSansSerif()};
+      for (const Gdiplus::FontFamily* family : candidates) {
+        if (!family || family->GetLastStatus() != Gdiplus::Ok || !family->IsAvailable()) continue;
+        auto* font = new Gdiplus::Font(family, m_spec.points, style, Gdiplus::UnitPoint);
+        if (font->GetLastStatus() == Gdiplus::Ok && font->IsAvailable()) {
+          m_gdiplus = font;
+          break;
+        }
+        delete font;
       }
+      if (!m_gdiplus) m_gdiplus = FromGdi();
     } else {
-      HDC dc = GetDC(nullptr);
-      m_gdiplus = new Gdiplus::Font(dc, m_font);
-      ReleaseDC(nullptr, dc);
+      m_gdiplus = FromGdi();
     }
     return m_gdiplus;
   }
@@ -309,8 +322,11 @@ std::unique_ptr<Font> Font::Create(const FontSpec& spec) {
   lf.lfItalic = spec.italic ? TRUE : FALSE;
   lf.lfUnderline = spec.underline ? TRUE : FALSE;
   lf.lfStrikeOut = spec.strikeOut ? TRUE : FALSE;
-  // Any character set: the font mapper then finds Chinese glyphs for the program's captions.
-  lf.lfCharSet = DEFAULT_CHARSET;
+  // The Song faces are asked for with their Chinese character set, so that where the face itself
+  // is missing the font mapper still picks one with Chinese glyphs; any other face with any set.
+  const std::u16string& f = spec.face;
+  bool song = f == u"宋体" || f == u"SimSun" || f == u"新宋体" || f == u"NSimSun";
+  lf.lfCharSet = song ? GB2312_CHARSET : DEFAULT_CHARSET;
   size_t n = std::min<size_t>(spec.face.size(), LF_FACESIZE - 1);
   std::memcpy(lf.lfFaceName, spec.face.data(), n * sizeof(wchar_t));
   HFONT font = CreateFontIndirectW(&lf);

@@ -11,13 +11,14 @@ fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 ground='#203448'
 
+lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
 wait_for() {  # pattern seconds
   local i
-  for i in $(seq 1 $(( $2 * 10 ))); do grep -aq "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
+  for i in $(seq 1 $(( $2 * 10 ))); do lines | grep -aq "$1" && return 0; sleep 0.1; done
   return 1
 }
-count() { grep -ac "$1" "$log"; }
-place() { grep -a "^PLACE $1 " "$log" | tail -1 | cut -d' ' -f3-; }
+count() { lines | grep -ac "$1"; }
+place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
 
 shot() { sleep 0.6; import -window root "$shots/$1.png"; }
 # crop NAME SHOT X Y W H: a part of a screenshot, in the window's client coordinates.
