@@ -19,5 +19,10 @@ void EnsureInitialised();
 GtkWidget* WidgetOf(const Window* window);
 GtkWidget* ContainerOf(const Window* window);
 
+// Paints a label (WindowKind::kLabel) of the given size onto `cr`: the colours and brush its
+// handler answers, then its text in `font` (null: the standard font).
+void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& text, const Font* font,
+                WindowHandler* handler);
+
 }  // namespace gtk
 }  // namespace plat

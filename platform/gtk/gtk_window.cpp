@@ -13,6 +13,41 @@
 namespace plat {
 namespace gtk {
 
+// A static text: the background its handler's brush gives, then the text, left-aligned and
+// broken at words, in the handler's colours and the font last set.
+void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title, const Font* labelFont,
+                WindowHandler* handler) {
+  ControlColors colors;
+  const Brush* brush = handler ? handler->OnControlColor(colors) : nullptr;
+  CairoCanvas canvas(cr);
+  if (brush && !brush->IsHollow()) canvas.Fill({0, 0, width, height}, ColorFromRef(brush->GetColor()));
+  if (title.empty()) return;
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
+  pango_layout_context_changed(layout);
+  const GtkFont& font = labelFont ? *static_cast<const GtkFont*>(labelFont) : StandardFont();
+  font.Apply(layout);
+  std::string text = ToUtf8(title);
+  pango_layout_set_text(layout, text.c_str(), int(text.size()));
+  pango_layout_set_width(layout, width * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_clip(cr);
+  if (!colors.transparent) {
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    canvas.Fill({logical.x, logical.y, logical.width, logical.height}, ColorFromRef(colors.backgroundColor));
+  }
+  Color textColor = ColorFromRef(colors.textColor);
+  cairo_set_source_rgb(cr, ((textColor >> 16) & 0xFF) / 255.0, ((textColor >> 8) & 0xFF) / 255.0,
+                       (textColor & 0xFF) / 255.0);
+  cairo_move_to(cr, 0, font.TopToBaseline(layout));
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  g_object_unref(layout);
+}
+
 class GtkWindowImpl : public Window {
  public:
   GtkWindowImpl(const WindowParams& params, WindowHandler* handler)
@@ -349,40 +384,9 @@ class GtkWindowImpl : public Window {
     return FALSE;
   }
 
-  // A static text: the background its handler's brush gives, then the text, left-aligned and
-  // broken at words, in the handler's colours and the font last set.
   void PaintLabel(GtkWidget* widget, cairo_t* cr) {
-    ControlColors colors;
-    const Brush* brush = m_handler->OnControlColor(colors);
-    int width = gtk_widget_get_allocated_width(widget);
-    int height = gtk_widget_get_allocated_height(widget);
-    CairoCanvas canvas(cr);
-    if (brush && !brush->IsHollow()) canvas.Fill({0, 0, width, height}, ColorFromRef(brush->GetColor()));
-    if (m_title.empty()) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
-    pango_layout_context_changed(layout);
-    const GtkFont& font = m_font ? *static_cast<const GtkFont*>(m_font) : StandardFont();
-    font.Apply(layout);
-    std::string text = ToUtf8(m_title);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
-    pango_layout_set_width(layout, width * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_clip(cr);
-    if (!colors.transparent) {
-      PangoRectangle ink, logical;
-      pango_layout_get_pixel_extents(layout, &ink, &logical);
-      canvas.Fill({logical.x, logical.y, logical.width, logical.height}, ColorFromRef(colors.backgroundColor));
-    }
-    Color text_color = ColorFromRef(colors.textColor);
-    cairo_set_source_rgb(cr, ((text_color >> 16) & 0xFF) / 255.0, ((text_color >> 8) & 0xFF) / 255.0,
-                         (text_color & 0xFF) / 255.0);
-    cairo_move_to(cr, 0, font.TopToBaseline(layout));
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+    gtk::PaintLabel(cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget), m_title,
+                    m_font, m_handler);
   }
 
   WindowParams m_params;
