@@ -176,11 +176,12 @@ class GtkWindowImpl : public Window {
       Move({m_rect.x, m_rect.y, width, height}, false);
       return;
     }
+    // The stacking order is left as it is: the children of one window never overlap, and GTK
+    // keeps the input windows of invisible event boxes to itself.
+    (void)raise;
     m_rect.width = width;
     m_rect.height = height;
     gtk_widget_set_size_request(m_widget, width, height);
-    GdkWindow* input = gtk_widget_get_window(m_widget);
-    if (raise && input && input != gtk_widget_get_parent_window(m_widget)) gdk_window_raise(input);
     if (m_handler) m_handler->OnSize(width, height);
   }
 

@@ -56,6 +56,27 @@ TEST_CASE("graphics: every picture of the catalogue loads with its size") {
   }
 }
 
+TEST_CASE("graphics: pictures are PNG resources under Chinese (PRC); icon 128 has 16, 32 and 48 pixels") {
+  HMODULE module = GetModuleHandleW(nullptr);
+  for (const Entry& e : Catalogue()) {
+    HRSRC found = FindResourceExW(module, L"PNG", MAKEINTRESOURCEW(e.id), 2052);
+    CHECK(found != nullptr);
+  }
+  for (int size : {16, 32, 48}) {
+    HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, 0));
+    CHECK(icon != nullptr);
+    ICONINFO info = {};
+    if (icon && GetIconInfo(icon, &info)) {
+      BITMAP bitmap = {};
+      GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+      CHECK_EQ(int(bitmap.bmWidth), size);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+    if (icon) DestroyIcon(icon);
+  }
+}
+
 TEST_CASE("graphics: missing pictures and independent loads") {
   Graphics();
   for (uint16_t id : {uint16_t(0), uint16_t(151), uint16_t(999), uint16_t(128)}) {
