@@ -297,8 +297,13 @@ class GtkWindowImpl : public Window {
   }
 
   // A child that has a handler consumes its mouse events, as a child window does on Windows; a
-  // disabled child lets them go on to its parent.
-  gboolean Consumed() const { return IsTopLevel() || !m_enabled ? FALSE : TRUE; }
+  // disabled child lets them go on to its parent, and so does a label that does not notify
+  // (style 0x0100), as a static control is transparent to the mouse then.
+  gboolean Consumed() const {
+    if (IsTopLevel() || !m_enabled) return FALSE;
+    if (m_params.kind == WindowKind::kLabel && !(m_params.style & 0x0100)) return FALSE;
+    return TRUE;
+  }
 
   static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
@@ -314,8 +319,9 @@ class GtkWindowImpl : public Window {
       mouse.kind = press ? MouseKind::kRightDown : MouseKind::kRightUp;
     else
       return FALSE;
+    gboolean consumed = w->IsTopLevel() ? TRUE : w->Consumed();
     w->m_handler->OnMouse(mouse);
-    return TRUE;
+    return consumed;
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
