@@ -37,11 +37,11 @@ bool CImageButton::Create(const char16_t* caption, uint32_t style, const plat::R
   m_window = plat::Window::Create(params, this);
   if (!m_window) return false;
   if (caption) m_caption = plat::CutToUnits(caption, kCaptionUnits);
-  plat::FontSpec spec;
-  spec.face = u"宋体";
-  spec.height = 12;
-  spec.weight = 400;
-  m_font = plat::Font::Create(spec);
+  plat::FontDesc desc;
+  desc.face = u"宋体";
+  desc.height = 12;
+  desc.weight = 400;
+  m_font = plat::Font::Create(desc);
   return true;
 }
 
@@ -75,7 +75,7 @@ void CImageButton::AutoSize() {
     if (m_font) {
       m_textExtent = m_font->Measure(m_caption);
     } else {
-      auto standard = plat::Font::Create(plat::FontSpec());
+      auto standard = plat::Font::Create(plat::FontDesc());
       if (standard) m_textExtent = standard->Measure(m_caption);
     }
     width = image->Width() + 3 + m_textExtent.width;

@@ -3,10 +3,10 @@
 #include "controls/png_resource.h"
 
 CLayeredButton::CLayeredButton() : m_stateImages(kSlotCount) {
-  plat::FontSpec spec;
-  spec.face = u"Arial";
-  spec.points = 12.0f;
-  m_pFont = plat::Font::Create(spec);
+  plat::FontDesc desc;
+  desc.face = u"Arial";
+  desc.points = 12.0f;
+  m_pFont = plat::Font::Create(desc);
 }
 
 CLayeredButton::~CLayeredButton() {

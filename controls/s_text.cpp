@@ -45,7 +45,7 @@ void CSText::SetBkColor(plat::ColorRef color) {
   Repaint();
 }
 
-void CSText::SetTextFontIndirect(const plat::FontSpec* font) {
+void CSText::SetTextFontIndirect(const plat::FontDesc* font) {
   m_font.reset();
   if (font) m_font = plat::Font::Create(*font);
   ApplyFont();
@@ -55,15 +55,15 @@ void CSText::SetTextFontIndirect(const plat::FontSpec* font) {
 void CSText::SetTextFont(int height, int width, int weight, uint32_t italic, uint32_t underline,
                          uint32_t strikeOut, const char16_t* face) {
   m_font.reset();
-  plat::FontSpec spec;
-  spec.height = height;
-  spec.width = width;
-  spec.weight = weight;
-  spec.italic = italic != 0;
-  spec.underline = underline != 0;
-  spec.strikeOut = strikeOut != 0;
-  if (face) spec.face = face;
-  m_font = plat::Font::Create(spec);
+  plat::FontDesc desc;
+  desc.height = height;
+  desc.width = width;
+  desc.weight = weight;
+  desc.italic = italic != 0;
+  desc.underline = underline != 0;
+  desc.strikeOut = strikeOut != 0;
+  if (face) desc.face = face;
+  m_font = plat::Font::Create(desc);
   ApplyFont();
   Repaint();
 }

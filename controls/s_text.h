@@ -25,7 +25,7 @@ class CSText : public plat::WindowHandler {
   virtual void SetTextColor(plat::ColorRef color);
   virtual void SetBkColor(plat::ColorRef color);
   // Null makes no font; the label then draws with the standard one.
-  virtual void SetTextFontIndirect(const plat::FontSpec* font);
+  virtual void SetTextFontIndirect(const plat::FontDesc* font);
   virtual void SetTextFont(int height, int width, int weight, uint32_t italic, uint32_t underline,
                            uint32_t strikeOut, const char16_t* face);
 

@@ -49,7 +49,7 @@ class Image {
 // bytes belong to the program and stay valid for its whole run.
 bool FindPngResource(uint16_t id, const void** bytes, size_t* size);
 
-struct FontSpec {
+struct FontDesc {
   std::u16string face;
   // Size in points when above 0; otherwise `height` in pixels as a window system's logical font
   // has it: above 0 the character cell, below 0 the character itself, 0 a default size.
@@ -66,9 +66,9 @@ struct FontSpec {
 class Font {
  public:
   // Null only when the font cannot be made at all.
-  static std::unique_ptr<Font> Create(const FontSpec& spec);
+  static std::unique_ptr<Font> Create(const FontDesc& desc);
   virtual ~Font() = default;
-  virtual const FontSpec& Spec() const = 0;
+  virtual const FontDesc& Desc() const = 0;
   // The size of `text` on one line, in pixels.
   virtual Size Measure(const std::u16string& text) const = 0;
 };

@@ -49,36 +49,36 @@ class FakeImage : public plat::Image {
 
 // A font of this size is as high as its pixel size and each UTF-16 unit as wide, so a two
 // character caption in a 12-pixel font measures 24 x 12.
-int PixelSize(const plat::FontSpec& spec) {
-  if (spec.points > 0) return int(std::lround(spec.points * 96 / 72));
-  if (spec.height != 0) return std::abs(spec.height);
+int PixelSize(const plat::FontDesc& desc) {
+  if (desc.points > 0) return int(std::lround(desc.points * 96 / 72));
+  if (desc.height != 0) return std::abs(desc.height);
   return 16;
 }
 
 class FakeFont : public plat::Font {
  public:
-  explicit FakeFont(const plat::FontSpec& spec) : m_serial(g_nextSerial++), m_spec(spec) {
+  explicit FakeFont(const plat::FontDesc& desc) : m_serial(g_nextSerial++), m_desc(desc) {
     ++GetState().liveFonts;
-    Calls().push_back("Font.Create #" + std::to_string(m_serial) + " [" + plat::ToUtf8(spec.face) + "] " +
-                      (spec.points > 0 ? Num(spec.points) + "pt" : "h=" + std::to_string(spec.height)) +
-                      " w=" + std::to_string(spec.width) + " weight=" + std::to_string(spec.weight) +
-                      (spec.italic ? " italic" : "") + (spec.underline ? " underline" : "") +
-                      (spec.strikeOut ? " strikeout" : ""));
+    Calls().push_back("Font.Create #" + std::to_string(m_serial) + " [" + plat::ToUtf8(desc.face) + "] " +
+                      (desc.points > 0 ? Num(desc.points) + "pt" : "h=" + std::to_string(desc.height)) +
+                      " w=" + std::to_string(desc.width) + " weight=" + std::to_string(desc.weight) +
+                      (desc.italic ? " italic" : "") + (desc.underline ? " underline" : "") +
+                      (desc.strikeOut ? " strikeout" : ""));
   }
   ~FakeFont() override {
     --GetState().liveFonts;
     Calls().push_back("Font.Destroy #" + std::to_string(m_serial));
   }
-  const plat::FontSpec& Spec() const override { return m_spec; }
+  const plat::FontDesc& Desc() const override { return m_desc; }
   plat::Size Measure(const std::u16string& text) const override {
-    int px = PixelSize(m_spec);
+    int px = PixelSize(m_desc);
     return {int(text.size()) * px, px};
   }
   int serial() const { return m_serial; }
 
  private:
   int m_serial;
-  plat::FontSpec m_spec;
+  plat::FontDesc m_desc;
 };
 
 class FakeBrush : public plat::Brush {
@@ -217,7 +217,7 @@ bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
   return true;
 }
 
-std::unique_ptr<Font> Font::Create(const FontSpec& spec) { return std::make_unique<fake::FakeFont>(spec); }
+std::unique_ptr<Font> Font::Create(const FontDesc& desc) { return std::make_unique<fake::FakeFont>(desc); }
 
 std::unique_ptr<Brush> Brush::Create(ColorRef color) { return std::make_unique<fake::FakeBrush>(color, false); }
 

@@ -77,23 +77,23 @@ GtkImage::~GtkImage() {
 int GtkImage::Width() const { return m_surface ? cairo_image_surface_get_width(m_surface) : 0; }
 int GtkImage::Height() const { return m_surface ? cairo_image_surface_get_height(m_surface) : 0; }
 
-GtkFont::GtkFont(const FontSpec& spec) : m_spec(spec), m_description(pango_font_description_new()) {
-  pango_font_description_set_family(m_description, FamilyList(spec.face).c_str());
-  pango_font_description_set_weight(m_description, PangoWeight(std::clamp(spec.weight > 0 ? spec.weight : 400, 100, 1000)));
-  pango_font_description_set_style(m_description, spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  if (spec.points > 0) {
-    pango_font_description_set_size(m_description, int(spec.points * PANGO_SCALE));
-  } else if (spec.height < 0) {
-    pango_font_description_set_absolute_size(m_description, -spec.height * PANGO_SCALE);
+GtkFont::GtkFont(const FontDesc& desc) : m_desc(desc), m_description(pango_font_description_new()) {
+  pango_font_description_set_family(m_description, FamilyList(desc.face).c_str());
+  pango_font_description_set_weight(m_description, PangoWeight(std::clamp(desc.weight > 0 ? desc.weight : 400, 100, 1000)));
+  pango_font_description_set_style(m_description, desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  if (desc.points > 0) {
+    pango_font_description_set_size(m_description, int(desc.points * PANGO_SCALE));
+  } else if (desc.height < 0) {
+    pango_font_description_set_absolute_size(m_description, -desc.height * PANGO_SCALE);
   } else {
     // A positive height is the whole character cell, ascent and descent. The Song faces' cell
     // is their em, with the baseline at 86 % of it; the stand-ins draw taller line boxes, so the
     // em is kept and the cell given the Song proportions. Other faces: the em shrinks until the
     // stand-in's own cell fits.
-    int cell = spec.height > 0 ? spec.height : 16;
+    int cell = desc.height > 0 ? desc.height : 16;
     pango_font_description_set_absolute_size(m_description, cell * PANGO_SCALE);
     m_cell = cell;
-    if (IsSongFace(ToUtf8(spec.face))) {
+    if (IsSongFace(ToUtf8(desc.face))) {
       m_cellAscent = (cell * 86 + 50) / 100;
       return;
     }
@@ -114,10 +114,10 @@ GtkFont::~GtkFont() { pango_font_description_free(m_description); }
 
 void GtkFont::Apply(PangoLayout* layout) const {
   pango_layout_set_font_description(layout, m_description);
-  if (m_spec.underline || m_spec.strikeOut) {
+  if (m_desc.underline || m_desc.strikeOut) {
     PangoAttrList* list = pango_attr_list_new();
-    if (m_spec.underline) pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (m_spec.strikeOut) pango_attr_list_insert(list, pango_attr_strikethrough_new(TRUE));
+    if (m_desc.underline) pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (m_desc.strikeOut) pango_attr_list_insert(list, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
   }
@@ -140,7 +140,7 @@ double GtkFont::TopToBaseline(PangoLayout* layout) const {
 }
 
 const GtkFont& StandardFont() {
-  static GtkFont font(FontSpec{});
+  static GtkFont font(FontDesc{});
   return font;
 }
 
@@ -279,7 +279,7 @@ bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
   return velmora_res::FindEmbedded("PNG", id, bytes, size);
 }
 
-std::unique_ptr<Font> Font::Create(const FontSpec& spec) { return std::make_unique<gtk::GtkFont>(spec); }
+std::unique_ptr<Font> Font::Create(const FontDesc& desc) { return std::make_unique<gtk::GtkFont>(desc); }
 
 std::unique_ptr<Brush> Brush::Create(ColorRef color) { return std::make_unique<gtk::GtkBrush>(color, false); }
 

@@ -23,9 +23,9 @@ class GtkImage : public Image {
 
 class GtkFont : public Font {
  public:
-  explicit GtkFont(const FontSpec& spec);
+  explicit GtkFont(const FontDesc& desc);
   ~GtkFont() override;
-  const FontSpec& Spec() const override { return m_spec; }
+  const FontDesc& Desc() const override { return m_desc; }
   Size Measure(const std::u16string& text) const override;
   void Apply(PangoLayout* layout) const;
   // How far a layout of this font moves down so that its baseline sits where a window system
@@ -33,7 +33,7 @@ class GtkFont : public Font {
   double TopToBaseline(PangoLayout* layout) const;
 
  private:
-  FontSpec m_spec;
+  FontDesc m_desc;
   PangoFontDescription* m_description;
   int m_cell = 0;         // the character cell's height for fonts sized by it, else 0
   int m_cellAscent = 0;   // the baseline's distance from the cell's top

@@ -51,12 +51,12 @@ int ScreenDpi() {
 
 class Win32Font : public Font {
  public:
-  Win32Font(const FontSpec& spec, HFONT font) : m_spec(spec), m_font(font) {}
+  Win32Font(const FontDesc& desc, HFONT font) : m_desc(desc), m_font(font) {}
   ~Win32Font() override {
     delete m_gdiplus;
     DeleteObject(m_font);
   }
-  const FontSpec& Spec() const override { return m_spec; }
+  const FontDesc& Desc() const override { return m_desc; }
 
   Size Measure(const std::u16string& text) const override {
     HDC dc = GetDC(nullptr);
@@ -85,15 +85,15 @@ class Win32Font : public Font {
   // from the GDI font.
   Gdiplus::Font* gdiplus() const {
     if (m_gdiplus) return m_gdiplus;
-    if (m_spec.points > 0) {
-      INT style = (m_spec.weight >= 700 ? Gdiplus::FontStyleBold : 0) | (m_spec.italic ? Gdiplus::FontStyleItalic : 0) |
-                  (m_spec.underline ? Gdiplus::FontStyleUnderline : 0) |
-                  (m_spec.strikeOut ? Gdiplus::FontStyleStrikeout : 0);
-      Gdiplus::FontFamily named(W(m_spec.face));
+    if (m_desc.points > 0) {
+      INT style = (m_desc.weight >= 700 ? Gdiplus::FontStyleBold : 0) | (m_desc.italic ? Gdiplus::FontStyleItalic : 0) |
+                  (m_desc.underline ? Gdiplus::FontStyleUnderline : 0) |
+                  (m_desc.strikeOut ? Gdiplus::FontStyleStrikeout : 0);
+      Gdiplus::FontFamily named(W(m_desc.face));
       const Gdiplus::FontFamily* candidates[] = {&named, Gdiplus::FontFamily::GenericSansSerif()};
       for (const Gdiplus::FontFamily* family : candidates) {
         if (!family || family->GetLastStatus() != Gdiplus::Ok || !family->IsAvailable()) continue;
-        auto* font = new Gdiplus::Font(family, m_spec.points, style, Gdiplus::UnitPoint);
+        auto* font = new Gdiplus::Font(family, m_desc.points, style, Gdiplus::UnitPoint);
         if (font->GetLastStatus() == Gdiplus::Ok && font->IsAvailable()) {
           m_gdiplus = font;
           break;
@@ -108,7 +108,7 @@ class Win32Font : public Font {
   }
 
  private:
-  FontSpec m_spec;
+  FontDesc m_desc;
   HFONT m_font;
   mutable Gdiplus::Font* m_gdiplus = nullptr;
 };
@@ -131,10 +131,10 @@ class Win32Brush : public Brush {
 
 const Win32Font& StandardFont() {
   static Win32Font* font = [] {
-    FontSpec spec;
-    spec.face = u"MS Shell Dlg";
-    spec.height = -12;
-    return static_cast<Win32Font*>(Font::Create(spec).release());
+    FontDesc desc;
+    desc.face = u"MS Shell Dlg";
+    desc.height = -12;
+    return static_cast<Win32Font*>(Font::Create(desc).release());
   }();
   return *font;
 }
@@ -314,24 +314,24 @@ bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
   return true;
 }
 
-std::unique_ptr<Font> Font::Create(const FontSpec& spec) {
+std::unique_ptr<Font> Font::Create(const FontDesc& desc) {
   LOGFONTW lf = {};
-  lf.lfHeight = spec.points > 0 ? -MulDiv(int(spec.points * 100 + 0.5f), win32::ScreenDpi(), 7200) : spec.height;
-  lf.lfWidth = spec.width;
-  lf.lfWeight = spec.weight;
-  lf.lfItalic = spec.italic ? TRUE : FALSE;
-  lf.lfUnderline = spec.underline ? TRUE : FALSE;
-  lf.lfStrikeOut = spec.strikeOut ? TRUE : FALSE;
+  lf.lfHeight = desc.points > 0 ? -MulDiv(int(desc.points * 100 + 0.5f), win32::ScreenDpi(), 7200) : desc.height;
+  lf.lfWidth = desc.width;
+  lf.lfWeight = desc.weight;
+  lf.lfItalic = desc.italic ? TRUE : FALSE;
+  lf.lfUnderline = desc.underline ? TRUE : FALSE;
+  lf.lfStrikeOut = desc.strikeOut ? TRUE : FALSE;
   // The Song faces are asked for with their Chinese character set, so that where the face itself
   // is missing the font mapper still picks one with Chinese glyphs; any other face with any set.
-  const std::u16string& f = spec.face;
+  const std::u16string& f = desc.face;
   bool song = f == u"宋体" || f == u"SimSun" || f == u"新宋体" || f == u"NSimSun";
   lf.lfCharSet = song ? GB2312_CHARSET : DEFAULT_CHARSET;
-  size_t n = std::min<size_t>(spec.face.size(), LF_FACESIZE - 1);
-  std::memcpy(lf.lfFaceName, spec.face.data(), n * sizeof(wchar_t));
+  size_t n = std::min<size_t>(desc.face.size(), LF_FACESIZE - 1);
+  std::memcpy(lf.lfFaceName, desc.face.data(), n * sizeof(wchar_t));
   HFONT font = CreateFontIndirectW(&lf);
   if (!font) return nullptr;
-  return std::make_unique<win32::Win32Font>(spec, font);
+  return std::make_unique<win32::Win32Font>(desc, font);
 }
 
 std::unique_ptr<Brush> Brush::Create(ColorRef color) {

@@ -107,10 +107,10 @@ TEST(Graphics, ScaledPicturesFillsAndText) {
 
   canvas.Fill({0, 0, 90, 40}, 0xFF000000);
   EXPECT_EQ(surface->PixelAt(45, 20), 0xFF000000u);
-  plat::FontSpec spec;
-  spec.face = u"宋体";
-  spec.height = 12;
-  auto font = plat::Font::Create(spec);
+  plat::FontDesc desc;
+  desc.face = u"宋体";
+  desc.height = 12;
+  auto font = plat::Font::Create(desc);
   ASSERT_NE(font, nullptr);
   plat::Size size = font->Measure(u"刷新");
   EXPECT_EQ(size.height, 12) << "a Song face measures its character cell";
@@ -128,7 +128,7 @@ TEST(Graphics, ScaledPicturesFillsAndText) {
   EXPECT_EQ(below, 0) << "the glyphs stay inside their cell";
 
   canvas.Fill({0, 40, 200, 40}, 0xFFFFFFFF);
-  plat::FontSpec arial;
+  plat::FontDesc arial;
   arial.face = u"Arial";
   arial.points = 12;
   auto caption = plat::Font::Create(arial);

@@ -619,11 +619,11 @@ TEST_F(STextTest, FontsAreReplacedAndApplied) {
   EXPECT_EQ(calls[0], "Font.Destroy #" + std::to_string(first));
   EXPECT_EQ(calls[1], "Font.Create #" + std::to_string(second) + " [Arial] h=-20 w=8 weight=700 italic underline strikeout");
 
-  plat::FontSpec spec;
-  spec.face = u"Tahoma";
-  spec.height = 13;
+  plat::FontDesc desc;
+  desc.face = u"Tahoma";
+  desc.height = 13;
   fake::Calls().clear();
-  label->SetTextFontIndirect(&spec);
+  label->SetTextFontIndirect(&desc);
   EXPECT_EQ(fake::Calls()[0], "Font.Destroy #" + std::to_string(second));
   EXPECT_EQ(fake::GetState().liveFonts, 1);
   label->SetTextFontIndirect(nullptr);

@@ -117,10 +117,10 @@ TEST_CASE("graphics: scaled pictures, fills and text on a surface") {
 
   canvas.Fill({0, 0, 90, 40}, 0xFF000000);
   CHECK_EQ(surface->PixelAt(45, 20), 0xFF000000u);
-  plat::FontSpec spec;
-  spec.face = u"Tahoma";
-  spec.height = -12;
-  auto font = plat::Font::Create(spec);
+  plat::FontDesc desc;
+  desc.face = u"Tahoma";
+  desc.height = -12;
+  auto font = plat::Font::Create(desc);
   CHECK(font != nullptr);
   plat::Size size = font->Measure(u"Velmora");
   CHECK(size.width > 20 && size.width < 80);
@@ -134,7 +134,7 @@ TEST_CASE("graphics: scaled pictures, fills and text on a surface") {
 
   // The layered button's caption: black, centred in its rectangle.
   canvas.Fill({0, 40, 200, 40}, 0xFFFFFFFF);
-  plat::FontSpec arial;
+  plat::FontDesc arial;
   arial.face = u"Arial";
   arial.points = 12;
   auto caption = plat::Font::Create(arial);

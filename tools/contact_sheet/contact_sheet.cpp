@@ -279,12 +279,12 @@ int main(int argc, char** argv) {
   plat::InitCommonControls();
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSheetWidth, kSheetHeight);
   Sheet sheet{cairo_create(target), nullptr, nullptr};
-  plat::FontSpec heading;
+  plat::FontDesc heading;
   heading.face = u"Sans";
   heading.height = -16;
   heading.weight = 700;
   sheet.title = plat::Font::Create(heading);
-  plat::FontSpec note;
+  plat::FontDesc note;
   note.face = u"Sans";
   note.height = -12;
   sheet.note = plat::Font::Create(note);
