@@ -96,7 +96,8 @@ class Window {
   virtual Rect GetRect() const = 0;            // same coordinates as WindowParams::rect
   virtual void SetTitle(const std::u16string& title) = 0;
   virtual std::u16string GetTitle() const = 0;
-  // Keeps the position; `raise` also puts the window on top of its siblings.
+  // Keeps the position; `raise` also puts the window on top of its siblings where the window
+  // system keeps such an order for children (Windows).
   virtual void SetSize(int width, int height, bool raise) = 0;
   virtual void Invalidate() = 0;
   // Part of the client area, in client coordinates; `erase` repaints the background under it.
