@@ -81,6 +81,10 @@ run_checks() {
   crop l-outside l-outside-shot "$lx" "$ly" "$lw" "$lh"
   check "layered button: released outside, no click" '[ "$(count "^COMMAND 2001")" -eq 1 ]'
   check "layered button: released outside, normal look" '[ "$(differ l-outside exp-133)" -le 60 ]'
+  xdotool mousemove $(centre "$l1"); sleep 0.3
+  xdotool windowfocus "$win" 2>/dev/null; sleep 0.2
+  xdotool key space Return; sleep 0.4
+  check "layered button: the keyboard presses nothing" '[ "$(count "^COMMAND 2001")" -eq 1 ]'
 
   # Image button: its own painting on black, the caption right of the picture.
   xdotool mousemove 5 5
