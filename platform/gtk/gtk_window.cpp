@@ -254,17 +254,19 @@ class GtkWindowImpl : public Window {
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
     if (!w->m_handler) return FALSE;
+    // A focused child (a page, an entry) gets its keys first, Esc and Enter included, as the
+    // page does on Windows; only what it leaves is the dialog's.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->m_widget));
+    if (focus && focus != w->m_widget &&
+        gtk_window_propagate_key_event(GTK_WINDOW(w->m_widget), event))
+      return TRUE;
     if (event->keyval == GDK_KEY_Escape) {
       w->m_handler->OnCancel();
       return TRUE;
     }
     if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
-      // Keys typed into a focused page or entry belong to it; only the dialog's own Enter is OK.
-      GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->m_widget));
-      if (focus == nullptr || focus == w->m_widget) {
-        w->m_handler->OnOK();
-        return TRUE;
-      }
+      w->m_handler->OnOK();
+      return TRUE;
     }
     return FALSE;
   }

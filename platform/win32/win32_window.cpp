@@ -4,6 +4,7 @@
 // hands messages to the handler.
 // Stands on USER32, GDI32 and GDI+ (for the canvas a handler paints on).
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_webview.h"
 
 #include <windowsx.h>
 
@@ -342,6 +343,9 @@ int RunModal(Window& window) {
     if (got < 0) return -1;
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (root == nullptr) root = dialog;
+    // A focused page sees its keys before the dialog manager turns Tab, Enter and Esc into
+    // dialog navigation.
+    if (win32::PreTranslateWebViewMessage(&msg)) continue;
     if (IsDialogMessageW(root, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

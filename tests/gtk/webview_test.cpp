@@ -42,7 +42,10 @@ const std::map<std::string, std::string>& Pages() {
        "<div style='width:3000px;height:3000px;background:#ff0000'></div></body></html>"},
       {"/input.html",
        "<!doctype html><html><body style='margin:0;background:#ffffff'>"
-       "<input id='i' style='width:300px;font-size:20px' autofocus></body></html>"},
+       "<input id='i' style='width:300px;font-size:20px' autofocus>"
+       "<script>var keys=[];document.addEventListener('keydown',function(e){"
+       "if(['Shift','Control','Alt','Meta'].indexOf(e.key)<0)keys.push(e.key);});</script>"
+       "</body></html>"},
   };
   return pages;
 }
@@ -275,7 +278,7 @@ class WebViewTest : public ::testing::Test {
     params.kind = plat::WindowKind::kDialog;
     params.id = 154;
     params.rect = {kLeft, kTop, kWidth, kHeight};
-    m_window = plat::Window::Create(params, nullptr);
+    m_window = plat::Window::Create(params, &m_dialog);
     ASSERT_TRUE(m_browser.Create(m_window.get(), browserRect, 1000, &m_events));
     EnableControlContainer(&m_manager);
     ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(View())); }));
@@ -292,7 +295,16 @@ class WebViewTest : public ::testing::Test {
 
   WebKitWebView* View() { return plat::gtk::WebKitViewOf(m_browser.GetWebView()); }
 
+  // The dialog around the page: counts the Enter and Esc that reach it.
+  struct DialogKeys : plat::WindowHandler {
+    int oks = 0;
+    int cancels = 0;
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+  };
+
   PageServer m_server;
+  DialogKeys m_dialog;
   CCustomOccManager m_manager;
   CImpIDispatch m_external;
   RecordingEvents m_events;
@@ -526,6 +538,13 @@ TEST_F(WebViewTest, KeysTypedIntoAPageArriveInThePage) {
       << Eval(View(), "document.getElementById('i').value");
   Spawn("xdotool key BackSpace BackSpace Tab");
   EXPECT_TRUE(WaitFor([&] { return Eval(View(), "document.getElementById('i').value") == "Hello xy "; }, 5000));
+
+  // Esc and Enter reach the focused page first; the dialog around it (which has a handler for
+  // them) only gets what the page leaves.
+  Eval(View(), "document.getElementById('i').focus();keys=[];1");
+  Spawn("xdotool key Escape Return");
+  EXPECT_TRUE(WaitFor([&] { return Eval(View(), "keys.join(',')") == "Escape,Enter"; }, 5000))
+      << Eval(View(), "keys.join(',')");
 }
 
 }  // namespace
