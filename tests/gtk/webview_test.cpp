@@ -543,7 +543,8 @@ TEST_F(WebViewTest, KeysTypedIntoAPageArriveInThePage) {
   // them) only gets what the page leaves.
   Eval(View(), "document.getElementById('i').focus();keys=[];1");
   Spawn("xdotool key Escape Return");
-  EXPECT_TRUE(WaitFor([&] { return Eval(View(), "keys.join(',')") == "Escape,Enter"; }, 5000))
+  // Keys of the earlier steps may still be on their way; the last two must be ours.
+  EXPECT_TRUE(WaitFor([&] { return Eval(View(), "keys.slice(-2).join(',')") == "Escape,Enter"; }, 5000))
       << Eval(View(), "keys.join(',')");
 }
 
