@@ -15,6 +15,7 @@
 #include "platform/install.h"
 #include "platform/system.h"
 #include "support/check.h"
+#include "support/win32_registry.h"
 
 namespace {
 
@@ -86,15 +87,7 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 bool RawValue(const wchar_t* name, DWORD* type, std::vector<BYTE>* data) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, KEY_READ, &key) != 0) return false;
-  BYTE buffer[1024];
-  DWORD size = sizeof buffer;
-  LONG r = RegQueryValueExW(key, name, nullptr, type, buffer, &size);
-  RegCloseKey(key);
-  if (r != 0) return false;
-  data->assign(buffer, buffer + size);
-  return true;
+  return ReadRawValue(kUninstallKey, name, type, data);
 }
 
 std::vector<BYTE> Utf16WithTerminator(const std::wstring& text) {

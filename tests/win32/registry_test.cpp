@@ -5,6 +5,7 @@
 
 #include "install/settings_store.h"
 #include "support/check.h"
+#include "support/win32_registry.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ void PutRaw(const wchar_t* name, DWORD type, std::vector<BYTE> data) {
 }
 
 bool Raw(const wchar_t* name, DWORD* type, std::vector<BYTE>* data) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != 0) return false;
-  BYTE buffer[64];
-  DWORD size = sizeof buffer;
-  LONG r = RegQueryValueExW(key, name, nullptr, type, buffer, &size);
-  RegCloseKey(key);
-  if (r != 0) return false;
-  data->assign(buffer, buffer + size);
-  return true;
+  return ReadRawValue(kKey, name, type, data);
 }
 
 bool KeyExists() {
