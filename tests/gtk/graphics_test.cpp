@@ -17,29 +17,15 @@
 
 #include "controls/png_resource.h"
 #include "platform/graphics.h"
+#include "support/catalogue.h"
 
 namespace {
 
-struct Entry {
-  int id, width, height;
-};
-
-std::vector<Entry> Catalogue() {
-  std::vector<Entry> out;
-  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/res/png/catalogue.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Entry e;
-    if (fields >> e.id >> e.width >> e.height) out.push_back(e);
-  }
-  return out;
-}
 
 TEST(Graphics, EveryPictureOfTheCatalogueLoadsWithItsSize) {
-  std::vector<Entry> entries = Catalogue();
+  std::vector<CatalogueEntry> entries = ReadCatalogue();
   ASSERT_EQ(entries.size(), 46u);
-  for (const Entry& e : entries) {
+  for (const CatalogueEntry& e : entries) {
     SCOPED_TRACE(e.id);
     auto image = LoadPngResource(uint16_t(e.id));
     ASSERT_NE(image, nullptr);
@@ -171,16 +157,16 @@ int OpenFiles() {
   return n;
 }
 
-void LoadAll(const std::vector<Entry>& entries, plat::Canvas& canvas) {
+void LoadAll(const std::vector<CatalogueEntry>& entries, plat::Canvas& canvas) {
   std::vector<std::unique_ptr<plat::Image>> images;
-  for (const Entry& e : entries) images.push_back(LoadPngResource(uint16_t(e.id)));
+  for (const CatalogueEntry& e : entries) images.push_back(LoadPngResource(uint16_t(e.id)));
   for (const auto& image : images) canvas.DrawImage(image.get(), plat::Rect{0, 0, 16, 16});
 }
 
 // A leak check, not a timing test: the decoded pictures take about 12 MB together, so keeping
 // any of them per load would show as far more than the tolerance after these rounds.
 TEST(Graphics, LoadingAndDestroyingAgainAndAgainKeepsMemoryAndFiles) {
-  std::vector<Entry> entries = Catalogue();
+  std::vector<CatalogueEntry> entries = ReadCatalogue();
   auto surface = plat::Surface::Create(16, 16);
   for (int round = 0; round < 5; ++round) LoadAll(entries, surface->GetCanvas());
   long before = ResidentKb();

@@ -8,17 +8,13 @@
 
 #include "install/settings_store.h"
 #include "platform/fake/fake.h"
+#include "unit/install_fixture.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
 namespace {
 
-const std::u16string kInstall = u"C:\\Users\\player\\AppData\\Local\\TovraGame";
-const std::u16string kCopy = kInstall + u"\\client.exe";
-const std::u16string kDesktopLink = u"C:\\Users\\player\\Desktop\\client.lnk";
-const std::u16string kMenu = u"C:\\Users\\player\\Start Menu\\Programs\\client";
-const std::u16string kSettingsKey = u"software\\tovramicroclient";
-const std::u16string kUninstallKey = u"software\\microsoft\\windows\\currentversion\\uninstall\\tovragame";
+using namespace install_fixture;
 
 std::vector<uint8_t> Utf16WithTerminator(const std::u16string& text) {
   std::vector<uint8_t> bytes;

@@ -10,16 +10,12 @@
 #include "install/self_install.h"
 #include "install/settings_store.h"
 #include "platform/fake/fake.h"
+#include "unit/install_fixture.h"
 #include "platform/text.h"
 
 namespace {
 
-const std::u16string kInstall = u"C:\\Users\\player\\AppData\\Local\\TovraGame";
-const std::u16string kCopy = kInstall + u"\\client.exe";
-const std::u16string kDesktopLink = u"C:\\Users\\player\\Desktop\\client.lnk";
-const std::u16string kMenu = u"C:\\Users\\player\\Start Menu\\Programs\\client";
-const std::u16string kSettingsKey = u"software\\tovramicroclient";
-const std::u16string kUninstallKey = u"software\\microsoft\\windows\\currentversion\\uninstall\\tovragame";
+using namespace install_fixture;
 const char kMessageBox[] = "MessageBox owner=0 [client.exe 已成功卸载] [卸载程序] 0";
 
 class UninstallTest : public ::testing::Test {

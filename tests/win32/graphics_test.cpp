@@ -14,26 +14,11 @@
 
 #include "controls/png_resource.h"
 #include "platform/graphics.h"
+#include "support/catalogue.h"
 #include "support/check.h"
 
 namespace {
 
-struct Entry {
-  int id, width, height;
-};
-
-// The catalogue the art tools write next to the pictures: "id width height ...", one a line.
-std::vector<Entry> Catalogue() {
-  std::vector<Entry> out;
-  std::ifstream in(std::string("Z:") + VELMORA_SOURCE_DIR + "/res/png/catalogue.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Entry e;
-    if (fields >> e.id >> e.width >> e.height) out.push_back(e);
-  }
-  return out;
-}
 
 // GDI+ lives for the whole run of these checks, as the launcher keeps it for the program's life.
 uintptr_t Graphics() {
@@ -43,9 +28,9 @@ uintptr_t Graphics() {
 
 TEST_CASE("graphics: every picture of the catalogue loads with its size") {
   CHECK(Graphics() != 0);
-  std::vector<Entry> entries = Catalogue();
+  std::vector<CatalogueEntry> entries = ReadCatalogue("Z:");
   CHECK_EQ(entries.size(), size_t(46));
-  for (const Entry& e : entries) {
+  for (const CatalogueEntry& e : entries) {
     auto image = LoadPngResource(uint16_t(e.id));
     CHECK(image != nullptr);
     if (!image) continue;
@@ -58,7 +43,7 @@ TEST_CASE("graphics: every picture of the catalogue loads with its size") {
 
 TEST_CASE("graphics: pictures are PNG resources under Chinese (PRC); icon 128 has 16, 32 and 48 pixels") {
   HMODULE module = GetModuleHandleW(nullptr);
-  for (const Entry& e : Catalogue()) {
+  for (const CatalogueEntry& e : ReadCatalogue("Z:")) {
     HRSRC found = FindResourceExW(module, L"PNG", MAKEINTRESOURCEW(e.id), 2052);
     CHECK(found != nullptr);
   }
@@ -173,9 +158,9 @@ Usage Measure() {
   return u;
 }
 
-void LoadAll(const std::vector<Entry>& entries, plat::Canvas& canvas) {
+void LoadAll(const std::vector<CatalogueEntry>& entries, plat::Canvas& canvas) {
   std::vector<std::unique_ptr<plat::Image>> images;
-  for (const Entry& e : entries) images.push_back(LoadPngResource(uint16_t(e.id)));
+  for (const CatalogueEntry& e : entries) images.push_back(LoadPngResource(uint16_t(e.id)));
   for (const auto& image : images) canvas.DrawImage(image.get(), plat::Rect{0, 0, 16, 16});
 }
 
@@ -184,7 +169,7 @@ void LoadAll(const std::vector<Entry>& entries, plat::Canvas& canvas) {
 // (Wine counts no GDI, USER or kernel handles per process; Windows does.)
 TEST_CASE("graphics: loading and destroying all pictures again and again keeps memory and handles") {
   Graphics();
-  std::vector<Entry> entries = Catalogue();
+  std::vector<CatalogueEntry> entries = ReadCatalogue("Z:");
   auto surface = plat::Surface::Create(16, 16);
   if (!surface) return;
   for (int round = 0; round < 10; ++round) LoadAll(entries, surface->GetCanvas());
