@@ -26,13 +26,12 @@ CImageButton::~CImageButton() {
 
 bool CImageButton::Create(const char16_t* caption, uint32_t style, const plat::Rect& rect, plat::Window* parent,
                           int id) {
-  constexpr uint32_t kOwnerDraw = 0x0B;
   plat::WindowParams params;
   params.kind = plat::WindowKind::kChild;
   params.parent = parent;
   params.id = id;
   params.rect = rect;
-  params.style = style | kOwnerDraw;
+  (void)style;  // always an owner-drawn push button, a child that paints itself
   if (caption) params.title = caption;
   m_window = plat::Window::Create(params, this);
   if (!m_window) return false;

@@ -23,7 +23,6 @@ bool CLayeredButton::Create(const std::u16string& caption, uint32_t style, const
   params.id = id;
   params.rect = rect;
   params.title = caption;
-  params.style = style;
   m_style = style;
   m_window = plat::Window::Create(params, this);
   return m_window != nullptr;

@@ -11,13 +11,18 @@ CSText::~CSText() {
 
 bool CSText::Create(const std::u16string& text, uint32_t style, const plat::Rect& rect, plat::Window* parent,
                     int id) {
+  return CreateWithStyle(text, style | kNotify, rect, parent, id);
+}
+
+bool CSText::CreateWithStyle(const std::u16string& text, uint32_t style, const plat::Rect& rect,
+                             plat::Window* parent, int id) {
   plat::WindowParams params;
   params.kind = plat::WindowKind::kLabel;
   params.parent = parent;
   params.id = id;
   params.rect = rect;
   params.title = text;
-  params.style = style | kNotify;
+  params.reportsClicks = (style & kNotify) != 0;
   m_parent = parent;
   m_window = plat::Window::Create(params, this);
   return true;

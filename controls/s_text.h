@@ -21,6 +21,10 @@ class CSText : public plat::WindowHandler {
   // Makes the label's window with kNotify added to the style. Returns true whatever the
   // window's own creation gave.
   virtual bool Create(const std::u16string& text, uint32_t style, const plat::Rect& rect, plat::Window* parent, int id);
+  // The same with the style exactly as given, as a label of a dialog template keeps it: without
+  // kNotify the label lets the mouse through to its parent.
+  bool CreateWithStyle(const std::u16string& text, uint32_t style, const plat::Rect& rect, plat::Window* parent,
+                       int id);
 
   virtual void SetTextColor(plat::ColorRef color);
   virtual void SetBkColor(plat::ColorRef color);

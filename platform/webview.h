@@ -92,7 +92,8 @@ class WebView {
                         const Variant* postData, const Variant* headers) = 0;
   // Loads the current page again.
   virtual void Refresh() = 0;
-  virtual void* NativeHandle() const = 0;
+  // The view goes on top of its siblings in the parent.
+  virtual void Raise() = 0;
 };
 
 }  // namespace plat

@@ -30,6 +30,11 @@ struct State {
   std::u16string commandLine = u"\"C:\\Games\\client.exe\"";
   std::u16string programPath = u"C:\\Games\\client.exe";
   plat::Rect workArea{0, 0, 1920, 1040};
+  plat::Rect screen{0, 0, 1920, 1080};  // where a dialog without a frame maximizes to
+
+  // Global hotkeys taken by other programs, as (modifiers << 16 | virtual key).
+  std::vector<uint32_t> hotkeysTakenElsewhere;
+  bool trayRefused = false;  // the desktop has no notification area
 
   // The answers the user gives to message boxes, in order; when empty the box answers OK, or
   // No for a yes/no question.
@@ -82,6 +87,8 @@ void Reset();
 std::vector<std::string> CallsStartingWith(const std::string& prefix);
 
 std::u16string Fold(const std::u16string& text);
+// "0x" and eight hex digits, as the recorded calls write numbers.
+std::string Hex(uint32_t v);
 
 class FakeWindow : public plat::Window {
  public:
@@ -109,7 +116,24 @@ class FakeWindow : public plat::Window {
   bool TrackMouse(int hoverMs) override;
   void SetFont(const plat::Font* font, bool redraw) override;
   void NotifyParentCommand() override;
-  void* NativeHandle() const override { return const_cast<FakeWindow*>(this); }
+  plat::Rect GetClientRect() const override { return {0, 0, m_rect.width, m_rect.height}; }
+  void SetCursor(plat::CursorKind cursor) override;
+  void BeginMoveDrag(plat::Point client) override;
+  void MakeTopLevel() override;
+  void ShowInTaskbar() override;
+  void Raise() override;
+  void MakeLayered() override;
+  bool UpdateLayered(const plat::Surface& surface) override;
+  void SetHotkey(uint16_t word) override;
+  uint16_t GetHotkey() const override { return m_hotkey; }
+
+  bool IsMaximized() const { return m_maximized; }
+  bool IsTopLevel() const { return m_topLevel; }
+  plat::CursorKind Cursor() const { return m_cursor; }
+  // A press of a global hotkey registered to this window, as the desktop delivers it.
+  void Hotkey(int id);
+  // Changes of the window by the user or the window manager, with their events.
+  void UserMove(const plat::Rect& rect);
 
   plat::WindowHandler* handler() const { return m_handler; }
   const plat::WindowParams& params() const { return m_params; }
@@ -131,8 +155,27 @@ class FakeWindow : public plat::Window {
   bool m_minimized = false;
   bool m_enabled = true;
   bool m_capture = false;
+  bool m_maximized = false;
+  bool m_topLevel = false;
+  plat::Rect m_normalRect;  // where a restore puts a maximized window back
+  plat::CursorKind m_cursor = plat::CursorKind::kArrow;
+  uint16_t m_hotkey = 0;
   const plat::Font* m_font = nullptr;
+  void ChangeRect(const plat::Rect& rect, plat::SizeType type);
 };
+
+// The global hotkeys registered now: id -> (window id, modifiers << 16 | virtual key).
+struct RegisteredHotkey {
+  int windowId = 0;
+  uint32_t combination = 0;
+};
+std::map<int, RegisteredHotkey>& Hotkeys();
+
+// A notification-area icon's mouse event, as the desktop delivers it to the icon's owner;
+// false when no icon with that id exists.
+bool TrayMouse(int iconId, plat::MouseKind kind);
+// The icons in the notification area now: id -> tooltip.
+std::map<int, std::u16string>& TrayIcons();
 
 // The live windows, oldest first.
 std::vector<FakeWindow*>& Windows();

@@ -5,6 +5,8 @@
 
 #include "platform/dialog_units.h"
 #include "platform/fake/fake.h"
+#include "platform/desktop.h"
+#include "platform/graphics.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -29,6 +31,7 @@ std::vector<FakeWindow*>& Windows() {
 void Reset() {
   GetState() = State();
   Calls().clear();
+  Hotkeys().clear();
 }
 
 std::vector<std::string> CallsStartingWith(const std::string& prefix) {
@@ -51,13 +54,13 @@ FakeWindow* FindWindow(int id) {
   return nullptr;
 }
 
-namespace {
 std::string Hex(uint32_t v) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "0x%08x", v);
   return buffer;
 }
 
+namespace {
 std::string RectText(const plat::Rect& r) {
   std::ostringstream s;
   s << r.x << "," << r.y << " " << r.width << "x" << r.height;
@@ -68,10 +71,12 @@ std::string RectText(const plat::Rect& r) {
 FakeWindow::FakeWindow(const plat::WindowParams& params, plat::WindowHandler* handler)
     : m_params(params), m_handler(handler), m_rect(params.rect), m_title(params.title),
       m_visible(params.visible) {
-  const char* kinds[] = {"dialog", "child", "input-only", "label"};
+  const char* kinds[] = {"dialog", "child", "input-only", "label", "push-button", "hotkey-field"};
   Calls().push_back(std::string("Window.Create ") + kinds[int(params.kind)] + " id=" +
                     std::to_string(params.id) + " " + RectText(params.rect) +
-                    (params.style ? " style=" + Hex(params.style) : std::string()));
+                    (params.reportsClicks ? " notify" : "") + (params.defaultButton ? " default" : "") +
+                    (params.frame ? " frame" : ""));
+  m_normalRect = m_rect;
   Windows().push_back(this);
 }
 
@@ -82,29 +87,66 @@ FakeWindow::~FakeWindow() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
+// A dialog without a frame maximizes over the whole screen, as a popup does on Windows; the
+// program moves it onto the work area itself.
 void FakeWindow::Show(plat::ShowCommand command) {
   Calls().push_back("Window.Show id=" + std::to_string(m_params.id) + " " +
                     std::to_string(int(command)));
-  m_visible = command != plat::ShowCommand::kHide;
-  m_minimized = command == plat::ShowCommand::kMinimize;
+  using plat::ShowCommand;
+  bool dialog = m_params.kind == plat::WindowKind::kDialog;
+  m_visible = command != ShowCommand::kHide;
+  if (!dialog) return;
+  switch (command) {
+    case ShowCommand::kShowMaximized:
+      m_minimized = false;
+      if (!m_maximized) {
+        m_normalRect = m_rect;
+        m_maximized = true;
+        ChangeRect(GetState().screen, plat::SizeType::kMaximized);
+      }
+      break;
+    case ShowCommand::kShowNormal:
+    case ShowCommand::kRestore:
+      if (m_minimized) {
+        m_minimized = false;
+        ChangeRect(m_rect, m_maximized ? plat::SizeType::kMaximized : plat::SizeType::kRestored);
+      } else if (m_maximized) {
+        m_maximized = false;
+        ChangeRect(m_normalRect, plat::SizeType::kRestored);
+      }
+      break;
+    case ShowCommand::kMinimize:
+      if (!m_minimized) {
+        m_minimized = true;
+        if (m_handler) m_handler->OnSize(plat::SizeType::kMinimized, 0, 0);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void FakeWindow::ChangeRect(const plat::Rect& rect, plat::SizeType type) {
+  plat::Rect old = m_rect;
+  m_rect = rect;
+  if (!m_handler) return;
+  if (old.x != rect.x || old.y != rect.y) m_handler->OnMove(rect.x, rect.y);
+  if (old.width != rect.width || old.height != rect.height || type != plat::SizeType::kRestored)
+    m_handler->OnSize(type, rect.width, rect.height);
 }
 
 void FakeWindow::Move(const plat::Rect& rect, bool repaint) {
   Calls().push_back("Window.Move id=" + std::to_string(m_params.id) + " " + RectText(rect) +
                     (repaint ? " repaint" : ""));
-  m_rect = rect;
-  if (m_handler) {
-    m_handler->OnMove(rect.x, rect.y);
-    m_handler->OnSize(rect.width, rect.height);
-  }
+  ChangeRect(rect, plat::SizeType::kRestored);
 }
+
+void FakeWindow::UserMove(const plat::Rect& rect) { ChangeRect(rect, plat::SizeType::kRestored); }
 
 void FakeWindow::SetPosition(int x, int y) {
   Calls().push_back("Window.SetPosition id=" + std::to_string(m_params.id) + " " +
                     std::to_string(x) + "," + std::to_string(y));
-  m_rect.x = x;
-  m_rect.y = y;
-  if (m_handler) m_handler->OnMove(x, y);
+  ChangeRect({x, y, m_rect.width, m_rect.height}, plat::SizeType::kRestored);
 }
 
 void FakeWindow::SetTitle(const std::u16string& title) {
@@ -115,9 +157,7 @@ void FakeWindow::SetTitle(const std::u16string& title) {
 void FakeWindow::SetSize(int width, int height, bool raise) {
   Calls().push_back("Window.SetSize id=" + std::to_string(m_params.id) + " " + std::to_string(width) + "x" +
                     std::to_string(height) + (raise ? " raise" : ""));
-  m_rect.width = width;
-  m_rect.height = height;
-  if (m_handler) m_handler->OnSize(width, height);
+  ChangeRect({m_rect.x, m_rect.y, width, height}, plat::SizeType::kRestored);
 }
 
 void FakeWindow::InvalidateArea(const plat::Rect& area, bool erase) {
@@ -159,6 +199,13 @@ const plat::Brush* FakeWindow::AskColors(plat::ControlColors* colors) {
 
 void FakeWindow::Mouse(plat::MouseKind kind, int x, int y) {
   if (!m_handler || !m_enabled) return;  // a disabled window gets no mouse input
+  if (kind != plat::MouseKind::kMove && kind != plat::MouseKind::kLeave && kind != plat::MouseKind::kHover) {
+    // The top-level dialog around this window sees the button event first.
+    const FakeWindow* top = this;
+    while (top->m_params.kind != plat::WindowKind::kDialog && top->m_params.parent)
+      top = static_cast<const FakeWindow*>(top->m_params.parent);
+    if (top->m_handler) kind = top->m_handler->TranslateMouse(kind);
+  }
   plat::MouseEvent event;
   event.kind = kind;
   event.x = x;
@@ -183,9 +230,117 @@ void FakeWindow::NotifyParentCommand() {
   if (parent && parent->handler()) parent->handler()->OnCommand(m_params.id);
 }
 
+void FakeWindow::SetCursor(plat::CursorKind cursor) {
+  const char* names[] = {"arrow", "size-we", "size-ns", "size-nwse", "size-nesw"};
+  Calls().push_back("Window.SetCursor id=" + std::to_string(m_params.id) + " " + names[int(cursor)]);
+  m_cursor = cursor;
+}
+
+void FakeWindow::BeginMoveDrag(plat::Point client) {
+  Calls().push_back("Window.BeginMoveDrag id=" + std::to_string(m_params.id) + " " + std::to_string(client.x) +
+                    "," + std::to_string(client.y));
+}
+
+void FakeWindow::MakeTopLevel() {
+  Calls().push_back("Window.MakeTopLevel id=" + std::to_string(m_params.id));
+  m_topLevel = true;
+}
+
+void FakeWindow::ShowInTaskbar() { Calls().push_back("Window.ShowInTaskbar id=" + std::to_string(m_params.id)); }
+void FakeWindow::Raise() { Calls().push_back("Window.Raise id=" + std::to_string(m_params.id)); }
+void FakeWindow::MakeLayered() { Calls().push_back("Window.MakeLayered id=" + std::to_string(m_params.id)); }
+
+bool FakeWindow::UpdateLayered(const plat::Surface& surface) {
+  Calls().push_back("Window.UpdateLayered id=" + std::to_string(m_params.id) + " " +
+                    std::to_string(surface.Width()) + "x" + std::to_string(surface.Height()));
+  return true;
+}
+
+void FakeWindow::SetHotkey(uint16_t word) {
+  Calls().push_back("Window.SetHotkey id=" + std::to_string(m_params.id) + " " + Hex(word));
+  m_hotkey = word;
+}
+
+void FakeWindow::Hotkey(int id) {
+  if (m_handler) m_handler->OnHotkey(id);
+}
+
+std::map<int, RegisteredHotkey>& Hotkeys() {
+  static std::map<int, RegisteredHotkey> hotkeys;
+  return hotkeys;
+}
+
+std::map<int, std::u16string>& TrayIcons() {
+  static std::map<int, std::u16string> icons;
+  return icons;
+}
+
+namespace {
+struct TrayOwner {
+  plat::Window* owner;
+};
+std::map<int, TrayOwner>& TrayOwners() {
+  static std::map<int, TrayOwner> owners;
+  return owners;
+}
+
+class FakeTrayIcon : public plat::TrayIcon {
+ public:
+  explicit FakeTrayIcon(int id) : m_id(id) {}
+  ~FakeTrayIcon() override {
+    Calls().push_back("TrayIcon.Remove id=" + std::to_string(m_id));
+    TrayIcons().erase(m_id);
+    TrayOwners().erase(m_id);
+  }
+
+ private:
+  int m_id;
+};
+}  // namespace
+
+bool TrayMouse(int iconId, plat::MouseKind kind) {
+  auto it = TrayOwners().find(iconId);
+  if (it == TrayOwners().end()) return false;
+  auto* owner = static_cast<FakeWindow*>(it->second.owner);
+  if (owner->handler()) owner->handler()->OnTrayMouse(iconId, kind);
+  return true;
+}
+
 }  // namespace fake
 
 namespace plat {
+
+bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
+  fake::Calls().push_back("RegisterHotkey window=" + std::to_string(window.Id()) + " id=" + std::to_string(id) +
+                          " mod=" + std::to_string(modifiers) + " vk=" + fake::Hex(virtualKey));
+  uint32_t combination = modifiers << 16 | virtualKey;
+  auto& taken = fake::GetState().hotkeysTakenElsewhere;
+  if (std::find(taken.begin(), taken.end(), combination) != taken.end()) return false;
+  auto& hotkeys = fake::Hotkeys();
+  if (hotkeys.count(id)) return false;
+  for (auto& entry : hotkeys)
+    if (entry.second.combination == combination) return false;
+  hotkeys[id] = {window.Id(), combination};
+  return true;
+}
+
+void UnregisterHotkey(Window& window, int id) {
+  fake::Calls().push_back("UnregisterHotkey window=" + std::to_string(window.Id()) + " id=" + std::to_string(id));
+  auto it = fake::Hotkeys().find(id);
+  if (it != fake::Hotkeys().end() && it->second.windowId == window.Id()) fake::Hotkeys().erase(it);
+}
+
+std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource, const std::u16string& tooltip) {
+  fake::Calls().push_back("TrayIcon.Add owner=" + std::to_string(owner.Id()) + " id=" + std::to_string(id) +
+                          " icon=" + std::to_string(iconResource) + " [" + ToUtf8(tooltip) + "]");
+  if (fake::GetState().trayRefused) return nullptr;
+  fake::TrayIcons()[id] = tooltip;
+  fake::TrayOwners()[id] = {&owner};
+  return std::make_unique<fake::FakeTrayIcon>(id);
+}
+
+void ClearInternetCache() { fake::Calls().push_back("ClearInternetCache"); }
+
 
 std::u16string CommandLine() {
   fake::Calls().push_back("CommandLine");
@@ -222,14 +377,27 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
   return window;
 }
 
+// The run itself is the test's onModal; EndModal and QuitProgram are recorded for it to see.
 int RunModal(Window& window) {
   fake::Calls().push_back("RunModal id=" + std::to_string(window.Id()));
+  auto* self = static_cast<fake::FakeWindow*>(&window);
+  auto* owner = self->params().parent ? static_cast<fake::FakeWindow*>(self->params().parent) : nullptr;
+  bool ownerWasEnabled = owner && owner->IsEnabled();
+  if (ownerWasEnabled) owner->Enable(false);
   int code = fake::GetState().onModal ? fake::GetState().onModal(window) : 0;
+  // The run may have ended with its owner gone.
+  bool ownerAlive = false;
+  for (fake::FakeWindow* w : fake::Windows()) ownerAlive = ownerAlive || w == owner;
+  if (ownerWasEnabled && ownerAlive) owner->Enable(true);
   fake::Calls().push_back("RunModal.End id=" + std::to_string(window.Id()));
   return code;
 }
 
-void QuitModal(int code) { fake::Calls().push_back("QuitModal " + std::to_string(code)); }
+void EndModal(Window& window, int code) {
+  fake::Calls().push_back("EndModal id=" + std::to_string(window.Id()) + " " + std::to_string(code));
+}
+
+void QuitProgram() { fake::Calls().push_back("QuitProgram"); }
 
 Rect WorkArea() { return fake::GetState().workArea; }
 

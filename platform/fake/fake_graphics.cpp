@@ -20,11 +20,6 @@ std::string Num(float v) {
   return buffer;
 }
 
-std::string Hex(uint32_t v) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%08x", v);
-  return buffer;
-}
 
 class FakeImage : public plat::Image {
  public:

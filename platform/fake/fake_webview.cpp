@@ -67,6 +67,15 @@ void FakeWebView::Navigate(const std::u16string& address, const plat::Variant* f
 
 void FakeWebView::Refresh() { Calls().push_back("WebView.Refresh id=" + std::to_string(m_params.id)); }
 
+void FakeWebView::Raise() { Calls().push_back("WebView.Raise id=" + std::to_string(m_params.id)); }
+
+plat::MouseKind FakeWebView::PageMouse(plat::MouseKind kind) const {
+  auto* top = static_cast<FakeWindow*>(m_params.parent);
+  while (top && top->params().kind != plat::WindowKind::kDialog && top->params().parent)
+    top = static_cast<FakeWindow*>(top->params().parent);
+  return top && top->handler() ? top->handler()->TranslateMouse(kind) : kind;
+}
+
 bool FakeWebView::RaiseBeforeNavigate(const std::u16string& address) {
   bool cancel = false;
   if (m_handler) m_handler->OnBeforeNavigate(address, &cancel);

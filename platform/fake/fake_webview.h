@@ -21,7 +21,11 @@ class FakeWebView : public plat::WebView {
   void Navigate(const std::u16string& address, const plat::Variant* flags, const plat::Variant* targetFrameName,
                 const plat::Variant* postData, const plat::Variant* headers) override;
   void Refresh() override;
-  void* NativeHandle() const override { return const_cast<FakeWebView*>(this); }
+  void Raise() override;
+
+  // A mouse button event on the page: what the page gets after the top-level dialog around the
+  // view has seen it.
+  plat::MouseKind PageMouse(plat::MouseKind kind) const;
 
   // What the view's page would see: the pre-navigation event with its cancel flag as the
   // handler left it.

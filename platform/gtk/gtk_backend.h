@@ -18,6 +18,8 @@ void EnsureInitialised();
 // The GtkWindow or child widget behind a Window, and the container its children go into.
 GtkWidget* WidgetOf(const Window* window);
 GtkWidget* ContainerOf(const Window* window);
+// The handler a window reports to; null when it has none.
+WindowHandler* HandlerOf(const Window* window);
 
 // Paints a label (WindowKind::kLabel) of the given size onto `cr`: the colours and brush its
 // handler answers, then its text in `font` (null: the standard font).

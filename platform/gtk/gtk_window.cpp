@@ -421,6 +421,10 @@ GtkWidget* ContainerOf(const Window* window) {
   return static_cast<const GtkWindowImpl*>(window)->container();
 }
 
+WindowHandler* HandlerOf(const Window* window) {
+  return window ? static_cast<const GtkWindowImpl*>(window)->handler() : nullptr;
+}
+
 namespace {
 struct ModalRun {
   GMainLoop* loop;

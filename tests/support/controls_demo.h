@@ -117,7 +117,7 @@ class Demo : public plat::WindowHandler, public IRenderListener {
   void OnCommand(int id) override {
     std::printf("COMMAND %d\n", id);
     std::fflush(stdout);
-    if (id == 2006) plat::QuitModal(0);
+    if (id == 2006) plat::EndModal(*m_window, 0);
   }
 
   void OnOK() override {}

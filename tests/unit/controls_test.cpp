@@ -381,7 +381,7 @@ class ImageButtonTest : public ControlsTest {
 TEST_F(ImageButtonTest, CreateMakesAnOwnerDrawnWindowAndItsFont) {
   auto button = Make(u"刷新", 0, 0, 0, false);
   EXPECT_EQ(fake::CallsStartingWith("Window.Create child id=3001"),
-            std::vector<std::string>{"Window.Create child id=3001 400,10 100x20 style=0x5000000b"});
+            std::vector<std::string>{"Window.Create child id=3001 400,10 100x20"});
   auto fonts = fake::CallsStartingWith("Font.Create");
   ASSERT_EQ(fonts.size(), 1u);
   EXPECT_NE(fonts[0].find("[宋体] h=12 w=0 weight=400"), std::string::npos) << fonts[0];
@@ -557,7 +557,7 @@ class STextTest : public ControlsTest {
 TEST_F(STextTest, NewLabelAnswersBlackOnWhite) {
   auto label = Make();
   EXPECT_EQ(fake::CallsStartingWith("Window.Create label"),
-            std::vector<std::string>{"Window.Create label id=1005 60,10 200x20 style=0x00000100"});
+            std::vector<std::string>{"Window.Create label id=1005 60,10 200x20 notify"});
   plat::ControlColors colors;
   colors.textColor = 0x123456;
   colors.backgroundColor = 0x654321;
@@ -571,9 +571,25 @@ TEST_F(STextTest, NewLabelAnswersBlackOnWhite) {
   EXPECT_EQ(brush, label->BackgroundBrush());
 }
 
+// A template's label keeps its style: without the notify bit it lets the mouse through.
+TEST_F(STextTest, TemplateStyleIsKeptAsGiven) {
+  struct Case {
+    uint32_t style;
+    bool notify;
+  } cases[] = {{0x50020000, false}, {0x50020100, true}, {0, false}};
+  for (const Case& c : cases) {
+    fake::Calls().clear();
+    CSText label;
+    label.CreateWithStyle(u"x", c.style, {44, 2, 50, 20}, parentWindow.get(), 1005);
+    auto made = fake::CallsStartingWith("Window.Create label");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].find(" notify") != std::string::npos, c.notify) << std::hex << c.style;
+  }
+}
+
 TEST_F(STextTest, BrushesAreReplacedInOrder) {
   auto label = Make(0x1);
-  EXPECT_NE(fake::CallsStartingWith("Window.Create label")[0].find("style=0x00000101"), std::string::npos);
+  EXPECT_NE(fake::CallsStartingWith("Window.Create label")[0].find(" notify"), std::string::npos);
   int first = fake::SerialOf(label->BackgroundBrush());
   fake::Calls().clear();
   label->SetBkColor(0);

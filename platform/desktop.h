@@ -1,0 +1,37 @@
+// The desktop beyond the program's own windows: a global hotkey, a notification-area icon and
+// the web engine's stored data. Each backend implements these in its own folder.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class Window;
+
+// Modifiers of a global hotkey, numbered as RegisterHotKey takes them.
+enum HotkeyModifier : uint32_t { kModAlt = 0x0001, kModControl = 0x0002, kModShift = 0x0004 };
+
+// Registers a combination of `modifiers` and the Windows virtual key `virtualKey` for the whole
+// desktop: each press raises OnHotkey(id) on `window`'s handler, whichever program has the
+// focus. False when the combination is taken (by another program or the system) or unknown;
+// nothing is reported. Registering an id again without unregistering it fails, as on Windows.
+bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey);
+// Releases the combination registered under `id`; nothing when there is none.
+void UnregisterHotkey(Window& window, int id);
+
+// An icon in the desktop's notification area (the system tray), with a tooltip. Its mouse
+// events go to the owner's handler as OnTrayMouse(id, kind). Destroying it removes the icon.
+class TrayIcon {
+ public:
+  // Null when the desktop has no notification area or refuses the icon; `iconResource` is the
+  // program's icon resource (128).
+  static std::unique_ptr<TrayIcon> Add(Window& owner, int id, int iconResource, const std::u16string& tooltip);
+  virtual ~TrayIcon() = default;
+};
+
+// The Internet Options clean-up with the parameter 2 (cookies), started hidden and not waited
+// for; on engines of our own, the program's cookies, disk and memory caches of every web view.
+void ClearInternetCache();
+
+}  // namespace plat
