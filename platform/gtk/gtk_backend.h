@@ -2,6 +2,7 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/window.h"
@@ -20,6 +21,14 @@ GtkWidget* WidgetOf(const Window* window);
 GtkWidget* ContainerOf(const Window* window);
 // The handler a window reports to; null when it has none.
 WindowHandler* HandlerOf(const Window* window);
+
+// The hot key field (WindowKind::kHotkeyField): a widget that shows a key combination as the
+// Windows hot key control does and takes the next one typed into it. Its value is the Windows
+// word: virtual key in the low byte, flags (shift 0x01, control 0x02, alt 0x04, extended 0x08)
+// in the high byte.
+GtkWidget* NewHotkeyField();
+void SetHotkeyFieldValue(GtkWidget* field, uint16_t word);
+uint16_t HotkeyFieldValue(GtkWidget* field);
 
 // Paints a label (WindowKind::kLabel) of the given size onto `cr`: the colours and brush its
 // handler answers, then its text in `font` (null: the standard font).
