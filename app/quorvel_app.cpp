@@ -22,7 +22,7 @@ bool CQuorvelApp::InitInstance() {
   m_bOleStarted = true;
   // The manager lives until the process ends: every web view created later takes its site
   // from it, up to the last moment of the modal run.
-  CCustomOccManager* occManager = new CCustomOccManager();
+  CCustomOccManager* occManager = new CCustomOccManager([this] { return m_pExternalDispatch; });
   m_pExternalDispatch = new CImpIDispatch();
   EnableControlContainer(occManager);
   plat::UseNativeLook();

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app/quorvel_app.h"
 #include "browser/imp_idispatch.h"
 
 namespace {
@@ -13,7 +12,7 @@ void EnableControlContainer(CCustomOccManager* manager) { g_occManager = manager
 CCustomOccManager* ControlContainerManager() { return g_occManager; }
 
 CCustomControlSite* CCustomOccManager::CreateSite(plat::Window* container) {
-  return new (std::nothrow) CCustomControlSite(container);
+  return new (std::nothrow) CCustomControlSite(container, m_external);
 }
 
 using Handler = CCustomControlSite::XDocHostUIHandler;
@@ -44,7 +43,7 @@ plat::Result Handler::GetDropTarget() { return plat::kNotImplemented; }
 // until the application's exit, after every window is gone; a view made outside that span gets
 // no external object rather than a null one.
 plat::Result Handler::GetExternal(plat::AutomationObject** external) {
-  CImpIDispatch* object = TheApp().m_pExternalDispatch;
+  CImpIDispatch* object = m_external ? m_external() : nullptr;
   if (object == nullptr) return plat::kNotImplemented;
   object->AddRef();
   *external = object;

@@ -3,17 +3,31 @@
 // not of a browser: no context menu, no 3-D border, no scroll bars, no browser user interface,
 // every key left to the page, and the external object for page scripts.
 #pragma once
+#include <functional>
+#include <utility>
+
 #include "platform/webview.h"
+
+class CImpIDispatch;
+
+// Where a site finds the external object it hands to pages: asked at each request, so the
+// object may come into being after the manager; null when there is none.
+using ExternalObjectSource = std::function<CImpIDispatch*()>;
 
 class CCustomControlSite {
  public:
-  // The site of a control placed in `container`.
-  explicit CCustomControlSite(plat::Window* container) : m_pContainer(container) {}
+  // The site of a control placed in `container`, handing out what `external` gives.
+  explicit CCustomControlSite(plat::Window* container, ExternalObjectSource external = {})
+      : m_pContainer(container) {
+    m_xDocHostUIHandler.m_external = std::move(external);
+  }
   virtual ~CCustomControlSite() = default;
 
   // The document host interface; its identity is the site's.
   class XDocHostUIHandler : public plat::DocHostUIHandler {
    public:
+    ExternalObjectSource m_external;
+
     plat::Result ShowContextMenu(uint32_t menuId, plat::Point screen) override;
     plat::Result GetHostInfo(plat::HostInfo* info) override;
     plat::Result ShowUI(uint32_t id) override;
@@ -42,12 +56,16 @@ class CCustomControlSite {
 
 class CCustomOccManager {
  public:
-  CCustomOccManager() = default;
+  // Every site it makes hands out what `external` gives (the application's external object).
+  explicit CCustomOccManager(ExternalObjectSource external = {}) : m_external(std::move(external)) {}
   virtual ~CCustomOccManager() = default;
 
   // A new site for a control in `container`, owned by the caller from then on; null when it
   // cannot be allocated.
   virtual CCustomControlSite* CreateSite(plat::Window* container);
+
+ private:
+  ExternalObjectSource m_external;
 };
 
 // Makes `manager` the source of the sites of every web view created from now on.

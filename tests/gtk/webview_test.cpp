@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/quorvel_app.h"
 #include "browser/custom_occ_manager.h"
 #include "browser/external_name.h"
 #include "browser/imp_idispatch.h"
@@ -260,16 +259,13 @@ class WebViewTest : public ::testing::Test {
   void SetUp() override {
     plat::gtk::EnsureInitialised();
     m_savedManager = ControlContainerManager();
-    m_savedExternal = TheApp().m_pExternalDispatch;
     EnableControlContainer(&m_manager);
-    TheApp().m_pExternalDispatch = &m_external;
   }
   void TearDown() override {
     m_browser.DestroyWindow();
     m_window.reset();
     Pump(100);
     EnableControlContainer(m_savedManager);
-    TheApp().m_pExternalDispatch = m_savedExternal;
   }
 
   void Open(bool customSite = true, plat::Rect browserRect = {0, 0, kWidth, kHeight}) {
@@ -305,13 +301,12 @@ class WebViewTest : public ::testing::Test {
 
   PageServer m_server;
   DialogKeys m_dialog;
-  CCustomOccManager m_manager;
   CImpIDispatch m_external;
+  CCustomOccManager m_manager{[this] { return &m_external; }};
   RecordingEvents m_events;
   std::unique_ptr<plat::Window> m_window;
   CWebExplorer m_browser;
   CCustomOccManager* m_savedManager = nullptr;
-  CImpIDispatch* m_savedExternal = nullptr;
 };
 
 // ---------------------------------------------------------------- the rule in a page's engine

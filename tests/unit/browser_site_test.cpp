@@ -5,27 +5,18 @@
 
 #include <memory>
 
-#include "app/quorvel_app.h"
 #include "browser/imp_idispatch.h"
 
 namespace {
 
-// Puts an external object into the application for one test and takes it out again.
-class ExternalObjectFixture : public ::testing::Test {
+// A site that hands out the fixture's external object.
+class DocHostTable : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_saved = TheApp().m_pExternalDispatch;
-    TheApp().m_pExternalDispatch = &m_external;
-  }
-  void TearDown() override { TheApp().m_pExternalDispatch = m_saved; }
   CImpIDispatch m_external;
-  CImpIDispatch* m_saved = nullptr;
+  CCustomControlSite site{nullptr, [this] { return &m_external; }};
 };
 
-using DocHostTable = ExternalObjectFixture;
-
 TEST_F(DocHostTable, EveryMethodAnswersAsTheTableSays) {
-  CCustomControlSite site(nullptr);
   plat::DocHostUIHandler* h = site.GetDocHostUIHandler();
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->ShowContextMenu(0, {10, 10}), plat::kOk);
@@ -58,8 +49,7 @@ TEST_F(DocHostTable, EveryMethodAnswersAsTheTableSays) {
   EXPECT_EQ(info.doubleClick, 0u);
 }
 
-TEST_F(DocHostTable, GetExternalHandsOutTheApplicationsObjectWithOneMoreReference) {
-  CCustomControlSite site(nullptr);
+TEST_F(DocHostTable, GetExternalHandsOutItsObjectWithOneMoreReference) {
   plat::DocHostUIHandler* h = site.GetDocHostUIHandler();
   for (uint32_t n = 1; n <= 3; ++n) {
     plat::AutomationObject* external = nullptr;
@@ -73,13 +63,28 @@ TEST_F(DocHostTable, GetExternalHandsOutTheApplicationsObjectWithOneMoreReferenc
 }
 
 TEST(DocHost, WithoutAnExternalObjectThePageGetsNone) {
-  CImpIDispatch* saved = TheApp().m_pExternalDispatch;
-  TheApp().m_pExternalDispatch = nullptr;
-  CCustomControlSite site(nullptr);
-  plat::AutomationObject* external = reinterpret_cast<plat::AutomationObject*>(&site);
-  EXPECT_EQ(site.GetDocHostUIHandler()->GetExternal(&external), plat::kNotImplemented);
-  EXPECT_EQ(external, reinterpret_cast<plat::AutomationObject*>(&site)) << "not written";
-  TheApp().m_pExternalDispatch = saved;
+  // No source at all, and a source that has no object (yet, or any more).
+  CCustomControlSite bare(nullptr);
+  CCustomControlSite empty(nullptr, [] { return static_cast<CImpIDispatch*>(nullptr); });
+  for (CCustomControlSite* site : {&bare, &empty}) {
+    plat::AutomationObject* external = reinterpret_cast<plat::AutomationObject*>(site);
+    EXPECT_EQ(site->GetDocHostUIHandler()->GetExternal(&external), plat::kNotImplemented);
+    EXPECT_EQ(external, reinterpret_cast<plat::AutomationObject*>(site)) << "not written";
+  }
+}
+
+TEST(OccManager, SitesHandOutWhatTheManagerWasGivenAtTheTimeOfAsking) {
+  CImpIDispatch* current = nullptr;
+  CImpIDispatch object;
+  CCustomOccManager manager([&] { return current; });
+  std::unique_ptr<CCustomControlSite> site(manager.CreateSite(nullptr));
+  ASSERT_TRUE(site);
+  plat::AutomationObject* external = nullptr;
+  EXPECT_EQ(site->GetDocHostUIHandler()->GetExternal(&external), plat::kNotImplemented);
+  current = &object;  // the application makes its object after the manager
+  EXPECT_EQ(site->GetDocHostUIHandler()->GetExternal(&external), plat::kOk);
+  EXPECT_EQ(external, static_cast<plat::AutomationObject*>(&object));
+  object.Release();
 }
 
 TEST(OccManager, MakesASiteForEachContainerAndIsInstalledOnce) {

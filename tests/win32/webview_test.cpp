@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/quorvel_app.h"
 #include "browser/custom_occ_manager.h"
 #include "browser/external_name.h"
 #include "browser/imp_idispatch.h"
@@ -160,9 +159,7 @@ class RecordingEvents : public IWebExplorerEvents {
 struct Scene {
   Scene(bool customSite = true) {
     OleInitialize(nullptr);
-    savedExternal = TheApp().m_pExternalDispatch;
     savedManager = ControlContainerManager();
-    TheApp().m_pExternalDispatch = &external;
     EnableControlContainer(customSite ? &manager : nullptr);
     plat::WindowParams params;
     params.kind = plat::WindowKind::kDialog;
@@ -174,15 +171,13 @@ struct Scene {
     browser.DestroyWindow();
     window.reset();
     Pump(50);
-    TheApp().m_pExternalDispatch = savedExternal;
     EnableControlContainer(savedManager);
   }
   CImpIDispatch external;
-  CCustomOccManager manager;
+  CCustomOccManager manager{[this] { return &external; }};
   RecordingEvents events;
   std::unique_ptr<plat::Window> window;
   CWebExplorer browser;
-  CImpIDispatch* savedExternal;
   CCustomOccManager* savedManager;
 };
 
