@@ -33,25 +33,52 @@ std::string ToUtf8(const std::u16string& text) {
   return out;
 }
 
+// Strict decoding: only the well-formed sequences of the UTF-8 definition are read. An overlong
+// form, an encoded surrogate, a value past U+10FFFF, a stray continuation byte or a sequence cut
+// short becomes U+FFFD, one for each maximal part of it, and decoding goes on at the first byte
+// that does not belong. So outside text can never gain a "/" or a "\" it did not have.
 std::u16string FromUtf8(const std::string& text) {
   std::u16string out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
     unsigned char b = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else { out += u'\uFFFD'; ++i; continue; }
-    bool ok = true;
-    for (size_t k = 1; k <= extra; ++k) {
-      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) { ok = false; break; }
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
     }
-    if (!ok) { out += u'\uFFFD'; ++i; continue; }
+    size_t extra;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    char32_t c;
+    if (b >= 0xC2 && b <= 0xDF) { extra = 1; c = b & 0x1F; }
+    else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      c = b & 0x0F;
+      if (b == 0xE0) low = 0xA0;   // no overlong three-byte forms
+      if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      c = b & 0x07;
+      if (b == 0xF0) low = 0x90;   // no overlong four-byte forms
+      if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+      out += u'\uFFFD';  // C0, C1, F5..FF never start a sequence; 80..BF only continue one
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k <= extra && i + k < text.size(); ++k) {
+      unsigned char next = static_cast<unsigned char>(text[i + k]);
+      unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+      if (next < lo || next > hi) break;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (k <= extra) {
+      out += u'\uFFFD';
+      i += k;
+      continue;
+    }
     i += extra + 1;
     if (c >= 0x10000) {
       c -= 0x10000;
