@@ -25,13 +25,16 @@ void RemoveInstallation() {
     plat::RegClose(parent);
   }
 
+  // Without a file name installation made no shortcuts, and without a stem its menu folder would
+  // be the Programs folder itself: those steps are skipped, as installation skips them.
   const std::u16string name = GetProgramFileName();
+  if (name.empty()) return;
   std::u16string desktop;
   if (plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &desktop))
     RemoveShortcutIn(desktop, LinkName(name));
 
   std::u16string programs, menu;
-  if (plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
+  if (!ProgramStem(name).empty() && plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
       JoinPath(programs, ProgramStem(name), &menu) &&
       plat::GetPathKind(menu) == plat::PathKind::kFolder) {
     RemoveShortcutIn(menu, LinkName(name));

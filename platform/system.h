@@ -5,7 +5,10 @@
 
 namespace plat {
 
-// The whole command line as the system hands it over, the program path included.
+// The command line the program reads its switches from. On Windows the whole line as the system
+// hands it over, the program path included. On Linux the arguments only, each as given and
+// separated by blanks: a path there is separated by "/", so a folder named like a switch
+// (uninstall-tools) anywhere above the program must not count as one.
 std::u16string CommandLine();
 
 // The running program's full path; empty when the system cannot tell.

@@ -28,13 +28,13 @@ void EnsureInitialised() {
 
 }  // namespace gtk
 
-// The line is rebuilt from the arguments the way a shell would have to write it: an argument
-// with blanks or quotes is quoted, so the program path counts as part of the line.
+// The line is rebuilt from the arguments after the program path, the way a shell would have to
+// write them: an argument with blanks or quotes is quoted.
 std::u16string CommandLine() {
   std::string line;
-  for (size_t i = 0; i < gtk::g_arguments.size(); ++i) {
+  for (size_t i = 1; i < gtk::g_arguments.size(); ++i) {
     const std::string& arg = gtk::g_arguments[i];
-    if (i) line += ' ';
+    if (i > 1) line += ' ';
     if (arg.find_first_of(" \t\"") == std::string::npos && !arg.empty()) {
       line += arg;
     } else {

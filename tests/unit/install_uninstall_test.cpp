@@ -52,6 +52,32 @@ class UninstallTest : public ::testing::Test {
   }
 };
 
+// A program path without a file name, or a name without a stem, leaves the desktop's and the
+// Programs folder's other contents alone: nothing named ".lnk", never the Programs folder itself.
+TEST_F(UninstallTest, AnEmptyNameOrStemTouchesNoShortcutOrMenuFolder) {
+  struct Case {
+    const char16_t* programPath;
+    bool removesDesktopLink;  // installation made <Desktop>\.lnk for a name with an empty stem
+  } cases[] = {{u"C:\\Games\\", false}, {u"C:\\Games\\.hidden", true}};
+  const std::u16string programs = u"C:\\Users\\player\\Start Menu\\Programs";
+  const std::u16string emptyStemLink = u"C:\\Users\\player\\Desktop\\.lnk";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.programPath));
+    fake::Reset();
+    ForgetProgramFileName();
+    Disk().files[emptyStemLink] = {false, "shortcut"};
+    Disk().files[programs + u"\\.lnk"] = {false, "shortcut"};
+    fake::GetState().programPath = c.programPath;
+    ASSERT_TRUE(Exists(programs));
+    RunUninstallMode();
+    EXPECT_TRUE(Exists(programs));
+    EXPECT_TRUE(Exists(programs + u"\\.lnk"));
+    EXPECT_EQ(Exists(emptyStemLink), !c.removesDesktopLink);
+    EXPECT_TRUE(fake::CallsStartingWith("RemoveEmptyFolder").empty());
+    EXPECT_EQ(fake::CallsStartingWith("MessageBox").size(), 1u) << "the message still comes";
+  }
+}
+
 TEST_F(UninstallTest, FromTheUninstallShortcutRemovesEverythingButTheInstallFolder) {
   Installed(kCopy);
   RunUninstallMode();
