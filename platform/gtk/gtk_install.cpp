@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gio/gio.h>
@@ -18,6 +19,7 @@
 
 #include "platform/install.h"
 #include "platform/text.h"
+#include "res/embedded_resources.h"
 
 namespace {
 
@@ -243,6 +245,27 @@ void EndShellObjects() {}
 
 std::u16string ShortcutExtension() { return u".desktop"; }
 
+// A Windows shortcut shows its program's icon by itself; a desktop entry names a picture. The
+// program's icon is written beside the program it opens (its install folder), so removing the
+// shortcuts leaves nothing of it elsewhere. Empty when it cannot be written.
+std::string IconBeside(const std::string& target) {
+  const void* bytes = nullptr;
+  size_t size = 0;
+  if (!velmora_res::FindEmbedded("ICON", 128, &bytes, &size)) return "";
+  size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return "";
+  std::string name = target.substr(slash + 1);
+  std::string icon = target.substr(0, slash + 1) + "." + name.substr(0, name.find('.')) + "-icon.png";
+  gchar* existing = nullptr;
+  gsize length = 0;
+  bool same = g_file_get_contents(icon.c_str(), &existing, &length, nullptr) && length == size &&
+              memcmp(existing, bytes, size) == 0;
+  g_free(existing);
+  if (!same && !g_file_set_contents(icon.c_str(), static_cast<const gchar*>(bytes), gssize(size), nullptr))
+    return "";
+  return icon;
+}
+
 bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                   const std::u16string* arguments) {
   std::string path = ToUtf8(linkPath);
@@ -258,6 +281,8 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                       "Name=" + EntryText(name) + "\n"
                       "Exec=" + EntryText(exec) + "\n"
                       "Terminal=false\n";
+  std::string icon = IconBeside(ToUtf8(target));
+  if (!icon.empty()) entry += "Icon=" + EntryText(icon) + "\n";
   if (!g_file_set_contents(path.c_str(), entry.data(), gssize(entry.size()), nullptr)) return false;
   MarkLaunchable(path);
   return true;

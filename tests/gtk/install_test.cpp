@@ -1,10 +1,12 @@
 // Installing on Linux against real files: XDG folders in a temporary home, .desktop shortcuts
 // that GIO really launches, the no-replace copy, and installation and removal end to end.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -288,6 +290,40 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   RemoveInstallation();
   EXPECT_FALSE(Exists(menu));
   EXPECT_TRUE(IsDir(m_home + "/data/applications"));
+}
+
+// The shortcuts show the program's icon, as a Windows shortcut shows its program's, and the
+// picture lives in the install folder: removal leaves no file of the installation elsewhere.
+TEST_F(InstallOnLinux, ShortcutsShowTheProgramIconKeptInTheInstallFolder) {
+  const std::string install = m_home + "/data/TovraGame/";
+  auto filesOutsideInstall = [&] {
+    std::vector<std::string> files;
+    std::string command = "find '" + m_home + "' -type f ! -path '" + install + "*' ! -path '" + m_home +
+                          "/config/*'";
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[4096];
+    while (pipe && fgets(line, sizeof line, pipe)) files.push_back(line);
+    if (pipe) pclose(pipe);
+    return files;
+  };
+  ASSERT_TRUE(SelfInstall(false));
+  std::vector<std::string> shortcuts = filesOutsideInstall();
+  ASSERT_EQ(shortcuts.size(), 3u);
+  for (std::string link : shortcuts) {
+    link.pop_back();  // the line's end
+    SCOPED_TRACE(link);
+    const std::string text = ReadAll(link);
+    size_t at = text.find("\nIcon=");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string icon = text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+    EXPECT_EQ(icon.compare(0, install.size(), install), 0) << icon;
+    int width = 0, height = 0;
+    ASSERT_NE(gdk_pixbuf_get_file_info(icon.c_str(), &width, &height), nullptr) << icon;
+    EXPECT_EQ(width, 48);
+    EXPECT_EQ(height, 48);
+  }
+  RemoveInstallation();
+  EXPECT_TRUE(filesOutsideInstall().empty());
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The uninstall switch on Linux is an argument, never part of the program's path: the real program
+# started from a folder whose path contains "/uninst" starts normally and removes nothing, while
+# the same program given the switch does remove the installation (so the check can fail).
+set -u
+build=$1
+home=$(mktemp -d /tmp/velmora-switch.XXXXXX)
+pids=()
+trap 'for p in "${pids[@]}"; do kill $p 2>/dev/null; done; rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+mkdir -p "$home/Desktop"
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+
+folder=$home/uninstall-tools/uninst
+mkdir -p "$folder"
+program=$folder/velmora
+cp "$build/velmora" "$program"
+cp "$build/tests/velmora_install_probe" "$folder/velmora-probe"
+desktop_link=$home/Desktop/velmora.desktop
+menu=$XDG_DATA_HOME/applications/velmora
+settings=$XDG_CONFIG_HOME/velmora/settings
+installed() { [ -f "$desktop_link" ] && [ -d "$menu" ] && grep -qixF "key Software\TovraMicroClient" "$settings"; }
+
+# An installation under the program's name, made by the probe copied next to it as "velmora".
+cp "$folder/velmora-probe" "$home/velmora" && "$home/velmora" install 0 >/dev/null && rm "$home/velmora"
+check "an installation exists to be removed" 'installed'
+
+# A normal start from the folder: the launcher appears; the uninstall mode would have run before
+# any window and shown only its message box.
+"$program" & pid=$!; pids+=($pid)
+win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+check "the program starts normally" '[ -n "$win" ]'
+check "its window is not the uninstall message" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" != "卸载程序" ]'
+check "the installation is untouched" 'installed'
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+
+# The switch as an argument removes it.
+"$program" /uninst & pid=$!; pids+=($pid)
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^卸载程序$' | head -1)
+check "with the switch the uninstall message appears" '[ -n "$win" ]'
+check "and the installation is removed" '! installed && [ ! -e "$desktop_link" ]'
+[ -n "$win" ] && { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --window "$win" Return; }
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+exit $fail
