@@ -64,9 +64,7 @@ std::string Fold(const std::string& text) {
 
 enum class Load { kMissing, kGood, kCorrupt };
 
-Load ParseStore(Store* store) {
-  std::ifstream in(SettingsFilePath(), std::ios::binary);
-  if (!in) return access(SettingsFilePath().c_str(), F_OK) == 0 ? Load::kCorrupt : Load::kMissing;
+Load ParseStoreText(std::istream& in, Store* store) {
   std::string line;
   if (!std::getline(in, line) || line != kHeader) return Load::kCorrupt;
   Key* current = nullptr;
@@ -100,6 +98,30 @@ Load ParseStore(Store* store) {
   return Load::kGood;
 }
 
+Load ParseStore(Store* store) {
+  std::ifstream in(SettingsFilePath(), std::ios::binary);
+  if (!in) return access(SettingsFilePath().c_str(), F_OK) == 0 ? Load::kCorrupt : Load::kMissing;
+  return ParseStoreText(in, store);
+}
+
+std::string FormatStore(const Store& store) {
+  std::ostringstream text;
+  text << kHeader << "\n";
+  static const char kHex[] = "0123456789abcdef";
+  for (const auto& entry : store) {
+    text << "key " << entry.second.path << "\n";
+    for (const auto& v : entry.second.values) {
+      std::string hex;
+      for (uint8_t b : v.second.data) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+      }
+      text << "value " << v.second.type << " " << (hex.empty() ? "-" : hex) << " " << v.second.name << "\n";
+    }
+  }
+  return text.str();
+}
+
 // A file that cannot be read whole reads as an empty store.
 Load ReadStore(Store* store) {
   store->clear();
@@ -127,21 +149,7 @@ bool WriteStore(const Store& store, Load loaded) {
       aside = path + ".unreadable." + std::to_string(n);
     if (!CopyFile(path, aside)) return false;
   }
-  std::ostringstream text;
-  text << kHeader << "\n";
-  static const char kHex[] = "0123456789abcdef";
-  for (const auto& entry : store) {
-    text << "key " << entry.second.path << "\n";
-    for (const auto& v : entry.second.values) {
-      std::string hex;
-      for (uint8_t b : v.second.data) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-      }
-      text << "value " << v.second.type << " " << (hex.empty() ? "-" : hex) << " " << v.second.name << "\n";
-    }
-  }
-  std::string data = text.str();
+  std::string data = FormatStore(store);
   std::string temp = path + ".new." + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -163,6 +171,18 @@ bool WriteStore(const Store& store, Load loaded) {
   }
   return true;
 }
+
+}  // namespace
+
+bool NormaliseSettingsText(const std::string& text, std::string* normalised) {
+  std::istringstream in(text);
+  Store store;
+  if (ParseStoreText(in, &store) != Load::kGood) return false;
+  *normalised = FormatStore(store);
+  return true;
+}
+
+namespace {
 
 // Open handles name the key they were opened on.
 std::map<RegKey, std::string>& Handles() {

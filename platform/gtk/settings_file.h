@@ -8,6 +8,10 @@ namespace gtk {
 // $XDG_CONFIG_HOME/velmora/settings (or ~/.config/velmora/settings).
 std::string SettingsFilePath();
 
+// Reads `text` as the settings file is read and writes the store back in the file's own form;
+// false when the text is unreadable as a whole. What it writes reads back as the same store.
+bool NormaliseSettingsText(const std::string& text, std::string* normalised);
+
 // Called after the new contents are on disk and before they replace the old file; tests use it
 // to end the process at the worst moment.
 extern void (*g_settingsBeforeReplace)();
