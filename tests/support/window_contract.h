@@ -81,7 +81,7 @@ class World {
   }
   void Destroy(const std::string& name) { m_windows.erase(name); }
   void Note(const std::string& text) { log.push_back(text); }
-  void DestroyAll() {
+  void CloseAll() {
     // Children before their parents, newest first.
     while (!m_order.empty()) {
       m_windows.erase(m_order.back());
@@ -89,7 +89,7 @@ class World {
     }
     m_recorders.clear();
   }
-  ~World() { DestroyAll(); }
+  ~World() { CloseAll(); }
 
  private:
   void Make(const std::string& name, const plat::WindowParams& params) {
@@ -136,11 +136,9 @@ inline std::vector<Case> Cases() {
         {[](World& w) { w["a"].Move({240, 170, 300, 250}, false); }, {"a size restored 300x250"}}}},
       {"SetPosition moves, SetSize sizes, GetRect follows", false, one,
        {{[](World& w) { w["a"].SetPosition(260, 180); }, {"a move 260,180"}},
-        {[](World& w) {
-           w["a"].SetSize(330, 250, false);
-           w.Note(w["a"].GetRect() == Rect{260, 180, 330, 250} ? "rect ok" : "rect wrong");
-         },
-         {"a size restored 330x250", "rect ok"}},
+        {[](World& w) { w["a"].SetSize(330, 250, false); }, {"a size restored 330x250"}},
+        {[](World& w) { w.Note(w["a"].GetRect() == Rect{260, 180, 330, 250} ? "rect ok" : "rect wrong"); },
+         {"rect ok"}},
         {[](World& w) { w["a"].SetSize(330, 250, false); }, {}},
         {[](World& w) { w["a"].SetPosition(260, 180); }, {}}}},
       {"A child's moves and sizes, in its parent's client area", false,
