@@ -74,6 +74,22 @@ bool TrayKind(LPARAM lParam, MouseKind* kind) {
 }
 }  // namespace
 
+// A dialog whose id names no template of the program's is an empty popup, with the caption bar
+// and close button when it asks for a frame; the program's own dialogs all have templates, and
+// their templates decide.
+class BlankTemplate {
+ public:
+  explicit BlankTemplate(bool frame) {
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(m_words);
+    t->style = WS_POPUP | (frame ? WS_CAPTION | WS_SYSMENU : 0);
+    // No menu, the standard class and no title follow, each one empty word (zero already).
+  }
+  const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words); }
+
+ private:
+  alignas(DWORD) WORD m_words[sizeof(DLGTEMPLATE) / sizeof(WORD) + 4] = {};
+};
+
 class Win32Window;
 
 // Our windows by handle: the modal loop finds the dialog around a message's target with it.
@@ -93,8 +109,14 @@ class Win32Window : public Window {
     DWORD visible = m_params.visible ? WS_VISIBLE : 0;
     switch (m_params.kind) {
       case WindowKind::kDialog:
-        m_hwnd = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(m_params.id), parent, DialogProc,
-                                    reinterpret_cast<LPARAM>(this));
+        if (FindResourceW(Instance(), MAKEINTRESOURCEW(m_params.id), MAKEINTRESOURCEW(RT_DIALOG))) {
+          m_hwnd = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(m_params.id), parent, DialogProc,
+                                      reinterpret_cast<LPARAM>(this));
+        } else {
+          BlankTemplate blank(m_params.frame);
+          m_hwnd = CreateDialogIndirectParamW(Instance(), blank.get(), parent, DialogProc,
+                                              reinterpret_cast<LPARAM>(this));
+        }
         if (!m_hwnd) return false;
         // The template may say otherwise; the caller's wish wins unless the handler has
         // already shown the window its own way.
@@ -344,8 +366,8 @@ class Win32Window : public Window {
 
   // One event per change, whoever made it: every change of place, size or state ends in
   // WM_WINDOWPOSCHANGED, and what was last reported tells whether anything changed. A minimized
-  // window's place means nothing, so only its minimizing is told; the sizes are the client
-  // area's, which is what a handler lays its children out in.
+  // window's place means nothing, so only its minimizing is told, and its restoring is a change
+  // of size; the sizes are the client area's, which is what a handler lays its children out in.
   void ReportPlacement() {
     if (!m_reporting || !m_hwnd) return;
     Placed now = Placement();
@@ -360,7 +382,8 @@ class Win32Window : public Window {
     bool becameMaximized = now.maximized && (!old.maximized || old.minimized);
     if (now.rect.x != old.rect.x || now.rect.y != old.rect.y) m_handler->OnMove(now.rect.x, now.rect.y);
     if (!m_handler) return;
-    bool sized = now.rect.width != old.rect.width || now.rect.height != old.rect.height ||
+    // Coming back from the taskbar is a change of size too: the minimized window had none.
+    bool sized = old.minimized || now.rect.width != old.rect.width || now.rect.height != old.rect.height ||
                  now.clientWidth != old.clientWidth || now.clientHeight != old.clientHeight;
     if (sized || becameMaximized)
       m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.clientWidth,
