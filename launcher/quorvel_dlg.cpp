@@ -1,5 +1,8 @@
 #include "launcher/quorvel_dlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/portal_links.h"
 #include "controls/png_resource.h"
 #include "game/boss_key.h"
@@ -180,12 +183,14 @@ std::unique_ptr<CLayeredButton>* CQuorvelDlg::OwnerOf(const CLayeredButton* butt
 
 bool CQuorvelDlg::DestroyWindow() {
   // Each button stops asking for compositions before it goes, so that none reaches a launcher
-  // whose buttons are half taken down. An entry registered twice is only taken down once.
+  // whose buttons are half taken down. A button registered twice is only touched once; one
+  // that the launcher does not own only stops asking.
+  std::vector<const CLayeredButton*> done;
   for (CLayeredButton* button : m_buttons) {
-    std::unique_ptr<CLayeredButton>* member = OwnerOf(button);
-    if (!member) continue;
+    if (std::find(done.begin(), done.end(), button) != done.end()) continue;
+    done.push_back(button);
     button->m_pRenderListener = nullptr;
-    member->reset();
+    if (std::unique_ptr<CLayeredButton>* member = OwnerOf(button)) member->reset();
   }
   m_buttons.clear();
   if (m_pBackground) {
