@@ -28,14 +28,16 @@ std::string Utf8(const std::u16string& text) { return plat::ToUtf8(text); }
 TEST_F(LauncherTest, StartUpRunsItsStepsInOrder) {
   std::vector<std::string> atModal;
   bool launcherSet = false;
+  int picture = 0;
   Run([&](CQuorvelDlg& dlg) {
     atModal = fake::Calls();
+    picture = fake::SerialOf(dlg.m_pBackground.get());
     launcherSet = dlg.m_loginDlg.m_pLauncher == &dlg;
   });
   EXPECT_TRUE(InOrder(atModal, {
       "Window.Create dialog id=102",
       "StartGraphics",
-      "Image.Decode #1 1304x832",
+      "Image.Decode #" + std::to_string(picture) + " 1304x832",
       "Window.Move id=102 308,104 1304x832 repaint",
       "Window.MakeLayered id=102",
       "Window.Create input-only id=2001 477,160",
