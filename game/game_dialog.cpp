@@ -1,0 +1,316 @@
+#include "game/game_dialog.h"
+
+#include "app/portal_links.h"
+#include "controls/png_resource.h"
+#include "game/boss_key.h"
+#include "game/frame_sizing.h"
+#include "game/hotkey_dlg.h"
+#include "install/self_install.h"
+#include "install/settings_store.h"
+#include "platform/desktop.h"
+#include "platform/dialog_units.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+
+#ifndef VELMORA_PORTAL_BASE
+#error "the build must define VELMORA_PORTAL_BASE"
+#endif
+
+namespace {
+
+// The top-up query adds at most 215 units to the top-up page: "?server=", "&account=" and two
+// login values of 99 units. A portal base address that leaves less room than that is refused by
+// the build, so the address is never cut in use.
+constexpr size_t kPayPathUnits = sizeof(u"/url/pay.php") / sizeof(char16_t) - 1;
+constexpr size_t kPortalBaseUnits = sizeof(VELMORA_PORTAL_BASE) / sizeof(char16_t) - 1;
+constexpr size_t kTopUpQueryUnits = 8 + 9 + 2 * (kLoginValueUnits - 1);
+static_assert(kTopUpQueryUnits == 215, "the query's longest form");
+static_assert(kPortalBaseUnits + kPayPathUnits + kTopUpQueryUnits <= kTopUpUnits - 1,
+              "PORTAL_BASE_ADDRESS is too long for the top-up address with both login values");
+
+constexpr plat::ColorRef kBlack = 0x000000;
+constexpr uint32_t kButtonStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
+constexpr int kBandHeight = 40;
+constexpr int kFrame = 2;
+
+plat::Rect DluRect(int x, int y, int width, int height) {
+  plat::Point origin = plat::DialogUnitsToPixels(x, y);
+  plat::Point size = plat::DialogUnitsToPixels(width, height);
+  return {origin.x, origin.y, size.x, size.y};
+}
+
+struct ButtonSpec {
+  std::unique_ptr<CImageButton> CGameDialog::*member;
+  int id;
+  const char16_t* caption;
+  int left, top, right, bottom;
+  uint16_t normal, hover, disabled;  // 0: none
+};
+
+// In member order, which is the order of creation.
+const ButtonSpec kToolbar[] = {
+    {&CGameDialog::m_pRefreshButton, kCmdRefresh, u"刷新", 400, 10, 500, 30, 159, 161, 160},
+    {&CGameDialog::m_pTopUpButton, kCmdTopUp, u"充值", 400, 10, 500, 30, 156, 158, 157},
+    {&CGameDialog::m_pOfficialSiteButton, kCmdOfficialSite, u"官网", 400, 10, 500, 30, 162, 164, 163},
+    {&CGameDialog::m_pMinimizeButton, kCmdMinimize, nullptr, 200, 0, 300, 30, 165, 167, 166},
+    {&CGameDialog::m_pMaximizeButton, kCmdMaximize, nullptr, 200, 0, 300, 30, 168, 170, 169},
+    {&CGameDialog::m_pExitButton, kCmdExit, nullptr, 200, 0, 300, 30, 171, 173, 172},
+    {&CGameDialog::m_pLogoButton, kLogoId, nullptr, 0, 0, 100, 100, 150, 0, 0},
+    {&CGameDialog::m_pHideButton, kCmdHide, nullptr, 0, 0, 100, 100, 179, 180, 0},
+    {&CGameDialog::m_pBossKeyButton, kCmdBossKey, u"老板键", 0, 0, 100, 100, 177, 178, 0},
+    {&CGameDialog::m_pClearCacheButton, kCmdClearCache, u"清缓存", 0, 0, 100, 100, 184, 185, 0},
+};
+
+void PlaceButton(CImageButton* button, int x, int y) {
+  if (button && button->GetWindow()) button->GetWindow()->SetPosition(x, y);
+}
+
+}  // namespace
+
+std::u16string ServerLabelText(const std::u16string& serverId) {
+  static const std::u16string kBefore = u"双线";
+  static const std::u16string kAfter = u"区";
+  // What is left of the 99 units for the server id after the format's own three.
+  const size_t room = kLabelUnits - 1 - kBefore.size() - kAfter.size();
+  return kBefore + plat::CutToUnits(serverId, room + 1) + kAfter;
+}
+
+std::u16string TopUpAddress(const std::u16string& payPage, const std::u16string& serverId,
+                            const std::u16string& account) {
+  const std::u16string server = plat::CutToUnits(serverId, kLoginValueUnits);
+  const std::u16string acc = plat::CutToUnits(account, kLoginValueUnits);
+  std::u16string address = payPage;
+  if (!server.empty() || !acc.empty()) {
+    address += address.find(u'?') != std::u16string::npos ? u"&" : u"?";
+    if (!server.empty()) {
+      address += u"server=" + server;
+      if (!acc.empty()) address += u"&";
+    }
+    if (!acc.empty()) address += u"account=" + acc;
+  }
+  // Only a top-up page given by someone else than the build can reach this.
+  return plat::CutToUnits(address, kTopUpUnits);
+}
+
+CGameDialog::CGameDialog() = default;
+
+CGameDialog::~CGameDialog() {
+  if (m_window) DestroyWindow();
+  if (m_ppOwnerPointer) *m_ppOwnerPointer = nullptr;
+}
+
+bool CGameDialog::Create(plat::Window* parent) {
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.parent = parent;
+  params.id = kGameTemplateId;
+  plat::Point size = plat::DialogUnitsToPixels(kGameTemplateWidthDlu, kGameTemplateHeightDlu);
+  params.rect = {0, 0, size.x, size.y};
+  params.visible = false;
+  m_window = plat::Window::Create(params, this);
+  if (!m_window) return false;
+
+  m_hBackgroundBrush = plat::Brush::Create(kBlack);
+  m_window->ShowInTaskbar();
+  m_window->MakeTopLevel();
+  m_window->Show(plat::ShowCommand::kShowMaximized);  // its size change moves it onto the work area
+  m_bMaximized = true;
+  m_rcClient = m_window->GetClientRect();
+  m_bResizing = false;
+  m_nResizeMode = kResizeNone;
+  CreateToolbar();
+  LayoutControls(m_rcClient.width, m_rcClient.height);
+  m_bHotkeyRegistered = RegisterBossKey(*m_window, ReadHotkey());
+  m_browser.SetFocus();
+  m_label.SetBkColor(kBlack);
+  m_label.SetTextColor(0xFFFFFF);
+  m_label.SetTextFont(16, 0, 400, 0, 0, 0, u"宋体");
+  m_label.SetWindowText(ServerLabelText(m_szServerId));
+  return true;
+}
+
+void CGameDialog::OnCreate(plat::Window& window) {
+  // The template's two controls: the browser and the label, which keeps the template's style so
+  // that presses on it reach the window.
+  m_browser.Create(&window, DluRect(37, 53, 290, 120), kGameBrowserId);
+  m_label.CreateWithStyle(u"Static", kGameLabelStyle, DluRect(44, 2, 50, 20), &window, kGameLabelId);
+}
+
+bool CGameDialog::DestroyWindow() {
+  for (const ButtonSpec& spec : kToolbar) (this->*spec.member).reset();
+  if (m_bHotkeyRegistered && m_window) plat::UnregisterHotkey(*m_window, kBossKeyHotkeyId);
+  m_bHotkeyRegistered = false;
+  m_browser.DestroyWindow();
+  if (!m_window) return false;
+  m_window.reset();
+  return true;
+}
+
+void CGameDialog::CreateToolbar() {
+  for (const ButtonSpec& spec : kToolbar) {
+    std::unique_ptr<CImageButton>& button = this->*spec.member;
+    button = std::make_unique<CImageButton>();
+    button->Create(spec.caption, kButtonStyle,
+                   {spec.left, spec.top, spec.right - spec.left, spec.bottom - spec.top}, m_window.get(), spec.id);
+    if (spec.normal) button->m_pNormalImage = LoadPngResource(spec.normal);
+    if (spec.hover) button->m_pHoverImage = LoadPngResource(spec.hover);
+    if (spec.disabled) button->m_pDisabledImage = LoadPngResource(spec.disabled);
+    if (button->m_bAutoSize) button->AutoSize();
+    if (spec.id == kLogoId && button->GetWindow()) button->GetWindow()->Enable(false);
+  }
+  if (m_browser.GetWebView()) m_browser.GetWebView()->Raise();
+}
+
+void CGameDialog::LayoutControls(int width, int height) {
+  if (m_browser.HasWindow())
+    m_browser.MoveWindow(kFrame, kBandHeight, width - 2 * kFrame, height - kBandHeight - kFrame, true);
+  PlaceButton(m_pExitButton.get(), width - 30, 2);
+  PlaceButton(m_pMaximizeButton.get(), width - 60, 2);
+  PlaceButton(m_pMinimizeButton.get(), width - 90, 2);
+  PlaceButton(m_pHideButton.get(), width - 120, 2);
+  // The second row from the right; a missing button takes no place.
+  int x = width - 180;
+  for (CImageButton* button : {m_pClearCacheButton.get(), m_pBossKeyButton.get(), m_pOfficialSiteButton.get(),
+                               m_pTopUpButton.get(), m_pRefreshButton.get()}) {
+    if (!button) continue;
+    PlaceButton(button, x, 20);
+    x -= 70;
+  }
+}
+
+void CGameDialog::OnSize(plat::SizeType type, int width, int height) {
+  if (type == plat::SizeType::kMinimized) return;
+  if (type == plat::SizeType::kMaximized && m_window) {
+    // Maximized, the window never covers a taskbar or panel.
+    plat::Rect work = plat::WorkArea();
+    m_window->Move(work, true);
+    width = work.width;
+    height = work.height;
+  }
+  LayoutControls(width, height);
+  if (m_window) m_rcClient = m_window->GetClientRect();
+}
+
+const plat::Brush* CGameDialog::OnControlColor(plat::ControlColors&) { return m_hBackgroundBrush.get(); }
+
+plat::MouseKind CGameDialog::TranslateMouse(plat::MouseKind kind) {
+  // Right presses act as left presses, on the page as on the window's own surface.
+  if (kind == plat::MouseKind::kRightDown) return plat::MouseKind::kLeftDown;
+  if (kind == plat::MouseKind::kRightUp) return plat::MouseKind::kLeftUp;
+  return kind;
+}
+
+void CGameDialog::OnMouse(const plat::MouseEvent& event) {
+  if (!m_window) return;
+  const plat::Point p{event.x, event.y};
+  switch (event.kind) {
+    case plat::MouseKind::kMove:
+      if (!m_bResizing) {
+        m_nResizeMode = ResizeModeAt(p.x, p.y, m_rcClient.width, m_rcClient.height);
+        m_window->SetCursor(CursorOfResizeMode(m_nResizeMode));
+      } else {
+        plat::Rect r = m_window->GetRect();
+        EdgeDragStep step = EdgeDrag(m_nResizeMode, m_ptAnchor, p, {r.x, r.y, r.x + r.width, r.y + r.height});
+        m_ptAnchor = step.anchor;
+        if (step.move)
+          m_window->Move({step.rect.left, step.rect.top, step.rect.right - step.rect.left,
+                          step.rect.bottom - step.rect.top},
+                         true);
+      }
+      break;
+    case plat::MouseKind::kLeftDown:
+      m_window->Show(plat::ShowCommand::kShow);
+      if (m_nResizeMode != kResizeNone && !m_bResizing) {
+        m_bResizing = true;
+        m_ptAnchor = p;
+        m_window->SetCapture();
+      } else {
+        m_window->BeginMoveDrag(p);
+      }
+      break;
+    case plat::MouseKind::kLeftUp:
+      if (m_bResizing) {
+        m_bResizing = false;
+        m_nResizeMode = kResizeNone;
+        m_window->ReleaseCapture();
+      }
+      break;
+    case plat::MouseKind::kLeftDouble:
+      ToggleMaximized();
+      break;
+    default:
+      break;
+  }
+}
+
+void CGameDialog::ToggleMaximized() {
+  m_window->Show(m_bMaximized ? plat::ShowCommand::kShowNormal : plat::ShowCommand::kShowMaximized);
+  m_bMaximized = !m_bMaximized;
+}
+
+void CGameDialog::OnHotkey(int id) {
+  if (id == kBossKeyHotkeyId && m_window) ToggleShownFlag(*m_window);
+}
+
+void CGameDialog::OnCommand(int id) {
+  if (!m_window) return;
+  switch (id) {
+    case kCmdRefresh:
+      m_browser.Refresh();
+      break;
+    case kCmdTopUp:
+      OnTopUp();
+      break;
+    case kCmdOfficialSite:
+      OpenInDefaultBrowser(OfficialSiteAddress());
+      break;
+    case kCmdMinimize:
+      m_window->Show(plat::ShowCommand::kMinimize);
+      break;
+    case kCmdMaximize:
+      ToggleMaximized();
+      break;
+    case kCmdExit:
+      OnExit();  // may delete this object
+      return;
+    case kCmdHide:
+      ToggleShownFlag(*m_window);
+      break;
+    case kCmdBossKey:
+      OnBossKey();
+      break;
+    case kCmdClearCache:
+      OnClearCache();
+      break;
+    default:
+      break;
+  }
+}
+
+void CGameDialog::OnTopUp() { OpenInDefaultBrowser(TopUpAddress(PayPageAddress(), m_szServerId, m_szAccount)); }
+
+void CGameDialog::OnExit() {
+  int answer = plat::ShowMessageBox(m_window.get(), u"此操作将退出游戏，确定此次操作？", u"提示",
+                                    plat::MessageButtons::YesNo);
+  if (answer != plat::kAnswerYes) return;
+  DestroyWindow();
+  delete this;
+  plat::QuitProgram();
+}
+
+void CGameDialog::OnBossKey() {
+  CHotkeyDlg dialog(m_window.get());
+  dialog.m_dwHotkey = ReadHotkey();
+  if (dialog.DoModal() != kIdOk) return;
+  WriteHotkey(dialog.m_dwHotkey);
+  if (m_bHotkeyRegistered) plat::UnregisterHotkey(*m_window, kBossKeyHotkeyId);
+  if (dialog.m_dwHotkey != 0) {
+    HotkeyRegistration r = RegistrationFromParts(dialog.m_wModifiers, dialog.m_wVirtualKey);
+    m_bHotkeyRegistered = plat::RegisterHotkey(*m_window, kBossKeyHotkeyId, r.modifiers, r.virtualKey);
+  }
+}
+
+void CGameDialog::OnClearCache() {
+  plat::ClearInternetCache();
+  plat::ShowMessageBox(m_window.get(), u"已清空缓存", ProgramStem(GetProgramFileName()), plat::MessageButtons::Ok);
+}

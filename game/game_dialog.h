@@ -1,0 +1,124 @@
+// The game window: a borderless top-level dialog, maximized over the work area, with the game
+// page in a web browser under a 40-pixel black band that holds the toolbar and the server label.
+// It replaces the missing system frame with mouse handling of its own (a press moves it, the
+// edges resize it, a double-click toggles maximized) and carries the boss key.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "browser/web_explorer.h"
+#include "controls/image_button.h"
+#include "controls/s_text.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
+
+// Dialog template 174 and its controls, in dialog units.
+constexpr int kGameTemplateId = 174;
+constexpr int kGameTemplateWidthDlu = 865;
+constexpr int kGameTemplateHeightDlu = 433;
+constexpr int kGameBrowserId = 1000;
+constexpr int kGameLabelId = 1005;
+constexpr uint32_t kGameLabelStyle = 0x50020000;  // WS_CHILD | WS_VISIBLE | WS_GROUP, no notify
+
+// Toolbar commands.
+constexpr int kCmdRefresh = 3001;
+constexpr int kCmdTopUp = 3002;
+constexpr int kCmdOfficialSite = 3003;
+constexpr int kCmdMinimize = 3004;
+constexpr int kCmdMaximize = 3005;
+constexpr int kCmdExit = 3006;
+constexpr int kCmdHide = 3007;
+constexpr int kCmdBossKey = 3008;
+constexpr int kCmdClearCache = 3009;
+constexpr int kLogoId = 65535;
+
+// Login values and the label are fixed buffers of 100 units: 99 and the terminator. The top-up
+// address has 500.
+constexpr size_t kLoginValueUnits = 100;
+constexpr size_t kLabelUnits = 100;
+constexpr size_t kTopUpUnits = 500;
+
+// "双线%s区" with the server id, the server id cut so that the whole text keeps to 99 units.
+std::u16string ServerLabelText(const std::u16string& serverId);
+// `payPage` with "server=" and "account=" joined by "?" (or "&" when it has a query already),
+// each only when given, unescaped; at most 499 units.
+std::u16string TopUpAddress(const std::u16string& payPage, const std::u16string& serverId,
+                            const std::u16string& account);
+
+class CGameDialog : public plat::WindowHandler {
+  // First, so that it goes last: the controls below live in it.
+  std::unique_ptr<plat::Window> m_window;
+  CGameDialog** m_ppOwnerPointer = nullptr;
+
+ public:
+  CGameDialog();
+  ~CGameDialog() override;
+  CGameDialog(const CGameDialog&) = delete;
+  CGameDialog& operator=(const CGameDialog&) = delete;
+
+  // Makes the window from template 174, owned by `parent` (the login dialog), and runs the
+  // start-up: top-level with its own taskbar button, maximized over the work area, toolbar,
+  // boss key, focus to the page, the server label. m_szServerId and m_szAccount must be set
+  // first. The window is shown by the start-up. False when no window could be made.
+  bool Create(plat::Window* parent);
+  plat::Window* GetWindow() const { return m_window.get(); }
+
+  // Releases the toolbar and the boss key, then destroys the window (the object stays).
+  virtual bool DestroyWindow();
+
+  // `*pointer` is set to null when this object is deleted, so that an owner's pointer to the
+  // game window never outlives it.
+  void SetOwnerPointer(CGameDialog** pointer) { m_ppOwnerPointer = pointer; }
+
+  // Places the browser at (2, 40, width - 4, height - 42) and the toolbar buttons against the
+  // right edge.
+  void LayoutControls(int width, int height);
+  // The ten toolbar buttons, once, by the start-up.
+  void CreateToolbar();
+
+  // plat::WindowHandler
+  void OnCreate(plat::Window& window) override;
+  void OnSize(plat::SizeType type, int width, int height) override;
+  void OnMouse(const plat::MouseEvent& event) override;
+  void OnCommand(int id) override;
+  void OnHotkey(int id) override;
+  const plat::Brush* OnControlColor(plat::ControlColors& colors) override;
+  plat::MouseKind TranslateMouse(plat::MouseKind kind) override;
+  // Enter, Esc and the close request never close the game window.
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  // Frame state.
+  int m_nResizeMode = 0;
+  bool m_bResizing = false;
+  plat::Point m_ptAnchor;
+  std::unique_ptr<plat::Brush> m_hBackgroundBrush;
+  plat::Rect m_rcClient;  // {0, 0, W, H} as last stored
+  bool m_bMaximized = false;
+  bool m_bHotkeyRegistered = false;
+
+  // The toolbar, in creation order.
+  std::unique_ptr<CImageButton> m_pRefreshButton;
+  std::unique_ptr<CImageButton> m_pTopUpButton;
+  std::unique_ptr<CImageButton> m_pOfficialSiteButton;
+  std::unique_ptr<CImageButton> m_pMinimizeButton;
+  std::unique_ptr<CImageButton> m_pMaximizeButton;
+  std::unique_ptr<CImageButton> m_pExitButton;
+  std::unique_ptr<CImageButton> m_pLogoButton;
+  std::unique_ptr<CImageButton> m_pHideButton;
+  std::unique_ptr<CImageButton> m_pBossKeyButton;
+  std::unique_ptr<CImageButton> m_pClearCacheButton;
+
+  CSText m_label;
+  CWebExplorer m_browser;
+  std::u16string m_szServerId;  // at most 99 units, empty when absent
+  std::u16string m_szAccount;   // likewise
+
+ private:
+  void ToggleMaximized();
+  void OnTopUp();
+  void OnExit();
+  void OnBossKey();
+  void OnClearCache();
+};
