@@ -4,9 +4,9 @@
 
 namespace {
 
-plat::Rect DluRect(int x, int y, int width, int height) {
-  plat::Point origin = plat::DialogUnitsToPixels(x, y);
-  plat::Point size = plat::DialogUnitsToPixels(width, height);
+plat::Rect DluRect(const plat::Rect& dlu) {
+  plat::Point origin = plat::DialogUnitsToPixels(dlu.x, dlu.y);
+  plat::Point size = plat::DialogUnitsToPixels(dlu.width, dlu.height);
   return {origin.x, origin.y, size.x, size.y};
 }
 
@@ -46,7 +46,7 @@ void CHotkeyDlg::OnCreate(plat::Window& window) {
   ok.kind = plat::WindowKind::kPushButton;
   ok.parent = &window;
   ok.id = kIdOk;
-  ok.rect = DluRect(131, 26, 55, 17);
+  ok.rect = DluRect(kHotkeyOkDlu);
   ok.title = u"确定";
   ok.defaultButton = true;
   m_okButton = plat::Window::Create(ok, nullptr);
@@ -55,7 +55,7 @@ void CHotkeyDlg::OnCreate(plat::Window& window) {
   field.kind = plat::WindowKind::kHotkeyField;
   field.parent = &window;
   field.id = kHotkeyFieldId;
-  field.rect = DluRect(23, 26, 96, 16);
+  field.rect = DluRect(kHotkeyFieldDlu);
   m_hotkeyCtrl = plat::Window::Create(field, nullptr);
 }
 

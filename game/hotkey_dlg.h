@@ -14,6 +14,8 @@ constexpr int kHotkeyTemplateHeightDlu = 68;
 constexpr int kHotkeyFieldId = 1003;
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
+constexpr plat::Rect kHotkeyOkDlu{131, 26, 55, 17};
+constexpr plat::Rect kHotkeyFieldDlu{23, 26, 96, 16};
 
 class CHotkeyDlg : public plat::WindowHandler {
  public:

@@ -9,6 +9,8 @@
 //   game window ready <x> <y> <width> <height>   the window is shown (its screen rectangle)
 //   PLACE <id> <x> <y> <width> <height>           each toolbar button, the label (1005) and the
 //                                                 page (1000), client coordinates
+//   DIALOG <id> <x> <y> <width> <height>         the boss-key dialog's OK button (1) and hot key
+//                                                 field (1003), in its client coordinates
 //   SIZE <type> <width> <height>                  the window's client size changed
 //   COMMAND <id>                                  a toolbar command is about to run
 //   HOTKEY <id> SHOWN <0|1>                       a global hotkey, and the shown flag after it
@@ -25,8 +27,10 @@
 #include "browser/imp_idispatch.h"
 #include "game/boss_key.h"
 #include "game/game_dialog.h"
+#include "game/hotkey_dlg.h"
 #include "install/settings_store.h"
 #include "platform/automation.h"
+#include "platform/dialog_units.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -129,6 +133,16 @@ inline int Run(const std::vector<std::u16string>& args) {
   plat::Rect page = game->m_browser.GetRect();
   Line("PLACE 1000 " + std::to_string(page.x) + " " + std::to_string(page.y) + " " + std::to_string(page.width) +
        " " + std::to_string(page.height));
+  const struct {
+    int id;
+    plat::Rect dlu;
+  } dialogControls[] = {{kIdOk, kHotkeyOkDlu}, {kHotkeyFieldId, kHotkeyFieldDlu}};
+  for (const auto& c : dialogControls) {
+    plat::Point at = plat::DialogUnitsToPixels(c.dlu.x, c.dlu.y);
+    plat::Point size = plat::DialogUnitsToPixels(c.dlu.width, c.dlu.height);
+    Line("DIALOG " + std::to_string(c.id) + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+         std::to_string(size.x) + " " + std::to_string(size.y));
+  }
   plat::Rect r = game->GetWindow()->GetRect();
   Line("game window ready " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
        " " + std::to_string(r.height));
