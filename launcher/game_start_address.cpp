@@ -21,7 +21,7 @@ std::u16string TakeLoginValue(const std::u16string& address, const std::u16strin
   std::u16string value =
       address.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
   // A longer value would not fit the game window's fields; it is cut rather than overflowing.
-  return plat::CutToUnits(value, kLoginValueUnits);
+  return plat::CutToUnits(value, kGameStartValueUnits);
 }
 
 GameStartAddress ParseGameStartAddress(const std::u16string& address) {

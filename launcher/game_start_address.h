@@ -10,7 +10,7 @@ struct GameStartAddress {
 };
 
 // Login values are held in fields of this many UTF-16 units, the terminator included.
-constexpr size_t kLoginValueUnits = 100;
+constexpr size_t kGameStartValueUnits = 100;
 
 // True when all four keys occur, each first found after the address's first character.
 bool IsGameStartAddress(const std::u16string& address);

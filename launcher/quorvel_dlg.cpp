@@ -1,17 +1,207 @@
 #include "launcher/quorvel_dlg.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "app/portal_links.h"
+#include "controls/png_resource.h"
+#include "game/boss_key.h"
+#include "game/game_dialog.h"
+#include "install/self_install.h"
+#include "install/settings_store.h"
 #include "platform/dialog_units.h"
+#include "platform/shell.h"
+
+uintptr_t g_gdiplusToken = 0;
+
+namespace {
+
+// The six buttons in the order they are made and registered: command, place in the launcher's
+// client area, pictures for normal, disabled, hover and pressed (none for checked).
+struct ButtonPlace {
+  int command;
+  int x, y;
+  uint32_t images[CLayeredButton::kSlotCount];
+};
+const ButtonPlace kButtons[] = {
+    {kLauncherOfficialSite, 477, 160, {133, 132, 134, 132, 0}},
+    {kLauncherTopUp, 958, 160, {136, 135, 137, 135, 0}},
+    {kLauncherService, 800, 160, {142, 141, 143, 141, 0}},
+    {kLauncherForum, 640, 160, {139, 138, 140, 138, 0}},
+    {kLauncherMinimize, 1060, 120, {145, 144, 146, 144, 0}},
+    {kLauncherExit, 1080, 120, {148, 147, 149, 147, 0}},
+};
+
+constexpr uint32_t kChildVisibleStyle = 0x50000000;  // a visible child push button
+
+}  // namespace
+
+CQuorvelDlg::CQuorvelDlg() = default;
+
+CQuorvelDlg::~CQuorvelDlg() {
+  if (m_pWnd) DestroyWindow();
+}
 
 int CQuorvelDlg::DoModal() {
   plat::WindowParams params;
   params.kind = plat::WindowKind::kDialog;
   params.id = kLauncherTemplateId;
   plat::Point size = plat::DialogUnitsToPixels(kLauncherTemplateWidthDlu, kLauncherTemplateHeightDlu);
-  plat::Rect work = plat::WorkArea();
-  params.rect = {work.x + (work.width - size.x) / 2, work.y + (work.height - size.y) / 2, size.x, size.y};
+  params.rect = {0, 0, size.x, size.y};
   params.taskbar = true;
   m_window = plat::Window::Create(params, this);
   int result = m_window ? plat::RunModal(*m_window) : -1;
-  m_window.reset();
+  DestroyWindow();
   return result;
+}
+
+void CQuorvelDlg::OnCreate(plat::Window& window) {
+  m_pWnd = &window;
+  OnInitDialog();
+}
+
+bool CQuorvelDlg::OnInitDialog() {
+  g_gdiplusToken = plat::StartGraphics();
+
+  m_pBackground = LoadPngResource(kLauncherPictureId);
+  int width = m_pBackground ? m_pBackground->Width() : 0;
+  int height = m_pBackground ? m_pBackground->Height() : 0;
+
+  // Centred on a span as large as the work area but starting at the screen's origin: the work
+  // area's own left and top are subtracted, never added back.
+  plat::Rect work = plat::WorkArea();
+  int left = work.x, top = work.y, right = work.x + work.width, bottom = work.y + work.height;
+  int x = (right - width - left) / 2;
+  int y = (bottom - height - top) / 2;
+  m_pWnd->Move({x, y, width, height}, true);
+
+  m_pWnd->MakeLayered();
+  CreateButtons();
+  ComposeLayeredWindow();
+
+  if (m_loginDlg.Create(m_pWnd)) {
+    plat::Window* login = m_loginDlg.GetWindow();
+    login->Move({x + kLoginOffsetX, y + kLoginOffsetY, kLoginWidth, kLoginHeight}, true);
+    login->Show(plat::ShowCommand::kShow);
+    login->Focus();
+  }
+  m_loginDlg.m_pLauncher = this;
+
+  SelfInstall(ReadInstalledFlag());
+
+  m_nid = plat::TrayIcon::Add(*m_pWnd, kProgramIconId, kProgramIconId, ProgramStem(GetProgramFileName()));
+  m_pWnd->SetTitle(u"Velmora");
+  return true;
+}
+
+void CQuorvelDlg::CreateButtons() {
+  for (const ButtonPlace& place : kButtons) {
+    std::unique_ptr<CLayeredButton>* member = nullptr;
+    switch (place.command) {
+      case kLauncherOfficialSite: member = &m_pBtnOfficialSite; break;
+      case kLauncherTopUp: member = &m_pBtnTopUp; break;
+      case kLauncherService: member = &m_pBtnService; break;
+      case kLauncherForum: member = &m_pBtnForum; break;
+      case kLauncherMinimize: member = &m_pBtnMinimize; break;
+      default: member = &m_pBtnExit; break;
+    }
+    *member = std::make_unique<CLayeredButton>();
+    CLayeredButton* button = member->get();
+    button->Create(u"", kChildVisibleStyle, {place.x, place.y, 0, 0}, m_pWnd, place.command);
+    button->LoadStateImages(place.images);
+    RegisterButton(button);
+  }
+}
+
+void CQuorvelDlg::RegisterButton(CLayeredButton* button) {
+  button->m_pRenderListener = this;
+  m_buttons.push_back(button);
+}
+
+// The whole surface is built anew every time: the picture, then every visible button over it in
+// registration order. Nothing is kept between two compositions.
+bool CQuorvelDlg::ComposeLayeredWindow() {
+  if (!m_pWnd) return false;
+  int width = m_pBackground ? m_pBackground->Width() : 0;
+  int height = m_pBackground ? m_pBackground->Height() : 0;
+  std::unique_ptr<plat::Surface> surface = plat::Surface::Create(width, height);
+  if (!surface) return false;
+  plat::Canvas& graphics = surface->GetCanvas();
+  graphics.DrawImage(m_pBackground.get(), plat::Rect{0, 0, width, height});
+  for (CLayeredButton* button : m_buttons)
+    if (button->m_bVisible) button->Draw(graphics);
+  return m_pWnd->UpdateLayered(*surface);
+}
+
+bool CQuorvelDlg::OnRenderRequest(CLayeredButton* /*button*/) { return ComposeLayeredWindow(); }
+
+void CQuorvelDlg::OnMouse(const plat::MouseEvent& event) {
+  // A press on the picture itself (not on a button or the login page) grabs the whole window.
+  if (event.kind == plat::MouseKind::kLeftDown && m_pWnd) m_pWnd->BeginMoveDrag({event.x, event.y});
+}
+
+void CQuorvelDlg::OnMove(int x, int y) {
+  if (plat::Window* login = m_loginDlg.GetWindow()) login->SetPosition(x + kLoginOffsetX, y + kLoginOffsetY);
+}
+
+void CQuorvelDlg::OnCommand(int id) {
+  switch (id) {
+    case kLauncherOfficialSite:
+    case kLauncherForum:
+      OpenInDefaultBrowser(OfficialSiteAddress());
+      break;
+    case kLauncherTopUp:
+      OpenInDefaultBrowser(PayPageAddress());
+      break;
+    case kLauncherService:
+      OpenInDefaultBrowser(ServicePageAddress());
+      break;
+    case kLauncherMinimize:
+      if (m_pWnd) m_pWnd->Show(plat::ShowCommand::kMinimize);
+      break;
+    case kLauncherExit:
+      if (plat::ShowMessageBox(m_pWnd, u"你确定要退出微端？", u"登录器", plat::MessageButtons::YesNo) ==
+          plat::kAnswerYes)
+        plat::QuitProgram();
+      break;
+    default:
+      break;
+  }
+}
+
+void CQuorvelDlg::OnTrayMouse(int /*iconId*/, plat::MouseKind kind) {
+  if (kind != plat::MouseKind::kLeftDown) return;
+  if (m_pGameDlg == nullptr || m_pGameDlg->GetWindow() == nullptr) return;
+  ToggleShownFlag(*m_pGameDlg->GetWindow());
+}
+
+std::unique_ptr<CLayeredButton>* CQuorvelDlg::OwnerOf(const CLayeredButton* button) {
+  for (auto* member : {&m_pBtnOfficialSite, &m_pBtnTopUp, &m_pBtnForum, &m_pBtnService, &m_pBtnMinimize, &m_pBtnExit})
+    if (*member && member->get() == button) return member;
+  return nullptr;
+}
+
+bool CQuorvelDlg::DestroyWindow() {
+  // Each button stops asking for compositions before it goes, so that none reaches a launcher
+  // whose buttons are half taken down. A button registered twice is only touched once; one
+  // that the launcher does not own only stops asking.
+  std::vector<const CLayeredButton*> done;
+  for (CLayeredButton* button : m_buttons) {
+    if (std::find(done.begin(), done.end(), button) != done.end()) continue;
+    done.push_back(button);
+    button->m_pRenderListener = nullptr;
+    if (std::unique_ptr<CLayeredButton>* member = OwnerOf(button)) member->reset();
+  }
+  m_buttons.clear();
+  if (m_pBackground) {
+    m_pBackground.reset();
+    plat::StopGraphics(g_gdiplusToken);
+  }
+  m_nid.reset();
+  // Owned windows go before their owner, as the window system takes them down.
+  m_loginDlg.DestroyWindow();
+  bool existed = m_pWnd != nullptr;
+  m_pWnd = nullptr;
+  m_window.reset();
+  return existed;
 }

@@ -1,28 +1,97 @@
-// The launcher: the program's main window, run modally for the whole life of a normal start.
+// The launcher: the program's main window, run modally for the whole life of a normal start. Its
+// look is one picture with six buttons drawn into it, pushed to the screen with per-pixel alpha;
+// the login dialog sits glued over its centre panel, and after the hand-off to the game window it
+// stays hidden, keeping only its notification icon.
 #pragma once
+#include <cstdint>
+#include <list>
 #include <memory>
 
+#include "controls/layered_button.h"
+#include "launcher/browser_dlg.h"
+#include "platform/desktop.h"
+#include "platform/graphics.h"
 #include "platform/window.h"
 
-// Dialog template 102, in dialog units.
+class CGameDialog;
+
+// Dialog template 102, in dialog units (the picture's size replaces it at once).
 constexpr int kLauncherTemplateId = 102;
 constexpr int kLauncherTemplateWidthDlu = 444;
 constexpr int kLauncherTemplateHeightDlu = 289;
 
-class CQuorvelDlg : public plat::WindowHandler {
+// The launcher's picture and where the login dialog sits on it.
+constexpr uint16_t kLauncherPictureId = 153;
+constexpr int kLoginOffsetX = 470;
+constexpr int kLoginOffsetY = 214;
+constexpr int kLoginWidth = 660;
+constexpr int kLoginHeight = 440;
+
+// The program's icon, also the notification icon's id.
+constexpr int kProgramIconId = 128;
+
+// The launcher's commands.
+enum LauncherCommand {
+  kLauncherOfficialSite = 2001,
+  kLauncherTopUp = 2002,
+  kLauncherService = 2003,
+  kLauncherForum = 2004,
+  kLauncherMinimize = 2005,
+  kLauncherExit = 2006,
+};
+
+// The token of the drawing library's start, for the whole process.
+extern uintptr_t g_gdiplusToken;
+
+class CQuorvelDlg : public plat::WindowHandler, public IRenderListener {
  public:
-  CQuorvelDlg() = default;
-  ~CQuorvelDlg() override = default;
+  CQuorvelDlg();
+  ~CQuorvelDlg() override;
+  CQuorvelDlg(const CQuorvelDlg&) = delete;
+  CQuorvelDlg& operator=(const CQuorvelDlg&) = delete;
 
-  // Creates the window, runs it modally until the program is asked to quit, then destroys it.
+  // Creates the window (its start-up runs inside), runs it modally until the program is asked to
+  // quit, then takes it down with DestroyWindow.
   int DoModal();
+  // Buttons, picture, the drawing library and the icon go, then the window itself.
+  virtual bool DestroyWindow();
 
+  // Composition of the layered surface.
+  void RegisterButton(CLayeredButton* button);
+  bool ComposeLayeredWindow();
+  bool OnRenderRequest(CLayeredButton* button) override;
+
+  plat::Window* GetWindow() const { return m_pWnd; }
+
+  // plat::WindowHandler
+  void OnCreate(plat::Window& window) override;
+  void OnMouse(const plat::MouseEvent& event) override;
+  void OnMove(int x, int y) override;
+  void OnCommand(int id) override;
   // Enter, Esc and the close request never close the launcher.
   void OnOK() override {}
   void OnCancel() override {}
+  void OnTrayMouse(int iconId, plat::MouseKind kind) override;
 
-  plat::Window* GetWindow() const { return m_window.get(); }
+  std::unique_ptr<plat::Image> m_pBackground;
+  CBrowserDlg m_loginDlg;
+  std::unique_ptr<plat::TrayIcon> m_nid;
+  std::list<CLayeredButton*> m_buttons;  // registration order; the members below own them
+  std::unique_ptr<CLayeredButton> m_pBtnOfficialSite;  // 2001
+  std::unique_ptr<CLayeredButton> m_pBtnTopUp;         // 2002
+  std::unique_ptr<CLayeredButton> m_pBtnForum;         // 2004
+  std::unique_ptr<CLayeredButton> m_pBtnService;       // 2003
+  std::unique_ptr<CLayeredButton> m_pBtnMinimize;      // 2005
+  std::unique_ptr<CLayeredButton> m_pBtnExit;          // 2006
+  // Not owned. The game window clears it when it is deleted, so it never dangles.
+  CGameDialog* m_pGameDlg = nullptr;
 
  private:
-  std::unique_ptr<plat::Window> m_window;
+  // The start-up sequence, run inside the window's creation.
+  bool OnInitDialog();
+  void CreateButtons();
+  std::unique_ptr<CLayeredButton>* OwnerOf(const CLayeredButton* button);
+
+  plat::Window* m_pWnd = nullptr;          // valid from OnCreate until DestroyWindow
+  std::unique_ptr<plat::Window> m_window;  // owns m_pWnd once Create has returned
 };

@@ -66,8 +66,10 @@ TEST(App, NormalStartRunsItsStepsInOrderAroundTheLauncher) {
   std::vector<std::string> order;
   for (const std::string& call : fake::Calls()) {
     std::string head = call.substr(0, call.find(' '));
-    if (head == "Window.Create" || head == "RunModal" || head == "RunModal.End" ||
-        head == "Window.Destroy" || head == "CommandLine" || head == "InitCommonControls" ||
+    // The launcher's own window; its buttons and the login dialog are the launcher's business.
+    bool launcherWindow = call.find(" id=102") != std::string::npos;
+    if (((head == "Window.Create" || head == "Window.Destroy") && launcherWindow) || head == "RunModal" ||
+        head == "RunModal.End" || head == "CommandLine" || head == "InitCommonControls" ||
         head == "RegisterForRestart" || head == "InitOle" || head == "UseNativeLook")
       order.push_back(head);
   }
@@ -78,7 +80,7 @@ TEST(App, NormalStartRunsItsStepsInOrderAroundTheLauncher) {
   EXPECT_EQ(fake::Calls().back(), "ShutdownOle");
 }
 
-// The launcher is the template's size, centred on the work area, with a taskbar button; Enter,
+// The launcher takes its picture's size, centred on the work area, with a taskbar button; Enter,
 // Esc and the close request leave it open.
 TEST(App, LauncherWindowAndItsModalRun) {
   fake::Reset();
@@ -88,10 +90,7 @@ TEST(App, LauncherWindowAndItsModalRun) {
     EXPECT_TRUE(w.params().taskbar);
     EXPECT_EQ(w.params().kind, plat::WindowKind::kDialog);
     plat::Rect r = w.GetRect();
-    EXPECT_EQ(r.width, 444 * 7 / 4);
-    EXPECT_EQ(r.height, 289 * 15 / 8);
-    EXPECT_EQ(r.x, (1920 - r.width) / 2);
-    EXPECT_EQ(r.y, (1040 - r.height) / 2);
+    EXPECT_EQ(r, (plat::Rect{308, 104, 1304, 832}));
     w.handler()->OnOK();
     w.handler()->OnCancel();
     EXPECT_NE(fake::FindWindow(kLauncherTemplateId), nullptr);

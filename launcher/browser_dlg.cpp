@@ -1,0 +1,105 @@
+#include "launcher/browser_dlg.h"
+
+#include "app/portal_links.h"
+#include "game/game_dialog.h"
+#include "launcher/game_start_address.h"
+#include "launcher/quorvel_dlg.h"
+#include "platform/dialog_units.h"
+
+CBrowserDlg::CBrowserDlg() = default;
+
+CBrowserDlg::~CBrowserDlg() { DestroyWindow(); }
+
+bool CBrowserDlg::Create(plat::Window* parent) {
+  DestroyWindow();
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.parent = parent;
+  params.id = kBrowserTemplateId;
+  plat::Point size = plat::DialogUnitsToPixels(kBrowserTemplateWidthDlu, kBrowserTemplateHeightDlu);
+  params.rect = {0, 0, size.x, size.y};
+  params.visible = false;
+  m_window = plat::Window::Create(params, this);
+  if (!m_window) m_pWnd = nullptr;
+  return m_window != nullptr;
+}
+
+void CBrowserDlg::OnCreate(plat::Window& window) {
+  m_pWnd = &window;
+  OnInitDialog();
+}
+
+bool CBrowserDlg::OnInitDialog() {
+  // The page sits where the template puts its control until the first size change makes it
+  // fill the dialog.
+  plat::Point at = plat::DialogUnitsToPixels(40, 39);
+  plat::Point size = plat::DialogUnitsToPixels(302, 152);
+  m_loginBrowser.Create(m_pWnd, {at.x, at.y, size.x, size.y}, kLoginBrowserId, this);
+  m_hBlackBrush = plat::Brush::Create(0x000000);
+  m_loginBrowser.Navigate(LandingPageAddress());
+  return true;
+}
+
+void CBrowserDlg::OnSize(plat::SizeType type, int width, int height) {
+  if (type == plat::SizeType::kMinimized || !m_loginBrowser.HasWindow()) return;
+  m_loginBrowser.MoveWindow(0, 0, width, height, true);
+}
+
+const plat::Brush* CBrowserDlg::OnControlColor(plat::ControlColors& /*colors*/) { return m_hBlackBrush.get(); }
+
+void CBrowserDlg::OnBeforeNavigate2(const std::u16string& url, bool* cancel) {
+  *cancel = false;
+  if (!IsGameStartAddress(url)) return;
+  *cancel = true;
+  if (m_pLauncher == nullptr) return;
+  if (CGameDialog* game = m_pLauncher->m_pGameDlg) {
+    if (plat::Window* window = game->GetWindow()) window->Focus();
+    return;
+  }
+  // The game window has come and gone (its exit command ends the program): nothing opens again.
+  if (m_bHandedOff) return;
+  HandOff(url);
+}
+
+void CBrowserDlg::HandOff(const std::u16string& address) {
+  CGameDialog* game = new CGameDialog();
+  // The game window's start-up shows the server id, so the values go in before it is created.
+  if (address.find(u"sid=") != std::u16string::npos) game->m_szServerId = TakeLoginValue(address, u"sid=");
+  if (address.find(u"acc=") != std::u16string::npos) game->m_szAccount = TakeLoginValue(address, u"acc=");
+  game->SetOwnerPointer(&m_pLauncher->m_pGameDlg);
+  if (!game->Create(m_pWnd) || game->GetWindow() == nullptr) {
+    delete game;
+    return;
+  }
+  m_pLauncher->m_pGameDlg = game;
+  m_bHandedOff = true;
+
+  plat::Window* gameWindow = game->GetWindow();
+  gameWindow->SetTitle(u"Velmora");
+  gameWindow->Show(plat::ShowCommand::kShow);
+  plat::Variant empty;
+  game->m_browser.Navigate(address, &empty, &empty, &empty, &empty);
+  game->m_browser.SetFocus();
+
+  // Out of sight, not hidden: the login page keeps running, 2000 pixels to the left. The
+  // launcher's own move puts the login dialog at the same place once more.
+  plat::Window* launcher = m_pLauncher->GetWindow();
+  plat::Rect login = m_pWnd->GetRect();
+  plat::Rect launcherRect = launcher ? launcher->GetRect() : plat::Rect();
+  m_pWnd->SetPosition(login.x - kOutOfSightShift, login.y);
+  if (launcher) {
+    launcher->SetPosition(launcherRect.x - kOutOfSightShift, launcherRect.y);
+    launcher->Show(plat::ShowCommand::kHide);
+  }
+}
+
+bool CBrowserDlg::DestroyWindow() {
+  if (!m_window && !m_pWnd) return false;
+  // The game window is owned by this dialog's window and goes with it when it is still open.
+  if (m_pLauncher && m_pLauncher->m_pGameDlg) delete m_pLauncher->m_pGameDlg;
+  m_loginBrowser.DestroyWindow();
+  m_pWnd = nullptr;
+  m_window.reset();
+  m_hBlackBrush.reset();
+  return true;
+}

@@ -1,0 +1,60 @@
+// The login dialog: a borderless popup glued over the launcher's centre panel that shows the
+// publisher's landing page. It watches every navigation of that page; when the page heads for
+// the game start address it cancels it and hands the game over to a game window of its own.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "browser/web_explorer.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
+
+class CQuorvelDlg;
+
+// Dialog template 154 and its one control, in dialog units.
+constexpr int kBrowserTemplateId = 154;
+constexpr int kBrowserTemplateWidthDlu = 413;
+constexpr int kBrowserTemplateHeightDlu = 239;
+constexpr int kLoginBrowserId = 1000;
+
+// How far the launcher and the login dialog step aside once the game window has opened.
+constexpr int kOutOfSightShift = 2000;
+
+class CBrowserDlg : public plat::WindowHandler, public IWebExplorerEvents {
+ public:
+  CBrowserDlg();
+  ~CBrowserDlg() override;
+  CBrowserDlg(const CBrowserDlg&) = delete;
+  CBrowserDlg& operator=(const CBrowserDlg&) = delete;
+
+  // Makes the dialog's window, hidden, owned by `parent`; the landing page starts inside.
+  bool Create(plat::Window* parent);
+  // Takes the window down, and with it the game window that it owns if one is still open.
+  virtual bool DestroyWindow();
+  plat::Window* GetWindow() const { return m_pWnd; }
+
+  // plat::WindowHandler
+  void OnCreate(plat::Window& window) override;
+  void OnSize(plat::SizeType type, int width, int height) override;
+  const plat::Brush* OnControlColor(plat::ControlColors& colors) override;
+  // Enter, Esc and the close request never close the login dialog.
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  // IWebExplorerEvents: every navigation of the page and of its frames alike.
+  void OnBeforeNavigate2(const std::u16string& url, bool* cancel) override;
+
+  CWebExplorer m_loginBrowser;
+  std::unique_ptr<plat::Brush> m_hBlackBrush;
+  CQuorvelDlg* m_pLauncher = nullptr;  // not owned; set by the launcher once it has placed us
+
+ private:
+  bool OnInitDialog();
+  // Steps 5 to 13 of a login: the game window opens and the launcher steps out of sight.
+  void HandOff(const std::u16string& address);
+
+  plat::Window* m_pWnd = nullptr;
+  std::unique_ptr<plat::Window> m_window;
+  // The game has been handed over once; later game start addresses never open another window.
+  bool m_bHandedOff = false;
+};

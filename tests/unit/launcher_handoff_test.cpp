@@ -1,0 +1,219 @@
+// The login dialog and the hand-off to the game window on the fake platform: the dialog's page,
+// its size and brush, and what each navigation of the page does.
+#include "launcher/browser_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/portal_links.h"
+#include "game/game_dialog.h"
+#include "launcher_fixture.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+
+namespace {
+
+using launcher_fixture::Count;
+using launcher_fixture::InOrder;
+using launcher_fixture::kGameAddress;
+using launcher_fixture::kGameWindowId;
+using launcher_fixture::LauncherTest;
+using launcher_fixture::LoginPage;
+using launcher_fixture::Window;
+
+std::string Utf8(const std::u16string& text) { return plat::ToUtf8(text); }
+
+TEST_F(LauncherTest, LoginDialogShowsTheLandingPageFillingIt) {
+  Run([](CQuorvelDlg& dlg) {
+    fake::FakeWebView* page = LoginPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Id(), 1000);
+    EXPECT_EQ(fake::CallsStartingWith("WebView.Navigate id=1000"),
+              std::vector<std::string>{"WebView.Navigate id=1000 " + Utf8(LandingPageAddress()) + " null,null,null,null"});
+    fake::FakeWindow* login = Window(154);
+    const struct {
+      plat::SizeType type;
+      int width, height;
+      plat::Rect page;
+    } sizes[] = {
+        {plat::SizeType::kRestored, 700, 500, {0, 0, 700, 500}},
+        {plat::SizeType::kMinimized, 0, 0, {0, 0, 700, 500}},  // a minimized size means nothing
+        {plat::SizeType::kMaximized, 1920, 1040, {0, 0, 1920, 1040}},
+        {plat::SizeType::kRestored, 660, 440, {0, 0, 660, 440}},
+        {plat::SizeType::kRestored, 1, 1, {0, 0, 1, 1}},
+    };
+    for (const auto& s : sizes) {
+      login->handler()->OnSize(s.type, s.width, s.height);
+      EXPECT_EQ(page->GetRect(), s.page);
+    }
+    // Every colour request, the dialog's own background included, gets the black brush.
+    plat::ControlColors colors;
+    colors.textColor = 0x123456;
+    const plat::Brush* brush = login->AskColors(&colors);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush, dlg.m_loginDlg.m_hBlackBrush.get());
+    EXPECT_EQ(brush->GetColor(), 0x000000u);
+    EXPECT_FALSE(brush->IsHollow());
+    EXPECT_EQ(colors.textColor, 0x123456u) << "the colours are left as they were";
+  });
+}
+
+// Addresses that are no game start address go on untouched, from the page or from any frame in
+// it: the event does not tell them apart, and neither does the dialog.
+TEST_F(LauncherTest, OtherAddressesLoadAsUsual) {
+  const char16_t* addresses[] = {
+      u"about:blank",
+      u"http://127.0.0.1:18080/url/weiduan.php?gn=qzlt",
+      u"http://127.0.0.1:18080/servers.html?uid=1&token=abc&sid=12",        // no isclient
+      u"http://127.0.0.1:18080/frame.html?UID=1&token=abc&sid=1&isclient=1",  // keys are case-sensitive
+      u"uid=1&token=abc&sid=12&isclient=1",                                  // uid at the very start
+      u"http://ads.example.com/banner.html",
+  };
+  Run([&](CQuorvelDlg& dlg) {
+    for (const char16_t* address : addresses) {
+      SCOPED_TRACE(Utf8(address));
+      fake::Calls().clear();
+      EXPECT_FALSE(LoginPage()->RaiseBeforeNavigate(address)) << "not cancelled";
+      EXPECT_TRUE(fake::Calls().empty());
+      EXPECT_EQ(dlg.m_pGameDlg, nullptr);
+    }
+    EXPECT_EQ(Window(kGameWindowId), nullptr);
+    EXPECT_TRUE(Window(102)->IsVisible());
+  });
+}
+
+TEST_F(LauncherTest, HandOffRunsItsStepsInOrder) {
+  Run([](CQuorvelDlg& dlg) {
+    fake::Calls().clear();
+    EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress)) << "the login page stays where it is";
+    EXPECT_TRUE(InOrder(fake::Calls(), {
+        "Window.Create dialog id=174",
+        "Window.SetTitle id=1005 双线12区",  // the game window's start-up already has the values
+        "Window.SetTitle id=174 Velmora",
+        "Window.Show id=174 5",
+        "WebView.Navigate id=1000 " + Utf8(kGameAddress) + " empty,empty,empty,empty",
+        "WebView.Focus id=1000",
+        "Window.SetPosition id=154 -1222,318",
+        "Window.SetPosition id=102 -1692,104",
+        "Window.Show id=102 0",
+    }));
+    ASSERT_NE(dlg.m_pGameDlg, nullptr);
+    fake::FakeWindow* game = Window(kGameWindowId);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(dlg.m_pGameDlg->GetWindow(), game);
+    EXPECT_EQ(game->params().parent, Window(154)) << "owned by the login dialog";
+    EXPECT_EQ(dlg.m_pGameDlg->m_szServerId, u"12");
+    EXPECT_EQ(dlg.m_pGameDlg->m_szAccount, u"bob");
+    EXPECT_EQ(game->title(), u"Velmora");
+    EXPECT_TRUE(game->IsVisible());
+    EXPECT_FALSE(Window(102)->IsVisible());
+    EXPECT_EQ(Window(102)->GetRect(), (plat::Rect{-1692, 104, 1304, 832}));
+    EXPECT_TRUE(Window(154)->IsVisible()) << "out of sight, not hidden: its page keeps running";
+    EXPECT_EQ(Window(154)->GetRect(), (plat::Rect{-1222, 318, 660, 440}));
+    EXPECT_EQ(Count("Window.Show id=154"), 0u);
+    EXPECT_EQ(fake::TrayIcons().size(), 1u) << "the icon stays";
+    EXPECT_TRUE(ShownFlag());
+    // The login page itself never went to the game.
+    EXPECT_EQ(Count("WebView.Navigate id=1000 " + Utf8(kGameAddress)), 1u);
+  });
+}
+
+// The login values are taken from the address before the window exists; absent ones stay empty
+// and long ones are cut to their 99 units.
+TEST_F(LauncherTest, HandOffLoginValues) {
+  const std::u16string longValue(150, u'x');
+  const struct {
+    std::u16string address;
+    std::u16string label;
+    std::u16string server, account;
+  } cases[] = {
+      {u"http://h/p?uid=1&token=2&sid=12&acc=bob&isclient=1", u"双线12区", u"12", u"bob"},
+      {u"http://h/p?uid=1&token=2&sidx=3&isclient=1", u"双线区", u"", u""},
+      {u"http://h/p?uid=1&token=2&isid=5&sid=6&isclient=1&acc=", u"双线5区", u"5", u""},
+      {u"http://h/p#isclient=1&acc=" + longValue + u"&uid=1&token=2&sid=7", u"双线7区", u"7", longValue.substr(0, 99)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.address));
+    SetUp();
+    Run([&](CQuorvelDlg& dlg) {
+      fake::Calls().clear();
+      EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(c.address));
+      ASSERT_NE(dlg.m_pGameDlg, nullptr);
+      EXPECT_EQ(dlg.m_pGameDlg->m_szServerId, c.server);
+      EXPECT_EQ(dlg.m_pGameDlg->m_szAccount, c.account);
+      EXPECT_TRUE(InOrder(fake::Calls(), {"Window.Create dialog id=174", "Window.SetTitle id=1005 " + Utf8(c.label),
+                                          "Window.SetTitle id=174 Velmora"}));
+      EXPECT_EQ(Count("WebView.Navigate id=1000 " + Utf8(c.address) + " empty,empty,empty,empty"), 1u)
+          << "the whole address, unchanged";
+    });
+  }
+}
+
+TEST_F(LauncherTest, ASecondGameAddressOnlyFocusesTheGameWindow) {
+  Run([](CQuorvelDlg& dlg) {
+    ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    CGameDialog* game = dlg.m_pGameDlg;
+    const std::u16string later[] = {kGameAddress, u"http://other/x?uid=9&token=9&sid=99&isclient=1"};
+    for (const std::u16string& address : later) {
+      fake::Calls().clear();
+      EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(address));
+      EXPECT_EQ(fake::Calls(), std::vector<std::string>{"Window.Focus id=174"});
+      EXPECT_EQ(dlg.m_pGameDlg, game);
+    }
+    // A hidden game window stays hidden and the flag stays as it is.
+    fake::TrayMouse(128, plat::MouseKind::kLeftDown);
+    ASSERT_FALSE(ShownFlag());
+    fake::Calls().clear();
+    EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    EXPECT_EQ(fake::Calls(), std::vector<std::string>{"Window.Focus id=174"});
+    EXPECT_FALSE(Window(kGameWindowId)->IsVisible());
+    EXPECT_FALSE(ShownFlag());
+    size_t games = std::count_if(fake::Windows().begin(), fake::Windows().end(),
+                                 [](fake::FakeWindow* w) { return w->Id() == kGameWindowId; });
+    EXPECT_EQ(games, 1u);
+  });
+}
+
+// The game window's exit command deletes it and asks the program to quit; until the launcher's
+// run has ended nothing may reach the deleted window.
+TEST_F(LauncherTest, ADeletedGameWindowIsNeverUsed) {
+  Run([](CQuorvelDlg& dlg) {
+    ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    ASSERT_NE(dlg.m_pGameDlg, nullptr);
+    fake::Calls().clear();
+    fake::GetState().messageAnswers.push_back(plat::kAnswerYes);
+    dlg.m_pGameDlg->OnCommand(kCmdExit);
+    EXPECT_EQ(dlg.m_pGameDlg, nullptr) << "the game window cleared the launcher's pointer";
+    EXPECT_EQ(Window(kGameWindowId), nullptr);
+    EXPECT_EQ(Count("QuitProgram"), 1u);
+
+    fake::Calls().clear();
+    for (plat::MouseKind kind : {plat::MouseKind::kLeftDown, plat::MouseKind::kLeftDown})
+      EXPECT_TRUE(fake::TrayMouse(128, kind));
+    EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress)) << "still cancelled";
+    EXPECT_TRUE(fake::Calls().empty()) << "no focus, no second game window";
+    EXPECT_EQ(Window(kGameWindowId), nullptr);
+  });
+  EXPECT_EQ(fake::GetState().liveImages, 0);
+  EXPECT_EQ(fake::GetState().liveFonts, 0);
+}
+
+// A game window still open when the launcher's run ends goes with the login dialog that owns it.
+TEST_F(LauncherTest, AnOpenGameWindowGoesWithTheLauncher) {
+  Run([](CQuorvelDlg&) { ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress)); });
+  std::vector<std::string> calls = fake::Calls();
+  auto end = std::find(calls.begin(), calls.end(), "RunModal.End id=102");
+  ASSERT_NE(end, calls.end());
+  EXPECT_TRUE(InOrder(std::vector<std::string>(end, calls.end()),
+                      {"TrayIcon.Remove id=128", "Window.Destroy id=174", "Window.Destroy id=154", "Window.Destroy id=102"}));
+  EXPECT_TRUE(fake::Windows().empty());
+  EXPECT_TRUE(fake::WebViews().empty());
+  EXPECT_EQ(fake::GetState().liveImages, 0);
+  EXPECT_EQ(fake::GetState().liveFonts, 0);
+  EXPECT_EQ(fake::GetState().liveBrushes, 0);
+}
+
+}  // namespace
