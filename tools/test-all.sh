@@ -20,6 +20,8 @@ mkdir -p build
 build linux || exit 1
 build win64 || exit 1
 build win32 || exit 1
+build linux-asan || exit 1
+build fuzz || exit 1
 if ! file build/win32/Velmora.exe | grep -q 'PE32 executable (GUI) Intel 80386'; then
   echo "build/win32/Velmora.exe is not a 32-bit GUI program"; exit 1
 fi
@@ -65,6 +67,18 @@ count() {  # adds one ctest summary
 echo "== tests on the fake platform and the GTK backend"
 ctest --test-dir build/linux --output-on-failure 2>&1 | tee "$scratch/linux.log"
 count "$scratch/linux.log"
+
+echo "== unit tests and GTK backend tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+# The GTK and WebKit libraries are not built with the sanitizer and keep some memory to the end
+# of the process on purpose, so leaks are judged only where all the code is ours.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --test-dir build/linux-asan -R '^unit$' --output-on-failure 2>&1 | tee "$scratch/asan-unit.log"
+count "$scratch/asan-unit.log"
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/linux-asan -R '^gtk-backend$' --output-on-failure 2>&1 | tee "$scratch/asan-gtk.log"
+count "$scratch/asan-gtk.log"
+
+echo "== short fuzz runs from the committed corpora"
+ctest --test-dir build/fuzz --output-on-failure 2>&1 | tee "$scratch/fuzz.log"
+count "$scratch/fuzz.log"
 
 echo "== tests of the Win32 backend under Wine"
 ctest --test-dir build/win64 --output-on-failure 2>&1 | tee "$scratch/win64.log"

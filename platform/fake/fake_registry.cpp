@@ -56,7 +56,7 @@ bool RegQuery(RegKey key, const std::u16string& name, void* data, uint32_t* size
   auto& values = fake::GetState().registry[handle->second];
   auto value = values.find(fake::Fold(name));
   if (value == values.end() || value->second.data.size() > *size) return false;
-  std::memcpy(data, value->second.data.data(), value->second.data.size());
+  if (!value->second.data.empty()) std::memcpy(data, value->second.data.data(), value->second.data.size());
   *size = static_cast<uint32_t>(value->second.data.size());
   return true;
 }
