@@ -93,6 +93,24 @@ xdotool mousemove 200 200 click 1
 check "modal: then the owner hears its clicks" 'wait_for "main MOUSE left-down"'
 finish
 
+# Mouse buttons: the second press of a double-click is a double; the dialog sees every button
+# event first, its children's too, and here makes right buttons left ones.
+check "clicks: the probe starts" 'start clicks'
+read -r cx cy _ _ <<<"$(geometry "Velmora clicks")"
+xdotool mousemove $((cx + 100)) $((cy + 150)) click --repeat 2 --delay 60 1
+xdotool mousemove $((cx + 300)) $((cy + 150)) click --repeat 2 --delay 60 3
+xdotool mousemove $((cx + 100)) $((cy + 150)) click 1
+check "clicks: the last click arrives" 'wait_for "main TRANSLATE left-down" && for ((i = 0; i < 100; i++)); do [ "$(count "main TRANSLATE left-down")" = 2 ] && break; sleep 0.1; done; true'
+mine=$(grep -a "MOUSE" "$log" | tr '\n' ' ')
+seen=$(grep -a "TRANSLATE" "$log" | tr '\n' ' ')
+check "clicks: a double-click on the dialog is down, up, double, up ($mine)" \
+  '[ "$(grep -a "main MOUSE" "$log" | head -4 | tr "\n" " ")" = "main MOUSE left-down main MOUSE left-up main MOUSE left-double main MOUSE left-up " ]'
+check "clicks: the dialog saw the child's right buttons first ($seen)" \
+  '[ "$(grep -a TRANSLATE "$log" | sed -n 5,8p | tr "\n" " ")" = "main TRANSLATE right-down main TRANSLATE right-up main TRANSLATE right-double main TRANSLATE right-up " ]'
+check "clicks: the child got them as left buttons" \
+  '[ "$(grep -a "child MOUSE" "$log" | tr "\n" " ")" = "child MOUSE left-down child MOUSE left-up child MOUSE left-double child MOUSE left-up " ]'
+finish
+
 # A layered look: the transparent border shows the red dialog below, with a compositing manager
 # (per-pixel alpha) and without one (the window's shape).
 layered_check() {  # name composited(0|1)

@@ -6,6 +6,7 @@
 //   buttons   push buttons, one of them the default
 //   modal     an owner and the dialog whose modal run disables it
 //   layered   a layered dialog with a transparent border over a red dialog
+//   clicks    a dialog that makes right buttons left ones, with a child that takes the mouse
 // "READY" comes once the scene's windows are up and its run has started.
 #include <gtk/gtk.h>
 
@@ -64,6 +65,17 @@ class Scene : public plat::WindowHandler {
   void OnOK() override { Log(m_name + " OK"); }
   void OnCancel() override { Log(m_name + " CANCEL"); }
   const plat::Brush* OnControlColor(plat::ControlColors&) override { return m_erase.get(); }
+  plat::MouseKind TranslateMouse(plat::MouseKind kind) override {
+    if (m_mode != "clicks") return kind;
+    Log(m_name + " TRANSLATE " + KindName(kind));
+    if (!m_rightIsLeft) return kind;
+    if (kind == plat::MouseKind::kRightDown) return plat::MouseKind::kLeftDown;
+    if (kind == plat::MouseKind::kRightUp) return plat::MouseKind::kLeftUp;
+    if (kind == plat::MouseKind::kRightDouble) return plat::MouseKind::kLeftDouble;
+    return kind;
+  }
+
+  bool m_rightIsLeft = false;
 
   std::unique_ptr<plat::Brush> m_erase;
 
@@ -168,6 +180,20 @@ int main(int argc, char** argv) {
     ReadySoon();
     return plat::RunModal(*ground);
   }
-  std::fprintf(stderr, "usage: %s maximize|drag|frame|buttons|modal|layered\n", argv[0]);
+  if (mode == "clicks") {
+    // The left half of the dialog is its own; a child covers the right half.
+    main.m_rightIsLeft = true;
+    auto w = Dialog(u"Velmora clicks", {300, 200, 400, 300}, &main);
+    Scene childScene("child", "child");
+    plat::WindowParams c;
+    c.kind = plat::WindowKind::kChild;
+    c.parent = w.get();
+    c.id = 9;
+    c.rect = {200, 0, 200, 300};
+    auto child = plat::Window::Create(c, &childScene);
+    ReadySoon();
+    return plat::RunModal(*w);
+  }
+  std::fprintf(stderr, "usage: %s maximize|drag|frame|buttons|modal|layered|clicks\n", argv[0]);
   return 2;
 }
