@@ -1,5 +1,5 @@
 // The GTK test mains' side of the window contract: the window system's event loop, spun in
-// bounded steps. Include in one file of each GTK test program.
+// bounded steps. Include in exactly one file of each GTK test program.
 #pragma once
 #include <gtk/gtk.h>
 
