@@ -101,6 +101,8 @@ class GtkWindowImpl : public Window {
         break;
       case WindowKind::kHotkeyField:
         m_widget = NewHotkeyField();
+        g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnForeignButton), this);
+        g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnForeignButton), this);
         mouse = false;
         break;
       default:
