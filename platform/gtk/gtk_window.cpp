@@ -658,15 +658,17 @@ class GtkWindowImpl : public Window {
   // clicks, as a static control is transparent to the mouse then.
   gboolean Consumed() const {
     if (IsTopLevel() || !m_enabled) return FALSE;
-    if (m_params.kind == WindowKind::kLabel && !m_params.reportsClicks) return FALSE;
+    if (Transparent()) return FALSE;
     return TRUE;
   }
+  // Such a label hears nothing of the mouse itself; it all goes to the dialog.
+  bool Transparent() const { return m_params.kind == WindowKind::kLabel && !m_params.reportsClicks; }
 
   static gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
     MouseKind kind;
     if (!TranslateButtonEvent(widget, event, &kind)) return FALSE;
-    if (!w->m_handler || !w->IsEnabled()) return FALSE;
+    if (!w->m_handler || !w->IsEnabled() || w->Transparent()) return FALSE;
     MouseEvent mouse;
     w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
     mouse.kind = kind;
@@ -677,7 +679,7 @@ class GtkWindowImpl : public Window {
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (!w->m_handler || !w->IsEnabled()) return FALSE;
+    if (!w->m_handler || !w->IsEnabled() || w->Transparent()) return FALSE;
     MouseEvent mouse;
     mouse.kind = MouseKind::kMove;
     w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
@@ -700,7 +702,7 @@ class GtkWindowImpl : public Window {
 
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (!w->m_handler || event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    if (!w->m_handler || event->detail == GDK_NOTIFY_INFERIOR || w->Transparent()) return FALSE;
     if (!w->IsTopLevel()) {
       w->m_inside = false;
       w->m_hoverRequested = false;

@@ -109,6 +109,15 @@ check "clicks: the dialog saw the child's right buttons first ($seen)" \
   '[ "$(grep -a TRANSLATE "$log" | sed -n 5,8p | tr "\n" " ")" = "main TRANSLATE right-down main TRANSLATE right-up main TRANSLATE right-double main TRANSLATE right-up " ]'
 check "clicks: the child got them as left buttons" \
   '[ "$(grep -a "child MOUSE" "$log" | tr "\n" " ")" = "child MOUSE left-down child MOUSE left-up child MOUSE left-double child MOUSE left-up " ]'
+# Labels: the one that reports clicks hears its own; the other's go to the dialog.
+xdotool mousemove $((cx + 50)) $((cy + 80)) click 1
+check "clicks: a label that reports clicks hears them" 'wait_for "loud MOUSE left-up"'
+before=$(count "main MOUSE left-up")
+xdotool mousemove $((cx + 50)) $((cy + 20)) click 1
+check "clicks: a label that does not, lets the dialog hear them" \
+  'for ((i = 0; i < 100; i++)); do [ "$(count "main MOUSE left-up")" -gt "$before" ] && break; sleep 0.1; done; [ "$(count "main MOUSE left-up")" -gt "$before" ]'
+check "clicks: and hears nothing itself" '! grep -aq "quiet MOUSE" "$log"'
+check "clicks: the reporting label kept its click from the dialog" '[ "$(count "main MOUSE")" = 8 ]'
 finish
 
 # A layered look: the transparent border shows the red dialog below, with a compositing manager

@@ -191,6 +191,20 @@ int main(int argc, char** argv) {
     c.id = 9;
     c.rect = {200, 0, 200, 300};
     auto child = plat::Window::Create(c, &childScene);
+    // Two labels on the dialog's own half: one reports clicks, the other lets them through.
+    Scene quietScene("quiet", "label"), loudScene("loud", "label");
+    plat::WindowParams l;
+    l.kind = plat::WindowKind::kLabel;
+    l.parent = w.get();
+    l.id = 10;
+    l.rect = {0, 0, 100, 40};
+    l.title = u"quiet";
+    auto quiet = plat::Window::Create(l, &quietScene);
+    l.id = 11;
+    l.rect = {0, 60, 100, 40};
+    l.title = u"loud";
+    l.reportsClicks = true;
+    auto loud = plat::Window::Create(l, &loudScene);
     ReadySoon();
     return plat::RunModal(*w);
   }
