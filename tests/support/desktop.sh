@@ -23,6 +23,10 @@ desktop_wm_ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+desktop_workarea_known() {
+  xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= '
+}
+
 desktop_workarea_ready() {
   xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 0, 1920, 1040'
 }
@@ -93,9 +97,20 @@ EOF
     echo "desktop: openbox never set _NET_SUPPORTING_WM_CHECK: $(cat "$desktop_dir/openbox.log")" >&2
     return 1
   fi
-  tint2 -c "$desktop_dir/tint2rc" >"$desktop_dir/tint2.log" 2>&1 &
-  desktop_pids+=($!)
-  if ! desktop_wait 200 desktop_workarea_ready; then
+  # openbox publishes the work area once it has set up the screen, after the check above.
+  desktop_wait 100 desktop_workarea_known
+  # openbox has been seen to leave a panel's strut out of the work area for good (about one
+  # start in ten on a busy machine); a new panel is then counted.
+  local attempt panel
+  for ((attempt = 1; attempt <= 3; attempt++)); do
+    tint2 -c "$desktop_dir/tint2rc" >"$desktop_dir/tint2.log" 2>&1 &
+    panel=$!
+    desktop_pids+=($panel)
+    desktop_wait 70 desktop_workarea_ready && break
+    kill "$panel" 2>/dev/null; wait "$panel" 2>/dev/null
+    unset 'desktop_pids[-1]'
+  done
+  if ! desktop_workarea_ready; then
     echo "desktop: the work area never became 0, 0, 1920, 1040:" \
       "$(xprop -root _NET_WORKAREA 2>&1)" "$(cat "$desktop_dir/tint2.log")" >&2
     return 1
