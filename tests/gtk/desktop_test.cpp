@@ -541,6 +541,52 @@ TEST_F(HotkeyFieldTest, TakesTheCombinationsTypedIntoIt) {
   EXPECT_GT(dark, 40) << "no text drawn in the field";
 }
 
+// The field as the boss-key dialog has it: a child of kind kHotkeyField, read and set through the
+// window, typed into; Enter and Esc still reach the dialog.
+TEST(HotkeyFieldInADialog, TheWindowsWordGoesInAndOutAndTheDialogKeepsEnterAndEsc) {
+  plat::gtk::EnsureInitialised();
+  struct DialogKeys : plat::WindowHandler {
+    int oks = 0, cancels = 0;
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+  } keys;
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.rect = {320, 240, 330, 110};
+  params.title = u"设置老板键";
+  auto dialog = plat::Window::Create(params, &keys);
+  plat::WindowParams fieldParams;
+  fieldParams.kind = plat::WindowKind::kHotkeyField;
+  fieldParams.parent = dialog.get();
+  fieldParams.id = 1003;
+  fieldParams.rect = {35, 42, 144, 26};
+  auto field = plat::Window::Create(fieldParams, nullptr);
+  GtkWidget* widget = plat::gtk::WidgetOf(field.get());
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(widget); }));
+
+  field->SetHotkey(0x017B);
+  EXPECT_EQ(field->GetHotkey(), 0x017B);
+  EXPECT_EQ(plat::gtk::HotkeyFieldText(widget), "Shift + F12");
+
+  dialog->Focus();
+  field->Focus();
+  Window xid = GDK_WINDOW_XID(gtk_widget_get_window(gtk_widget_get_toplevel(widget)));
+  bool focused = false;
+  for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+    Spawn("xdotool windowfocus --sync " + std::to_string(xid));
+    focused = WaitFor([&] { return gtk_widget_has_focus(widget) && gtk_widget_is_focus(widget); }, 500) &&
+              gtk_window_is_active(GTK_WINDOW(gtk_widget_get_toplevel(widget)));
+  }
+  ASSERT_TRUE(focused) << "the field never got the keyboard";
+  Spawn("xdotool key ctrl+alt+z");
+  EXPECT_TRUE(WaitFor([&] { return field->GetHotkey() == 0x065A; }));
+  Spawn("xdotool key Return");
+  EXPECT_TRUE(WaitFor([&] { return keys.oks == 1; })) << "Enter did not reach the dialog";
+  Spawn("xdotool key Escape");
+  EXPECT_TRUE(WaitFor([&] { return keys.cancels == 1; })) << "Esc did not reach the dialog";
+  EXPECT_EQ(field->GetHotkey(), 0x065A) << "Enter or Esc changed the combination";
+}
+
 // ---------------------------------------------------------------- the tray icon
 
 bool TrayRuns() {
