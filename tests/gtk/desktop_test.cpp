@@ -608,6 +608,31 @@ std::vector<std::string> VisibleWindowsOfOurClass() {
   return ids;
 }
 
+// The text of a label inside `widget`, depth first; empty when there is none.
+std::string LabelText(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+  std::string text;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l && text.empty(); l = l->next) text = LabelText(GTK_WIDGET(l->data));
+    g_list_free(children);
+  }
+  return text;
+}
+
+// The text of the tooltip this program shows now; empty when none is shown.
+std::string ShownTooltip() {
+  std::string text;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l && text.empty(); l = l->next) {
+    GtkWindow* window = GTK_WINDOW(l->data);
+    if (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(window)))
+      text = LabelText(GTK_WIDGET(window));
+  }
+  g_list_free(all);
+  return text;
+}
+
 int DistinctColours(GdkPixbuf* shot) {
   int width = gdk_pixbuf_get_width(shot), height = gdk_pixbuf_get_height(shot);
   int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
@@ -666,7 +691,7 @@ class TrayIconTest : public ::testing::Test {
 
 TEST_F(TrayIconTest, TheIconSitsInThePanelsTrayReportsLikeWindowsAndGoesWithItsObject) {
   ASSERT_TRUE(VisibleWindowsOfOurClass().empty()) << "a window of ours is visible before the icon";
-  std::unique_ptr<plat::TrayIcon> icon = plat::TrayIcon::Add(*m_owner, 128, 128, u"velmora_gtk_tests");
+  std::unique_ptr<plat::TrayIcon> icon = plat::TrayIcon::Add(*m_owner, 128, 128, u"Velmora 微端");
   ASSERT_TRUE(icon);
   std::vector<std::string> found;
   ASSERT_TRUE(WaitFor([&] { return !(found = VisibleWindowsOfOurClass()).empty(); })) << "no icon in the tray";
@@ -702,6 +727,11 @@ TEST_F(TrayIconTest, TheIconSitsInThePanelsTrayReportsLikeWindowsAndGoesWithItsO
   gdk_pixbuf_save(shot, (folder + "/tray_icon.png").c_str(), "png", nullptr, nullptr);
   g_object_unref(shot);
 
+  ASSERT_TRUE(PointAtIcon());
+  // Resting on the icon shows its tooltip.
+  Spawn("xdotool mousemove_relative 1 0");
+  EXPECT_TRUE(WaitFor([&] { return ShownTooltip() == "Velmora 微端"; })) << "tooltip: " << ShownTooltip();
+  Spawn("xdotool mousemove_relative -- -1 0");
   ASSERT_TRUE(PointAtIcon());
 
   const struct {
