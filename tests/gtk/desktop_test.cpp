@@ -728,11 +728,17 @@ TEST_F(TrayIconTest, TheIconSitsInThePanelsTrayReportsLikeWindowsAndGoesWithItsO
   g_object_unref(shot);
 
   ASSERT_TRUE(PointAtIcon());
-  // Resting on the icon shows its tooltip.
+  // A move over the icon is told; resting on it shows its tooltip.
   Spawn("xdotool mousemove_relative 1 0");
+  EXPECT_TRUE(WaitFor([&] { return !m_recorder.tray.empty(); }));
+  for (MouseKind kind : m_recorder.tray) EXPECT_EQ(kind, MouseKind::kMove);
   EXPECT_TRUE(WaitFor([&] { return ShownTooltip() == "Velmora 微端"; })) << "tooltip: " << ShownTooltip();
+  size_t moves = m_recorder.tray.size();
   Spawn("xdotool mousemove_relative -- -1 0");
   ASSERT_TRUE(PointAtIcon());
+  ASSERT_TRUE(WaitFor([&] { return m_recorder.tray.size() > moves; })) << "the move back was not told";
+  m_recorder.tray.clear();
+  m_recorder.trayIds.clear();
 
   const struct {
     const char* name;
