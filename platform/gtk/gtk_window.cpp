@@ -101,6 +101,8 @@ class GtkWindowImpl : public Window {
         break;
       case WindowKind::kHotkeyField:
         m_widget = NewHotkeyField();
+        g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnForeignButton), this);
+        g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnForeignButton), this);
         mouse = false;
         break;
       default:
@@ -146,6 +148,7 @@ class GtkWindowImpl : public Window {
     }
     g_signal_handlers_disconnect_by_data(m_widget, this);
     if (m_container) g_signal_handlers_disconnect_by_data(m_container, this);
+    if (m_layeredMode) g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_widget), this);
     g_object_set_data(G_OBJECT(m_widget), kWindowKey, nullptr);
     if (m_handler) m_handler->OnDestroy();
     if (m_layered) cairo_surface_destroy(m_layered);

@@ -1,11 +1,13 @@
 // The GTK test mains' side of the window contract: the window system's event loop, spun in
-// bounded steps. Include in one file of each GTK test program.
+// bounded steps. Include in exactly one file of each GTK test program.
 #pragma once
 #include <gtk/gtk.h>
 
 #include <functional>
 
 #include "window_contract.h"
+// After the table: the X headers define names (None, Bool, ...) that plain code may use.
+#include <gdk/gdkx.h>
 
 namespace window_contract {
 
@@ -29,19 +31,11 @@ void RunSoon(std::function<void()> task) {
       held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-// Whether a window manager runs on the display (it announces itself on the root window).
+// Whether a window manager runs on the display: GDK asks the window it announces on the root
+// window, so what a manager that was killed left behind does not count.
 inline bool WindowManagerRuns() {
   GdkScreen* screen = gdk_screen_get_default();
-  if (!screen) return false;
-  GdkAtom type;
-  gint format = 0, length = 0;
-  guchar* data = nullptr;
-  bool found = gdk_property_get(gdk_screen_get_root_window(screen),
-                                gdk_atom_intern_static_string("_NET_SUPPORTING_WM_CHECK"), GDK_NONE, 0, 1, FALSE,
-                                &type, &format, &length, &data) &&
-               length > 0;
-  g_free(data);
-  return found;
+  return screen && gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE"));
 }
 
 }  // namespace window_contract
