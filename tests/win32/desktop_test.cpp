@@ -2,9 +2,11 @@
 // registered with RegisterHotKey, the notification-area icon with Shell_NotifyIconW and its
 // callback message. (Real key presses reaching a hotkey are checked by hotkey_wine.sh, which can
 // give a Wine window the X focus.)
-#include <gtest/gtest.h>
+#include "platform/win32/win32_backend.h"
 
 #include <shellapi.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>

@@ -2,9 +2,11 @@
 // maximizing onto the work area, cursors, the boss-key dialog's own controls, the system move
 // loop, ownership and the taskbar, the dialog's background brush, the top-level dialog's look at
 // mouse messages (web view included) and modal runs.
-#include <gtest/gtest.h>
+#include "platform/win32/win32_backend.h"
 
 #include <commctrl.h>
+
+#include <gtest/gtest.h>
 #include <ole2.h>
 
 #include <memory>
