@@ -7,9 +7,10 @@
 desktop_pids=()
 desktop_dir=
 
-# Runs a check until it succeeds, at most $1 tries of 0.1 s apart.
+# Runs a check until it succeeds, for about $1 tenths of a second; three times that, since a
+# machine busy with builds can be slow to start a program.
 desktop_wait() {
-  local tries=$1; shift
+  local tries=$(($1 * 3)); shift
   local i
   for ((i = 0; i < tries; i++)); do
     if "$@" >/dev/null 2>&1; then return 0; fi
@@ -20,6 +21,10 @@ desktop_wait() {
 
 desktop_wm_ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+desktop_workarea_known() {
+  xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= '
 }
 
 desktop_workarea_ready() {
@@ -55,6 +60,19 @@ start_desktop() {
   local compositor=1
   [ "${1:-}" = --no-compositor ] && compositor=0
   desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-desktop.XXXXXX")
+  # A client that stays connected while the desktop lives: an X server left without clients
+  # resets itself and refuses connections meanwhile, which would fail a program starting then.
+  local keeper tries
+  for ((tries = 0; tries < 50; tries++)); do
+    xprop -root -spy _NET_SUPPORTING_WM_CHECK >"$desktop_dir/keeper.log" 2>&1 &
+    keeper=$!
+    if desktop_wait 20 test -s "$desktop_dir/keeper.log" && kill -0 "$keeper" 2>/dev/null &&
+       ! grep -q "unable to open" "$desktop_dir/keeper.log"; then
+      desktop_pids+=($keeper)
+      break
+    fi
+    kill "$keeper" 2>/dev/null; wait "$keeper" 2>/dev/null
+  done
   cat >"$desktop_dir/tint2rc" <<'EOF'
 panel_items = TS
 panel_size = 100% 40
@@ -76,14 +94,25 @@ EOF
   openbox --sm-disable >"$desktop_dir/openbox.log" 2>&1 &
   desktop_pids+=($!)
   if ! desktop_wait 200 desktop_wm_ready; then
-    echo "desktop: openbox never set _NET_SUPPORTING_WM_CHECK" >&2
+    echo "desktop: openbox never set _NET_SUPPORTING_WM_CHECK: $(cat "$desktop_dir/openbox.log")" >&2
     return 1
   fi
-  tint2 -c "$desktop_dir/tint2rc" >"$desktop_dir/tint2.log" 2>&1 &
-  desktop_pids+=($!)
-  if ! desktop_wait 200 desktop_workarea_ready; then
+  # openbox publishes the work area once it has set up the screen, after the check above.
+  desktop_wait 100 desktop_workarea_known
+  # openbox has been seen to leave a panel's strut out of the work area for good (about one
+  # start in ten on a busy machine); a new panel is then counted.
+  local attempt panel
+  for ((attempt = 1; attempt <= 3; attempt++)); do
+    tint2 -c "$desktop_dir/tint2rc" >"$desktop_dir/tint2.log" 2>&1 &
+    panel=$!
+    desktop_pids+=($panel)
+    desktop_wait 70 desktop_workarea_ready && break
+    kill "$panel" 2>/dev/null; wait "$panel" 2>/dev/null
+    unset 'desktop_pids[-1]'
+  done
+  if ! desktop_workarea_ready; then
     echo "desktop: the work area never became 0, 0, 1920, 1040:" \
-      "$(xprop -root _NET_WORKAREA 2>&1)" >&2
+      "$(xprop -root _NET_WORKAREA 2>&1)" "$(cat "$desktop_dir/tint2.log")" >&2
     return 1
   fi
   if ! desktop_wait 200 desktop_tray_ready; then
@@ -101,10 +130,23 @@ EOF
   return 0
 }
 
+# Whether process $1 has ended (it may wait, a zombie, for its parent to take its status).
+desktop_gone() {
+  local state
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# Each part is asked to end; one that does not within a few seconds (tint2 has been seen to
+# miss the request while its X server resets) is killed.
 stop_desktop() {
-  local pid
+  local pid i
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  for pid in "${desktop_pids[@]}"; do
+    for ((i = 0; i < 50; i++)); do desktop_gone "$pid" && break; sleep 0.1; done
+    desktop_gone "$pid" || kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   desktop_pids=()
   [ -n "$desktop_dir" ] && rm -rf "$desktop_dir"
   desktop_dir=
