@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "install/settings_store.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/registry.h"
+#include "support/scoped_env.h"
 #include "support/settings_rules.h"
 
 namespace {
@@ -26,9 +28,7 @@ struct ConfigFolder {
   void SetUp() {
     char pattern[] = "/tmp/velmora-settings-XXXXXX";
     dir = mkdtemp(pattern);
-    m_saved = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
-    m_hadSaved = getenv("XDG_CONFIG_HOME") != nullptr;
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    m_env.reset(new ScopedEnv("XDG_CONFIG_HOME", dir));
     file = plat::gtk::SettingsFilePath();
     ASSERT_EQ(file, dir + "/velmora/settings");
   }
@@ -36,16 +36,12 @@ struct ConfigFolder {
     plat::gtk::g_settingsBeforeReplace = nullptr;
     std::string command = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    if (m_hadSaved)
-      setenv("XDG_CONFIG_HOME", m_saved.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
+    m_env.reset();
   }
   std::string dir, file;
 
  private:
-  std::string m_saved;
-  bool m_hadSaved = false;
+  std::unique_ptr<ScopedEnv> m_env;
 };
 
 ConfigFolder g_rulesFolder;
