@@ -295,8 +295,9 @@ TEST_F(WebViewTest, PagesSeeTheExternalObjectInTheTopPageAndInAFrame) {
 TEST_F(WebViewTest, APlainSiteGivesPagesNoExternalObjectOfOurs) {
   Open(false);
   ASSERT_TRUE(Load("/top.html"));
-  EXPECT_NE(Eval(View(), "String(early)"), "Wibble");
-  EXPECT_NE(Eval(View(), "String(window.external && window.external.xxyyzz)"), "Wibble");
+  // The engine has no window.external of its own: reading the member throws.
+  EXPECT_EQ(Eval(View(), "String(early)"), "threw");
+  EXPECT_EQ(Eval(View(), "String(window.external)"), "undefined");
 }
 
 TEST_F(WebViewTest, BeforeNavigate2ComesForTheTopPageAndFramesAndCancelKeepsTheRequestFromTheServer) {
