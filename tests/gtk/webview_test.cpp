@@ -20,6 +20,7 @@
 #include "platform/gtk/gtk_webview.h"
 #include "platform/text.h"
 #include "support/external_names.h"
+#include "support/header_case.h"
 #include "support/loopback_server.h"
 #include "support/recording_events.h"
 
@@ -361,25 +362,19 @@ TEST_F(WebViewTest, RefreshLoadsThePageFromTheServerAgain) {
 
 TEST_F(WebViewTest, NavigateSendsTheHeadersArgument) {
   Open();
-  plat::Variant headers;
-  headers.type = plat::VarType::kString;
-  headers.text = u"X-Velmora-One: first value\r\nX-Velmora-Two:2\r\n";
+  plat::Variant headers = TwoHeaderLines();
   m_browser.Navigate(U(m_server.Base() + "/plain.html?headers"), nullptr, nullptr, nullptr, &headers);
   ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/plain.html?headers"); }));
-  LoopbackServer::Request request;
-  ASSERT_TRUE(m_server.Find("/plain.html?headers", &request));
-  bool found = false;
-  EXPECT_EQ(request.Header("X-Velmora-One", &found), "first value");
-  EXPECT_TRUE(found);
-  EXPECT_EQ(request.Header("X-Velmora-Two", &found), "2");
-  EXPECT_TRUE(found);
+  ExpectTwoHeaderLines(m_server, "/plain.html?headers");
 
   // Four pointers to one empty value, as the hand-off passes them: the page loads, with no
   // header of ours.
   plat::Variant empty;
   m_browser.Navigate(U(m_server.Base() + "/plain.html?empty"), &empty, &empty, &empty, &empty);
   ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/plain.html?empty"); }));
+  LoopbackServer::Request request;
   ASSERT_TRUE(m_server.Find("/plain.html?empty", &request));
+  bool found = true;
   request.Header("X-Velmora-One", &found);
   EXPECT_FALSE(found);
 }

@@ -21,6 +21,7 @@
 #include "platform/win32/win32_webview.h"
 #include "platform/text.h"
 #include "support/external_names.h"
+#include "support/header_case.h"
 #include "support/loopback_server.h"
 #include "support/recording_events.h"
 
@@ -183,18 +184,10 @@ TEST(Win32WebView, NavigateSendsTheHeadersArgument) {
   ASSERT_TRUE(server.Listening());
   Scene scene;
   ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 640, 480}, &scene.events));
-  plat::Variant headers;
-  headers.type = plat::VarType::kString;
-  headers.text = u"X-Velmora-One: first value\r\nX-Velmora-Two:2\r\n";
+  plat::Variant headers = TwoHeaderLines();
   scene.browser.Navigate(U(server.Base() + "/page.html?headers"), nullptr, nullptr, nullptr, &headers);
   ASSERT_TRUE(PumpUntil([&] { return server.Saw("/page.html?headers"); }, 10000)) << server.LogText();
-  LoopbackServer::Request request;
-  ASSERT_TRUE(server.Find("/page.html?headers", &request));
-  bool found = false;
-  EXPECT_EQ(request.Header("X-Velmora-One", &found), "first value");
-  EXPECT_TRUE(found);
-  EXPECT_EQ(request.Header("X-Velmora-Two", &found), "2");
-  EXPECT_TRUE(found);
+  ExpectTwoHeaderLines(server, "/page.html?headers");
 }
 
 // Navigate and Refresh go by dispatch id; the ids must be the control's own.
