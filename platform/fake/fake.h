@@ -177,6 +177,10 @@ bool TrayMouse(int iconId, plat::MouseKind kind);
 // The icons in the notification area now: id -> tooltip.
 std::map<int, std::u16string>& TrayIcons();
 
+// Whether the innermost modal run of `window` has been ended (EndModal or QuitProgram); the
+// test's onModal keeps the run going until then.
+bool ModalEnded(const plat::Window& window);
+
 // The live windows, oldest first.
 std::vector<FakeWindow*>& Windows();
 FakeWindow* FindWindow(int id);

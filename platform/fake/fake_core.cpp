@@ -61,6 +61,13 @@ std::string Hex(uint32_t v) {
 }
 
 namespace {
+struct ModalRun {
+  const plat::Window* window;
+  bool ended;
+  int code;
+};
+std::vector<ModalRun>& ModalRuns();
+
 std::string RectText(const plat::Rect& r) {
   std::ostringstream s;
   s << r.x << "," << r.y << " " << r.width << "x" << r.height;
@@ -108,8 +115,11 @@ void FakeWindow::Show(plat::ShowCommand command) {
     case ShowCommand::kShowNormal:
     case ShowCommand::kRestore:
       if (m_minimized) {
+        // Leaving the minimized state gives the window its size back: that is a change.
         m_minimized = false;
-        ChangeRect(m_rect, m_maximized ? plat::SizeType::kMaximized : plat::SizeType::kRestored);
+        if (m_handler)
+          m_handler->OnSize(m_maximized ? plat::SizeType::kMaximized : plat::SizeType::kRestored, m_rect.width,
+                            m_rect.height);
       } else if (m_maximized) {
         m_maximized = false;
         ChangeRect(m_normalRect, plat::SizeType::kRestored);
@@ -298,6 +308,20 @@ class FakeTrayIcon : public plat::TrayIcon {
 };
 }  // namespace
 
+namespace {
+std::vector<ModalRun>& ModalRuns() {
+  static std::vector<ModalRun> runs;
+  return runs;
+}
+}  // namespace
+
+bool ModalEnded(const plat::Window& window) {
+  auto& runs = ModalRuns();
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+    if (it->window == &window) return it->ended;
+  return false;
+}
+
 bool TrayMouse(int iconId, plat::MouseKind kind) {
   auto it = TrayOwners().find(iconId);
   if (it == TrayOwners().end()) return false;
@@ -377,14 +401,18 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
   return window;
 }
 
-// The run itself is the test's onModal; EndModal and QuitProgram are recorded for it to see.
+// The run itself is the test's onModal; EndModal and QuitProgram mark the runs they end, and a
+// run that was ended returns the code it was given whatever onModal answers.
 int RunModal(Window& window) {
   fake::Calls().push_back("RunModal id=" + std::to_string(window.Id()));
   auto* self = static_cast<fake::FakeWindow*>(&window);
   auto* owner = self->params().parent ? static_cast<fake::FakeWindow*>(self->params().parent) : nullptr;
   bool ownerWasEnabled = owner && owner->IsEnabled();
   if (ownerWasEnabled) owner->Enable(false);
+  fake::ModalRuns().push_back({&window, false, 0});
   int code = fake::GetState().onModal ? fake::GetState().onModal(window) : 0;
+  if (fake::ModalRuns().back().ended) code = fake::ModalRuns().back().code;
+  fake::ModalRuns().pop_back();
   // The run may have ended with its owner gone.
   bool ownerAlive = false;
   for (fake::FakeWindow* w : fake::Windows()) ownerAlive = ownerAlive || w == owner;
@@ -395,9 +423,23 @@ int RunModal(Window& window) {
 
 void EndModal(Window& window, int code) {
   fake::Calls().push_back("EndModal id=" + std::to_string(window.Id()) + " " + std::to_string(code));
+  auto& runs = fake::ModalRuns();
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+    if (it->window == &window && !it->ended) {
+      it->ended = true;
+      it->code = code;
+      break;
+    }
 }
 
-void QuitProgram() { fake::Calls().push_back("QuitProgram"); }
+void QuitProgram() {
+  fake::Calls().push_back("QuitProgram");
+  for (auto& run : fake::ModalRuns()) {
+    if (run.ended) continue;
+    run.ended = true;
+    run.code = -1;
+  }
+}
 
 Rect WorkArea() { return fake::GetState().workArea; }
 

@@ -26,5 +26,9 @@ inline std::u16string U(const wchar_t* text) { return std::u16string(reinterpret
 HINSTANCE Instance();
 HWND HandleOf(const Window* window);
 
+// The message a notification-area icon sends its owner window: the icon's id in wParam, the
+// mouse message in lParam.
+constexpr UINT kTrayCallbackMessage = 2024;
+
 }  // namespace win32
 }  // namespace plat

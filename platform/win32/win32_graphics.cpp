@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <wrl/client.h>
+
 namespace plat {
 namespace win32 {
 
@@ -22,24 +24,23 @@ class Win32Image : public Image {
     if (!m_block) return;
     void* target = GlobalLock(m_block);
     if (target) std::memcpy(target, bytes, size);
-    IStream* stream = nullptr;
+    Microsoft::WRL::ComPtr<IStream> stream;
     if (target && SUCCEEDED(CreateStreamOnHGlobal(m_block, FALSE, &stream))) {
-      m_image = new Gdiplus::Image(stream);
-      stream->Release();  // the picture holds its own reference while it needs one
+      m_image = std::make_unique<Gdiplus::Image>(stream.Get());  // holds its own reference while it needs one
     }
     GlobalUnlock(m_block);
   }
   ~Win32Image() override {
-    delete m_image;
+    m_image.reset();  // before the bytes it may still read
     if (m_block) GlobalFree(m_block);
   }
   int Width() const override { return m_image ? int(m_image->GetWidth()) : 0; }
   int Height() const override { return m_image ? int(m_image->GetHeight()) : 0; }
-  Gdiplus::Image* image() const { return m_image; }
+  Gdiplus::Image* image() const { return m_image.get(); }
 
  private:
   HGLOBAL m_block = nullptr;
-  Gdiplus::Image* m_image = nullptr;
+  std::unique_ptr<Gdiplus::Image> m_image;
 };
 
 int ScreenDpi() {
@@ -53,7 +54,7 @@ class Win32Font : public Font {
  public:
   Win32Font(const FontDesc& desc, HFONT font) : m_desc(desc), m_font(font) {}
   ~Win32Font() override {
-    delete m_gdiplus;
+    m_gdiplus.reset();
     DeleteObject(m_font);
   }
   const FontDesc& Desc() const override { return m_desc; }
@@ -72,9 +73,9 @@ class Win32Font : public Font {
   HFONT handle() const { return m_font; }
 
   // Whatever face the GDI font mapper chose for the font.
-  Gdiplus::Font* FromGdi() const {
+  std::unique_ptr<Gdiplus::Font> FromGdi() const {
     HDC dc = GetDC(nullptr);
-    auto* font = new Gdiplus::Font(dc, m_font);
+    auto font = std::make_unique<Gdiplus::Font>(dc, m_font);
     ReleaseDC(nullptr, dc);
     return font;
   }
@@ -84,7 +85,7 @@ class Win32Font : public Font {
   // where even that is missing (as on a Wine without its own fonts); a font sized in pixels
   // from the GDI font.
   Gdiplus::Font* gdiplus() const {
-    if (m_gdiplus) return m_gdiplus;
+    if (m_gdiplus) return m_gdiplus.get();
     if (m_desc.points > 0) {
       INT style = (m_desc.weight >= 700 ? Gdiplus::FontStyleBold : 0) | (m_desc.italic ? Gdiplus::FontStyleItalic : 0) |
                   (m_desc.underline ? Gdiplus::FontStyleUnderline : 0) |
@@ -93,24 +94,23 @@ class Win32Font : public Font {
       const Gdiplus::FontFamily* candidates[] = {&named, Gdiplus::FontFamily::GenericSansSerif()};
       for (const Gdiplus::FontFamily* family : candidates) {
         if (!family || family->GetLastStatus() != Gdiplus::Ok || !family->IsAvailable()) continue;
-        auto* font = new Gdiplus::Font(family, m_desc.points, style, Gdiplus::UnitPoint);
+        auto font = std::make_unique<Gdiplus::Font>(family, m_desc.points, style, Gdiplus::UnitPoint);
         if (font->GetLastStatus() == Gdiplus::Ok && font->IsAvailable()) {
-          m_gdiplus = font;
+          m_gdiplus = std::move(font);
           break;
         }
-        delete font;
       }
       if (!m_gdiplus) m_gdiplus = FromGdi();
     } else {
       m_gdiplus = FromGdi();
     }
-    return m_gdiplus;
+    return m_gdiplus.get();
   }
 
  private:
   FontDesc m_desc;
   HFONT m_font;
-  mutable Gdiplus::Font* m_gdiplus = nullptr;
+  mutable std::unique_ptr<Gdiplus::Font> m_gdiplus;
 };
 
 class Win32Brush : public Brush {
@@ -173,13 +173,14 @@ HFONT FontHandleOf(const Font* font) { return font ? static_cast<const Win32Font
 HBRUSH BrushHandleOf(const Brush* brush) { return brush ? static_cast<const Win32Brush*>(brush)->handle() : nullptr; }
 
 Win32Canvas::Win32Canvas(HDC dc, Gdiplus::Graphics* graphics)
-    : m_dc(dc), m_graphics(graphics), m_ownGraphics(graphics == nullptr), m_alpha(graphics != nullptr) {
-  if (!m_graphics) m_graphics = new Gdiplus::Graphics(dc);
+    : m_dc(dc), m_graphics(graphics), m_alpha(graphics != nullptr) {
+  if (!m_graphics) {
+    m_ownGraphics = std::make_unique<Gdiplus::Graphics>(dc);
+    m_graphics = m_ownGraphics.get();
+  }
 }
 
-Win32Canvas::~Win32Canvas() {
-  if (m_ownGraphics) delete m_graphics;
-}
+Win32Canvas::~Win32Canvas() = default;
 
 // GDI+ and GDI share the device context; what one drew must be there before the other draws.
 void Win32Canvas::Sync() { m_graphics->Flush(Gdiplus::FlushIntentionSync); }
@@ -258,16 +259,18 @@ std::unique_ptr<Win32Surface> Win32Surface::Make(int width, int height) {
   s->m_dc = CreateCompatibleDC(nullptr);
   if (!s->m_dc) return nullptr;
   s->m_oldBitmap = SelectObject(s->m_dc, s->m_bitmap);
-  s->m_image = new Gdiplus::Bitmap(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(s->m_bits));
-  s->m_graphics = new Gdiplus::Graphics(s->m_image);
-  s->m_canvas = std::make_unique<Win32Canvas>(s->m_dc, s->m_graphics);
+  s->m_image =
+      std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(s->m_bits));
+  s->m_graphics = std::make_unique<Gdiplus::Graphics>(s->m_image.get());
+  s->m_canvas = std::make_unique<Win32Canvas>(s->m_dc, s->m_graphics.get());
   return s;
 }
 
 Win32Surface::~Win32Surface() {
+  // The drawing objects go before the bitmap they draw into.
   m_canvas.reset();
-  delete m_graphics;
-  delete m_image;
+  m_graphics.reset();
+  m_image.reset();
   if (m_dc) {
     SelectObject(m_dc, m_oldBitmap);
     DeleteDC(m_dc);
@@ -275,10 +278,14 @@ Win32Surface::~Win32Surface() {
   if (m_bitmap) DeleteObject(m_bitmap);
 }
 
-Color Win32Surface::PixelAt(int x, int y) {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+void Win32Surface::Flush() const {
   m_graphics->Flush(Gdiplus::FlushIntentionSync);
   GdiFlush();
+}
+
+Color Win32Surface::PixelAt(int x, int y) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  Flush();
   uint32_t p;
   std::memcpy(&p, static_cast<const BYTE*>(m_bits) + (size_t(y) * m_width + x) * 4, 4);
   uint32_t a = p >> 24;
@@ -290,7 +297,7 @@ Color Win32Surface::PixelAt(int x, int y) {
 bool Win32Surface::SavePng(const std::string& path) {
   CLSID png;
   if (!PngEncoder(&png)) return false;
-  m_graphics->Flush(Gdiplus::FlushIntentionSync);
+  Flush();
   std::u16string wide(path.begin(), path.end());
   return m_image->Save(W(wide), &png, nullptr) == Gdiplus::Ok;
 }

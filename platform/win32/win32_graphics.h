@@ -6,6 +6,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <memory>
+
 #include "platform/graphics.h"
 
 namespace plat {
@@ -35,8 +37,8 @@ class Win32Canvas : public Canvas {
  private:
   void Sync();
   HDC m_dc;
-  Gdiplus::Graphics* m_graphics;
-  bool m_ownGraphics;
+  Gdiplus::Graphics* m_graphics;  // the surface's, or m_ownGraphics
+  std::unique_ptr<Gdiplus::Graphics> m_ownGraphics;
   bool m_alpha;
 };
 
@@ -52,6 +54,8 @@ class Win32Surface : public Surface {
   bool SavePng(const std::string& path) override;
   // A memory device context with the surface's bitmap selected.
   HDC dc() const { return m_dc; }
+  // What GDI+ and GDI have drawn is in the bits once this returns.
+  void Flush() const;
 
  private:
   Win32Surface() = default;
@@ -61,8 +65,8 @@ class Win32Surface : public Surface {
   HBITMAP m_bitmap = nullptr;
   HGDIOBJ m_oldBitmap = nullptr;
   void* m_bits = nullptr;
-  Gdiplus::Bitmap* m_image = nullptr;
-  Gdiplus::Graphics* m_graphics = nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> m_image;
+  std::unique_ptr<Gdiplus::Graphics> m_graphics;
   std::unique_ptr<Win32Canvas> m_canvas;
 };
 

@@ -7,6 +7,7 @@
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <wrl/client.h>
 
 #include "platform/install.h"
 
@@ -80,22 +81,14 @@ std::u16string ShortcutExtension() { return u".lnk"; }
 
 bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                   const std::u16string* arguments) {
-  IShellLinkW* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&link))))
-    return false;
-  IPersistFile* file = nullptr;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    link->Release();
-    return false;
-  }
+  Microsoft::WRL::ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return false;
+  Microsoft::WRL::ComPtr<IPersistFile> file;
+  if (FAILED(link.As(&file))) return false;
   link->SetPath(W(target));
   if (arguments) link->SetArguments(W(*arguments));
   link->SetShowCmd(SW_SHOWNORMAL);
-  bool saved = SUCCEEDED(file->Save(W(linkPath), TRUE));
-  file->Release();
-  link->Release();
-  return saved;
+  return SUCCEEDED(file->Save(W(linkPath), TRUE));
 }
 
 bool GetShortPath(const std::u16string& path, std::u16string* shortPath) {

@@ -10,6 +10,8 @@
 #include <exdispid.h>
 #include <mshtmhst.h>
 
+#include <wrl/client.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -19,6 +21,8 @@ namespace plat {
 namespace win32 {
 
 namespace {
+
+using Microsoft::WRL::ComPtr;
 
 const wchar_t kHostClass[] = L"VelmoraWebHost";
 // The control's automation methods, by the dispatch ids of its interface.
@@ -249,11 +253,8 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
     if (!m_control || !m_window) return;
     RECT client;
     GetClientRect(m_window, &client);
-    IOleInPlaceObject* inPlace = nullptr;
-    if (SUCCEEDED(m_control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
-      inPlace->SetObjectRects(&client, &client);
-      inPlace->Release();
-    }
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (SUCCEEDED(m_control->QueryInterface(IID_PPV_ARGS(&inPlace)))) inPlace->SetObjectRects(&client, &client);
   }
 
  private:
@@ -337,24 +338,20 @@ class Win32WebView : public WebView {
     m_hwnd = CreateWindowExW(0, kHostClass, L"", style, m_rect.x, m_rect.y, m_rect.width, m_rect.height, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id)), Instance(), this);
     if (!m_hwnd) return false;
-    m_site = new ControlSite(m_hwnd, m_params.host);
-    HRESULT hr = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                  reinterpret_cast<void**>(&m_control));
+    m_site.Attach(new ControlSite(m_hwnd, m_params.host));  // takes the one reference it starts with
+    HRESULT hr = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&m_control));
     if (FAILED(hr) || !m_control) return false;
-    m_site->SetControl(m_control);
-    m_control->SetClientSite(m_site);
-    OleSetContainedObject(m_control, TRUE);
+    m_site->SetControl(m_control.Get());
+    m_control->SetClientSite(m_site.Get());
+    OleSetContainedObject(m_control.Get(), TRUE);
     RECT client;
     GetClientRect(m_hwnd, &client);
-    m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site, 0, m_hwnd, &client);
-    m_control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_automation));
-    IConnectionPointContainer* points = nullptr;
-    if (SUCCEEDED(m_control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)))) {
-      if (SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
-        m_sink = new EventSink(m_handler);
-        if (FAILED(m_events->Advise(m_sink, &m_cookie))) m_cookie = 0;
-      }
-      points->Release();
+    m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site.Get(), 0, m_hwnd, &client);
+    m_control.As(&m_automation);
+    ComPtr<IConnectionPointContainer> points;
+    if (SUCCEEDED(m_control.As(&points)) && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
+      m_sink.Attach(new EventSink(m_handler));
+      if (FAILED(m_events->Advise(m_sink.Get(), &m_cookie))) m_cookie = 0;
     }
     LiveViews().push_back(this);
     return true;
@@ -363,24 +360,20 @@ class Win32WebView : public WebView {
   ~Win32WebView() override {
     auto& live = LiveViews();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    if (m_events) {
-      if (m_cookie) m_events->Unadvise(m_cookie);
-      m_events->Release();
-    }
-    if (m_sink) {
-      m_sink->Detach();
-      m_sink->Release();
-    }
-    if (m_automation) m_automation->Release();
+    // In this order: no more events, no more calls of the control, then the site, which the
+    // control may still hold, answers nothing.
+    if (m_events && m_cookie) m_events->Unadvise(m_cookie);
+    m_events.Reset();
+    if (m_sink) m_sink->Detach();
+    m_sink.Reset();
+    m_automation.Reset();
     if (m_control) {
       m_control->Close(OLECLOSE_NOSAVE);
       m_control->SetClientSite(nullptr);
-      m_control->Release();
     }
-    if (m_site) {
-      m_site->Detach();
-      m_site->Release();
-    }
+    m_control.Reset();
+    if (m_site) m_site->Detach();
+    m_site.Reset();
     if (m_hwnd) {
       SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
       DestroyWindow(m_hwnd);
@@ -430,22 +423,17 @@ class Win32WebView : public WebView {
                          nullptr);
   }
 
-  void* NativeHandle() const override { return m_hwnd; }
+  void Raise() override { BringWindowToTop(m_hwnd); }
 
   HWND hwnd() const { return m_hwnd; }
-  IOleObject* control() const { return m_control; }
-  ControlSite* site() const { return m_site; }
+  IOleObject* control() const { return m_control.Get(); }
+  ControlSite* site() const { return m_site.Get(); }
 
   // The page's own key handling: Tab between its fields, arrows, its accelerators.
   bool PreTranslate(MSG* message) {
     if (!m_control || !m_hwnd || !(message->hwnd == m_hwnd || IsChild(m_hwnd, message->hwnd))) return false;
-    IOleInPlaceActiveObject* active = nullptr;
-    bool handled = false;
-    if (SUCCEEDED(m_control->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active)))) {
-      handled = active->TranslateAccelerator(message) == S_OK;
-      active->Release();
-    }
-    return handled;
+    ComPtr<IOleInPlaceActiveObject> active;
+    return SUCCEEDED(m_control.As(&active)) && active->TranslateAccelerator(message) == S_OK;
   }
 
  private:
@@ -491,7 +479,7 @@ class Win32WebView : public WebView {
           if (self->m_control) {
             RECT client;
             GetClientRect(hwnd, &client);
-            self->m_control->DoVerb(OLEIVERB_UIACTIVATE, nullptr, self->m_site, 0, hwnd, &client);
+            self->m_control->DoVerb(OLEIVERB_UIACTIVATE, nullptr, self->m_site.Get(), 0, hwnd, &client);
           }
           return 0;
         case WM_ERASEBKGND:
@@ -505,11 +493,11 @@ class Win32WebView : public WebView {
   WebViewHandler* m_handler;
   Rect m_rect;
   HWND m_hwnd = nullptr;
-  ControlSite* m_site = nullptr;
-  IOleObject* m_control = nullptr;
-  IDispatch* m_automation = nullptr;
-  IConnectionPoint* m_events = nullptr;
-  EventSink* m_sink = nullptr;
+  ComPtr<ControlSite> m_site;
+  ComPtr<IOleObject> m_control;
+  ComPtr<IDispatch> m_automation;
+  ComPtr<IConnectionPoint> m_events;
+  ComPtr<EventSink> m_sink;
   DWORD m_cookie = 0;
 };
 

@@ -1,13 +1,17 @@
 // Win32 backend: windows and modal runs. Dialogs come from the program's dialog templates;
-// children are windows of one private class, labels are the system's static controls whose
-// colour requests the parent hands back to them. Each window stores its object at creation and
-// hands messages to the handler.
-// Stands on USER32, GDI32 and GDI+ (for the canvas a handler paints on).
+// children are windows of one private class; labels, push buttons and hot key fields are the
+// system's own controls, subclassed so that their handler hears of them. Each window stores its
+// object at creation and hands messages to the handler.
+// Stands on USER32, GDI32, the common controls (the hot key field) and GDI+ (for the canvas a
+// handler paints on).
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_webview.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "platform/dialog_units.h"
@@ -18,7 +22,80 @@ namespace win32 {
 
 namespace {
 const wchar_t kChildClass[] = L"VelmoraChild";
-const wchar_t kLabelProperty[] = L"VelmoraLabel";
+const wchar_t kControlProperty[] = L"VelmoraControl";
+
+LPCWSTR CursorId(CursorKind cursor) {
+  switch (cursor) {
+    case CursorKind::kArrow: return IDC_ARROW;
+    case CursorKind::kSizeWE: return IDC_SIZEWE;
+    case CursorKind::kSizeNS: return IDC_SIZENS;
+    case CursorKind::kSizeNWSE: return IDC_SIZENWSE;
+    case CursorKind::kSizeNESW: return IDC_SIZENESW;
+  }
+  return IDC_ARROW;
+}
+
+// The mouse button messages and the kinds they are reported as, both ways.
+struct ButtonMessage {
+  UINT message;
+  MouseKind kind;
+};
+const ButtonMessage kButtonMessages[] = {
+    {WM_LBUTTONDOWN, MouseKind::kLeftDown},   {WM_LBUTTONUP, MouseKind::kLeftUp},
+    {WM_LBUTTONDBLCLK, MouseKind::kLeftDouble}, {WM_RBUTTONDOWN, MouseKind::kRightDown},
+    {WM_RBUTTONUP, MouseKind::kRightUp},     {WM_RBUTTONDBLCLK, MouseKind::kRightDouble},
+};
+
+bool KindOfButtonMessage(UINT message, MouseKind* kind) {
+  for (const ButtonMessage& b : kButtonMessages)
+    if (b.message == message) {
+      *kind = b.kind;
+      return true;
+    }
+  return false;
+}
+
+bool ButtonMessageOfKind(MouseKind kind, UINT* message) {
+  for (const ButtonMessage& b : kButtonMessages)
+    if (b.kind == kind) {
+      *message = b.message;
+      return true;
+    }
+  return false;
+}
+
+// The notification-area icon's mouse messages, as its callback message carries them in lParam.
+bool TrayKind(LPARAM lParam, MouseKind* kind) {
+  if (UINT(lParam) == WM_MOUSEMOVE) {
+    *kind = MouseKind::kMove;
+    return true;
+  }
+  return KindOfButtonMessage(UINT(lParam), kind);
+}
+}  // namespace
+
+// A dialog whose id names no template of the program's is an empty popup, with the caption bar
+// and close button when it asks for a frame; the program's own dialogs all have templates, and
+// their templates decide.
+class BlankTemplate {
+ public:
+  explicit BlankTemplate(bool frame) {
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(m_words);
+    t->style = WS_POPUP | (frame ? WS_CAPTION | WS_SYSMENU : 0);
+    // No menu, the standard class and no title follow, each one empty word (zero already).
+  }
+  const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words); }
+
+ private:
+  alignas(DWORD) WORD m_words[sizeof(DLGTEMPLATE) / sizeof(WORD) + 4] = {};
+};
+
+class Win32Window;
+
+// Our windows by handle: the modal loop finds the dialog around a message's target with it.
+std::map<HWND, Win32Window*>& WindowsByHandle() {
+  static std::map<HWND, Win32Window*> windows;
+  return windows;
 }
 
 class Win32Window : public Window {
@@ -28,41 +105,62 @@ class Win32Window : public Window {
 
   bool Create() {
     HWND parent = m_params.parent ? HandleOf(m_params.parent) : nullptr;
-    if (m_params.kind == WindowKind::kDialog) {
-      m_hwnd = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(m_params.id), parent, DialogProc,
-                                  reinterpret_cast<LPARAM>(this));
-      if (m_hwnd) ShowWindow(m_hwnd, m_params.visible ? SW_SHOW : SW_HIDE);
-    } else if (m_params.kind == WindowKind::kLabel) {
-      // The static control's own style bits (alignment, notify) come from the caller.
-      DWORD style = WS_CHILD | (m_params.visible ? WS_VISIBLE : 0) | (m_params.style & 0xFFFF);
-      m_hwnd = CreateWindowExW(0, L"STATIC", W(m_params.title), style, m_rect.x, m_rect.y, m_rect.width,
-                               m_rect.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id)),
-                               Instance(), nullptr);
-      if (m_hwnd) {
-        SetPropW(m_hwnd, kLabelProperty, this);
-        m_staticProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelProc)));
-        if (m_handler) m_handler->OnCreate(*this);
+    HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id));
+    DWORD visible = m_params.visible ? WS_VISIBLE : 0;
+    switch (m_params.kind) {
+      case WindowKind::kDialog:
+        if (FindResourceW(Instance(), MAKEINTRESOURCEW(m_params.id), MAKEINTRESOURCEW(RT_DIALOG))) {
+          m_hwnd = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(m_params.id), parent, DialogProc,
+                                      reinterpret_cast<LPARAM>(this));
+        } else {
+          BlankTemplate blank(m_params.frame);
+          m_hwnd = CreateDialogIndirectParamW(Instance(), blank.get(), parent, DialogProc,
+                                              reinterpret_cast<LPARAM>(this));
+        }
+        if (!m_hwnd) return false;
+        // The template may say otherwise; the caller's wish wins unless the handler has
+        // already shown the window its own way.
+        if (m_params.visible && !IsWindowVisible(m_hwnd)) ShowWindow(m_hwnd, SW_SHOW);
+        else if (!m_params.visible && IsWindowVisible(m_hwnd) && !m_shownByHandler) ShowWindow(m_hwnd, SW_HIDE);
+        return true;
+      case WindowKind::kLabel: {
+        // A label that does not notify answers HTTRANSPARENT: the mouse goes through to its parent.
+        DWORD style = WS_CHILD | visible | SS_LEFT | (m_params.reportsClicks ? SS_NOTIFY : 0);
+        return CreateControl(L"STATIC", style, parent, id);
       }
-    } else {
-      RegisterChildClass();
-      DWORD style = WS_CHILD | (m_params.visible ? WS_VISIBLE : 0);
-      m_hwnd = CreateWindowExW(0, kChildClass, W(m_params.title), style, m_rect.x, m_rect.y,
-                               m_rect.width, m_rect.height, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id)), Instance(), this);
+      case WindowKind::kPushButton: {
+        DWORD style = WS_CHILD | visible | WS_TABSTOP | (m_params.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        if (!CreateControl(L"BUTTON", style, parent, id)) return false;
+        if (m_params.defaultButton && parent) SendMessageW(parent, DM_SETDEFID, WPARAM(m_params.id), 0);
+        return true;
+      }
+      case WindowKind::kHotkeyField: {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_HOTKEY_CLASS};
+        InitCommonControlsEx(&controls);
+        DWORD style = WS_CHILD | visible | WS_BORDER | WS_TABSTOP;
+        return CreateControl(HOTKEY_CLASSW, style, parent, id);
+      }
+      case WindowKind::kChild:
+      case WindowKind::kInputOnly:
+        break;
     }
+    RegisterChildClass();
+    m_hwnd = CreateWindowExW(0, kChildClass, W(m_params.title), WS_CHILD | visible, m_rect.x, m_rect.y,
+                             m_rect.width, m_rect.height, parent, id, Instance(), this);
     return m_hwnd != nullptr;
   }
 
   ~Win32Window() override {
-    if (m_hwnd) {
-      HWND hwnd = m_hwnd;
-      DestroyWindow(hwnd);  // WM_DESTROY tells the handler and forgets the handle
-    }
+    if (m_hwnd) DestroyWindow(m_hwnd);  // WM_DESTROY tells the handler and forgets the handle
   }
 
   int Id() const override { return m_params.id; }
-  void Show(ShowCommand command) override { ShowWindow(m_hwnd, static_cast<int>(command)); }
+
+  void Show(ShowCommand command) override {
+    if (m_creating) m_shownByHandler = true;
+    ShowWindow(m_hwnd, static_cast<int>(command));
+  }
+
   bool IsVisible() const override { return IsWindowVisible(m_hwnd) != FALSE; }
   bool IsMinimised() const override { return IsIconic(m_hwnd) != FALSE; }
 
@@ -79,7 +177,7 @@ class Win32Window : public Window {
 
   Rect GetRect() const override {
     RECT r;
-    if (!GetWindowRect(m_hwnd, &r)) return m_rect;
+    if (!m_hwnd || !GetWindowRect(m_hwnd, &r)) return m_rect;
     if (m_params.kind != WindowKind::kDialog) {
       MapWindowPoints(HWND_DESKTOP, GetParent(m_hwnd), reinterpret_cast<POINT*>(&r), 2);
     }
@@ -137,8 +235,59 @@ class Win32Window : public Window {
       SendMessageW(parent, WM_COMMAND, MAKEWPARAM(m_params.id, BN_CLICKED), reinterpret_cast<LPARAM>(m_hwnd));
   }
 
-  void* NativeHandle() const override { return m_hwnd; }
+  Rect GetClientRect() const override {
+    RECT r = {0, 0, 0, 0};
+    if (m_hwnd) ::GetClientRect(m_hwnd, &r);
+    return {0, 0, r.right, r.bottom};
+  }
+
+  // The class cursor would come back with the next WM_SETCURSOR; the window answers that
+  // message with this cursor from now on, and sets it at once when the pointer is over it.
+  void SetCursor(CursorKind cursor) override {
+    m_cursor = LoadCursorW(nullptr, CursorId(cursor));
+    POINT at;
+    if (GetCapture() == m_hwnd || (GetCursorPos(&at) && WindowFromPoint(at) == m_hwnd)) ::SetCursor(m_cursor);
+  }
+
+  // The system's move loop starts from a press on the caption; a window without one hands it
+  // the press as if it had been there.
+  void BeginMoveDrag(Point client) override {
+    ::ReleaseCapture();
+    PostMessageW(m_hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(client.x, client.y));
+  }
+
+  // A popup made with an owner keeps that owner through SetParent alone; the owner is dropped
+  // as well, so that the window no longer stays above it or goes with it.
+  void MakeTopLevel() override {
+    SetParent(m_hwnd, nullptr);
+    if (GetWindow(m_hwnd, GW_OWNER)) SetWindowLongPtrW(m_hwnd, GWLP_HWNDPARENT, 0);
+  }
+
+  void ShowInTaskbar() override { AddExStyle(WS_EX_APPWINDOW); }
+  void Raise() override { BringWindowToTop(m_hwnd); }
+  void MakeLayered() override { AddExStyle(WS_EX_LAYERED); }
+
+  bool UpdateLayered(const Surface& surface) override {
+    auto& source = static_cast<const Win32Surface&>(surface);
+    source.Flush();
+    RECT r;
+    if (!GetWindowRect(m_hwnd, &r)) return false;
+    POINT destination = {r.left, r.top};
+    SIZE size = {source.Width(), source.Height()};
+    POINT origin = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    HDC screen = GetDC(nullptr);
+    BOOL ok = UpdateLayeredWindow(m_hwnd, screen, &destination, &size, source.dc(), &origin, 0, &blend, ULW_ALPHA);
+    ReleaseDC(nullptr, screen);
+    return ok != FALSE;
+  }
+
+  void SetHotkey(uint16_t word) override { SendMessageW(m_hwnd, HKM_SETHOTKEY, word, 0); }
+  uint16_t GetHotkey() const override { return LOWORD(SendMessageW(m_hwnd, HKM_GETHOTKEY, 0, 0)); }
+
   HWND hwnd() const { return m_hwnd; }
+  WindowHandler* handler() const { return m_handler; }
+  const WindowParams& params() const { return m_params; }
 
  private:
   static void RegisterChildClass() {
@@ -154,12 +303,100 @@ class Win32Window : public Window {
     registered = RegisterClassExW(&wc) != 0;
   }
 
-  // Messages both kinds of window share; true when handled.
+  // A control of a system class, subclassed; it speaks with the parent's font, as a control of
+  // a dialog template does.
+  bool CreateControl(const wchar_t* className, DWORD style, HWND parent, HMENU id) {
+    m_hwnd = CreateWindowExW(0, className, W(m_params.title), style, m_rect.x, m_rect.y, m_rect.width,
+                             m_rect.height, parent, id, Instance(), nullptr);
+    if (!m_hwnd) return false;
+    Adopt(m_hwnd);
+    if (parent && m_params.kind != WindowKind::kLabel) {
+      LRESULT font = SendMessageW(parent, WM_GETFONT, 0, 0);
+      if (font) SendMessageW(m_hwnd, WM_SETFONT, WPARAM(font), FALSE);
+    }
+    SetPropW(m_hwnd, kControlProperty, this);
+    m_controlProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
+    BeginReporting();
+    return true;
+  }
+
+  void Adopt(HWND hwnd) {
+    m_hwnd = hwnd;
+    WindowsByHandle()[hwnd] = this;
+  }
+
+  void Forget() {
+    WindowsByHandle().erase(m_hwnd);
+    m_hwnd = nullptr;
+  }
+
+  void AddExStyle(LONG_PTR bits) {
+    LONG_PTR style = GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE);
+    if ((style & bits) != bits) SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, style | bits);
+  }
+
+  // From here on changes of place and size reach the handler; the handler's OnCreate follows.
+  void BeginReporting() {
+    m_last = Placement();
+    m_reporting = true;
+    m_creating = true;
+    if (m_handler) m_handler->OnCreate(*this);
+    m_creating = false;
+  }
+
+  struct Placed {
+    Rect rect;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool minimized = false;
+    bool maximized = false;
+  };
+
+  Placed Placement() const {
+    Placed p;
+    p.minimized = IsIconic(m_hwnd) != FALSE;
+    p.maximized = IsZoomed(m_hwnd) != FALSE;
+    p.rect = GetRect();
+    Rect client = GetClientRect();
+    p.clientWidth = client.width;
+    p.clientHeight = client.height;
+    return p;
+  }
+
+  // One event per change, whoever made it: every change of place, size or state ends in
+  // WM_WINDOWPOSCHANGED, and what was last reported tells whether anything changed. A minimized
+  // window's place means nothing, so only its minimizing is told, and its restoring is a change
+  // of size; the sizes are the client area's, which is what a handler lays its children out in.
+  void ReportPlacement() {
+    if (!m_reporting || !m_hwnd) return;
+    Placed now = Placement();
+    Placed old = m_last;
+    if (now.minimized) {
+      m_last.minimized = true;
+      if (!old.minimized && m_handler) m_handler->OnSize(SizeType::kMinimized, 0, 0);
+      return;
+    }
+    m_last = now;
+    if (!m_handler) return;
+    bool becameMaximized = now.maximized && (!old.maximized || old.minimized);
+    if (now.rect.x != old.rect.x || now.rect.y != old.rect.y) m_handler->OnMove(now.rect.x, now.rect.y);
+    if (!m_handler) return;
+    // Coming back from the taskbar is a change of size too: the minimized window had none.
+    bool sized = old.minimized || now.rect.width != old.rect.width || now.rect.height != old.rect.height ||
+                 now.clientWidth != old.clientWidth || now.clientHeight != old.clientHeight;
+    if (sized || becameMaximized)
+      m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.clientWidth,
+                        now.clientHeight);
+  }
+
+  // Messages every kind of window shares; true when handled, with the result in *result.
   bool Common(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
+    MouseKind kind;
     switch (message) {
       case WM_MOUSEMOVE:
-        if (!m_tracking) {
+        if (!m_tracking && !m_controlProc) {
           TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hwnd, 0};
           m_tracking = TrackMouseEvent(&track) != FALSE;
         }
@@ -168,38 +405,56 @@ class Win32Window : public Window {
         m_tracking = false;
         return Mouse(MouseKind::kLeave, lParam);
       case WM_MOUSEHOVER: return Mouse(MouseKind::kHover, lParam);
-      case WM_LBUTTONDOWN: return Mouse(MouseKind::kLeftDown, lParam);
-      case WM_LBUTTONUP: return Mouse(MouseKind::kLeftUp, lParam);
-      case WM_LBUTTONDBLCLK: return Mouse(MouseKind::kLeftDouble, lParam);
-      case WM_RBUTTONDOWN: return Mouse(MouseKind::kRightDown, lParam);
-      case WM_RBUTTONUP: return Mouse(MouseKind::kRightUp, lParam);
-      case WM_MOVE:
-        if (m_handler) m_handler->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      case WM_SETCURSOR:
+        if (m_cursor && reinterpret_cast<HWND>(wParam) == m_hwnd && LOWORD(lParam) == HTCLIENT) {
+          ::SetCursor(m_cursor);
+          *result = TRUE;
+          return true;
+        }
         return false;
-      case WM_SIZE:
-        if (m_handler) m_handler->OnSize(LOWORD(lParam), HIWORD(lParam));
+      case WM_WINDOWPOSCHANGED:
+        ReportPlacement();
         return false;
       case WM_ENABLE:
         if (m_handler) m_handler->OnEnable(wParam != FALSE);
         return false;
+      case WM_HOTKEY:
+        if (m_handler) m_handler->OnHotkey(int(wParam));
+        return true;
+      case kTrayCallbackMessage:
+        if (m_handler && TrayKind(lParam, &kind)) m_handler->OnTrayMouse(int(wParam), kind);
+        return true;
       case WM_DESTROY:
         if (m_handler) m_handler->OnDestroy();
         m_handler = nullptr;
         return false;
       case WM_NCDESTROY:
-        m_hwnd = nullptr;
+        Forget();
         return false;
     }
+    if (KindOfButtonMessage(message, &kind)) return Mouse(kind, lParam);
     return false;
   }
 
   // A label's colour request reaches its parent; the label's handler answers it. No answer
   // (null) leaves the request to the standard processing.
   static HBRUSH LabelColors(HDC dc, HWND child) {
-    auto* label = static_cast<Win32Window*>(GetPropW(child, kLabelProperty));
-    if (!label || !label->m_handler) return nullptr;
+    auto* label = static_cast<Win32Window*>(GetPropW(child, kControlProperty));
+    if (!label || !label->m_handler || label->m_params.kind != WindowKind::kLabel) return nullptr;
     ControlColors colors;
     const Brush* brush = label->m_handler->OnControlColor(colors);
+    if (!brush) return nullptr;
+    SetTextColor(dc, colors.textColor);
+    if (colors.transparent) SetBkMode(dc, TRANSPARENT);
+    else SetBkColor(dc, colors.backgroundColor);
+    return BrushHandleOf(brush);
+  }
+
+  // The dialog's own background: its handler's brush, or the standard one.
+  HBRUSH DialogColors(HDC dc) {
+    if (!m_handler) return nullptr;
+    ControlColors colors;
+    const Brush* brush = m_handler->OnControlColor(colors);
     if (!brush) return nullptr;
     SetTextColor(dc, colors.textColor);
     if (colors.transparent) SetBkMode(dc, TRANSPARENT);
@@ -219,20 +474,20 @@ class Win32Window : public Window {
     EndPaint(m_hwnd, &ps);
   }
 
-  static LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<Win32Window*>(GetPropW(hwnd, kLabelProperty));
+  // The system's control does the work; its handler hears of the mouse, of its enabling, place
+  // and end.
+  static LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<Win32Window*>(GetPropW(hwnd, kControlProperty));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    WNDPROC next = self->m_staticProc;
-    if (message == WM_DESTROY && self->m_handler) {
-      self->m_handler->OnDestroy();
-      self->m_handler = nullptr;
-    }
+    WNDPROC next = self->m_controlProc;
+    LRESULT result;
+    if (message == WM_SETCURSOR && self->Common(message, wParam, lParam, &result)) return result;
     if (message == WM_NCDESTROY) {
-      RemovePropW(hwnd, kLabelProperty);
+      RemovePropW(hwnd, kControlProperty);
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
-      self->m_hwnd = nullptr;
     }
-    if (message == WM_ENABLE && self->m_handler) self->m_handler->OnEnable(wParam != FALSE);
+    if (message != WM_SETCURSOR && message != WM_MOUSELEAVE && message != WM_MOUSEHOVER)
+      self->Common(message, wParam, lParam, &result);
     return CallWindowProcW(next, hwnd, message, wParam, lParam);
   }
 
@@ -246,36 +501,48 @@ class Win32Window : public Window {
     return true;
   }
 
+  // A click of one of our push buttons is a command of the dialog, whatever its id; Enter, Esc
+  // and the close request come as IDOK and IDCANCEL from the dialog manager itself.
+  void Command(WPARAM wParam, LPARAM lParam) {
+    int id = LOWORD(wParam);
+    auto found = WindowsByHandle().find(reinterpret_cast<HWND>(lParam));
+    bool fromButton = lParam && found != WindowsByHandle().end() &&
+                      found->second->m_params.kind == WindowKind::kPushButton;
+    if (!fromButton && id == IDOK) m_handler->OnOK();
+    else if (!fromButton && id == IDCANCEL) m_handler->OnCancel();
+    else m_handler->OnCommand(id);
+  }
+
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Win32Window* self;
     if (message == WM_INITDIALOG) {
       self = reinterpret_cast<Win32Window*>(lParam);
       SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-      self->m_hwnd = hwnd;
+      self->Adopt(hwnd);
       // The caller's rectangle wins over the template's, before the handler sees the window.
-      SetWindowPos(hwnd, nullptr, self->m_rect.x, self->m_rect.y, self->m_rect.width,
-                   self->m_rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd, nullptr, self->m_rect.x, self->m_rect.y, self->m_rect.width, self->m_rect.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       if (!self->m_params.title.empty()) SetWindowTextW(hwnd, W(self->m_params.title));
-      if (self->m_handler) self->m_handler->OnCreate(*self);
+      if (self->m_params.taskbar) self->AddExStyle(WS_EX_APPWINDOW);
+      self->BeginReporting();
       return TRUE;
     }
     self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, DWLP_USER));
     if (!self) return FALSE;
-    if (message == WM_CTLCOLORSTATIC) {
-      HBRUSH brush = LabelColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-      return reinterpret_cast<INT_PTR>(brush);  // null: the dialog's standard colours
-    }
-    if (message == WM_PAINT && self->m_handler) {
-      self->Paint();
-      return TRUE;
-    }
-    if (message == WM_COMMAND) {
-      if (!self->m_handler) return FALSE;
-      int id = LOWORD(wParam);
-      if (id == IDOK) self->m_handler->OnOK();
-      else if (id == IDCANCEL) self->m_handler->OnCancel();
-      else self->m_handler->OnCommand(id);
-      return TRUE;
+    switch (message) {
+      case WM_CTLCOLORSTATIC:
+        // null: the dialog's standard colours
+        return reinterpret_cast<INT_PTR>(LabelColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+      case WM_CTLCOLORDLG:
+        return reinterpret_cast<INT_PTR>(self->DialogColors(reinterpret_cast<HDC>(wParam)));
+      case WM_PAINT:
+        if (!self->m_handler) return FALSE;
+        self->Paint();
+        return TRUE;
+      case WM_COMMAND:
+        if (!self->m_handler) return FALSE;
+        self->Command(wParam, lParam);
+        return TRUE;
     }
     LRESULT result;
     if (self->Common(message, wParam, lParam, &result)) {
@@ -290,25 +557,30 @@ class Win32Window : public Window {
     if (message == WM_NCCREATE) {
       self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      self->m_hwnd = hwnd;
+      self->Adopt(hwnd);
     } else {
       self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     }
     if (self) {
-      if (message == WM_CREATE && self->m_handler) self->m_handler->OnCreate(*self);
-      if (message == WM_COMMAND && self->m_handler) {
-        self->m_handler->OnCommand(LOWORD(wParam));
-        return 0;
+      switch (message) {
+        case WM_CREATE:
+          self->BeginReporting();
+          return 0;
+        case WM_COMMAND:
+          if (!self->m_handler) break;
+          self->m_handler->OnCommand(LOWORD(wParam));
+          return 0;
+        case WM_CTLCOLORSTATIC: {
+          HBRUSH brush = LabelColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+          if (brush) return reinterpret_cast<LRESULT>(brush);
+          break;
+        }
+        case WM_PAINT:
+          self->Paint();
+          return 0;
+        case WM_ERASEBKGND:
+          return 1;  // children paint their whole area or nothing
       }
-      if (message == WM_CTLCOLORSTATIC) {
-        HBRUSH brush = LabelColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        if (brush) return reinterpret_cast<LRESULT>(brush);
-      }
-      if (message == WM_PAINT) {
-        self->Paint();
-        return 0;
-      }
-      if (message == WM_ERASEBKGND) return 1;  // children paint their whole area or nothing
       LRESULT result;
       if (self->Common(message, wParam, lParam, &result)) return result;
       if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -321,10 +593,43 @@ class Win32Window : public Window {
   Rect m_rect;
   HWND m_hwnd = nullptr;
   bool m_tracking = false;
-  WNDPROC m_staticProc = nullptr;  // a label's static control procedure
+  bool m_reporting = false;
+  bool m_creating = false;
+  bool m_shownByHandler = false;
+  Placed m_last;
+  HCURSOR m_cursor = nullptr;
+  WNDPROC m_controlProc = nullptr;  // a system control's own procedure
 };
 
 HWND HandleOf(const Window* window) { return static_cast<const Win32Window*>(window)->hwnd(); }
+
+namespace {
+
+struct ModalRun {
+  HWND window;
+  bool ended;
+  int code;
+};
+
+std::vector<ModalRun*>& ModalRuns() {
+  static std::vector<ModalRun*> runs;
+  return runs;
+}
+
+// A top-level dialog sees every mouse button message bound for it or for any window inside it
+// (the web view's own windows too) before it is dispatched, and may make it another button's.
+void TranslateMouse(MSG* msg) {
+  MouseKind kind;
+  if (!msg->hwnd || !KindOfButtonMessage(msg->message, &kind)) return;
+  auto found = WindowsByHandle().find(GetAncestor(msg->hwnd, GA_ROOT));
+  if (found == WindowsByHandle().end()) return;
+  Win32Window* dialog = found->second;
+  if (dialog->params().kind != WindowKind::kDialog || !dialog->handler()) return;
+  UINT translated;
+  if (ButtonMessageOfKind(dialog->handler()->TranslateMouse(kind), &translated)) msg->message = translated;
+}
+
+}  // namespace
 
 }  // namespace win32
 
@@ -334,13 +639,31 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
   return window;
 }
 
+// Each run has its own end mark: EndModal marks a run, which ends when its loop next looks,
+// that is at once for the innermost and after the inner ones for the others. The quit message
+// ends the run that takes it and is posted again for the runs around it.
 int RunModal(Window& window) {
-  HWND dialog = win32::HandleOf(&window);
+  auto& self = static_cast<win32::Win32Window&>(window);
+  HWND dialog = self.hwnd();
+  HWND owner = self.params().parent ? win32::HandleOf(self.params().parent) : nullptr;
+  bool disableOwner = owner && IsWindowEnabled(owner);
+  if (disableOwner) EnableWindow(owner, FALSE);
+  win32::ModalRun run = {dialog, false, 0};
+  auto& runs = win32::ModalRuns();
+  runs.push_back(&run);
   MSG msg;
-  for (;;) {
+  while (!run.ended) {
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) return static_cast<int>(msg.wParam);
-    if (got < 0) return -1;
+    if (got == 0) {
+      run.code = -1;
+      if (runs.size() > 1) PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got < 0) {
+      run.code = -1;
+      break;
+    }
+    win32::TranslateMouse(&msg);
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (root == nullptr) root = dialog;
     // A focused page sees its keys before the dialog manager turns Tab, Enter and Esc into
@@ -350,9 +673,25 @@ int RunModal(Window& window) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  runs.erase(std::find(runs.begin(), runs.end(), &run));
+  // The owner takes input again before the dialog goes, so that activation returns to it.
+  if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
+  return run.code;
 }
 
-void QuitModal(int code) { PostQuitMessage(code); }
+void EndModal(Window& window, int code) {
+  HWND dialog = win32::HandleOf(&window);
+  auto& runs = win32::ModalRuns();
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    if ((*it)->window != dialog || (*it)->ended) continue;
+    (*it)->ended = true;
+    (*it)->code = code;
+    PostMessageW(dialog, WM_NULL, 0, 0);  // wakes the loop that waits for a message
+    return;
+  }
+}
+
+void QuitProgram() { PostQuitMessage(0); }
 
 Rect WorkArea() {
   RECT r = {0, 0, 0, 0};

@@ -1,0 +1,59 @@
+// Win32 backend: the desktop beyond the program's windows. Global hotkeys are RegisterHotKey on
+// the owner's window (WM_HOTKEY reaches its handler), the tray icon is Shell_NotifyIconW with
+// the callback message the window dispatches, and the cache clean-up is the Internet Options
+// entry point started through the shell.
+// Stands on USER32 and shell32.
+#include "platform/win32/win32_backend.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/desktop.h"
+
+namespace plat {
+
+// The modifiers are RegisterHotKey's own numbers.
+bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
+  return RegisterHotKey(win32::HandleOf(&window), id, modifiers, virtualKey) != FALSE;
+}
+
+void UnregisterHotkey(Window& window, int id) { UnregisterHotKey(win32::HandleOf(&window), id); }
+
+namespace win32 {
+namespace {
+
+class Win32TrayIcon : public TrayIcon {
+ public:
+  explicit Win32TrayIcon(const NOTIFYICONDATAW& data) : m_data(data) {}
+  ~Win32TrayIcon() override { Shell_NotifyIconW(NIM_DELETE, &m_data); }
+
+ private:
+  NOTIFYICONDATAW m_data;
+};
+
+}  // namespace
+}  // namespace win32
+
+std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource, const std::u16string& tooltip) {
+  NOTIFYICONDATAW data = {};
+  data.cbSize = sizeof data;
+  data.hWnd = win32::HandleOf(&owner);
+  data.uID = UINT(id);
+  data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+  data.uCallbackMessage = win32::kTrayCallbackMessage;
+  data.hIcon = LoadIconW(win32::Instance(), MAKEINTRESOURCEW(iconResource));
+  // The field keeps its terminating zero; a longer tooltip is cut.
+  size_t length = std::min(tooltip.size(), sizeof data.szTip / sizeof data.szTip[0] - 1);
+  std::copy(tooltip.begin(), tooltip.begin() + length, data.szTip);
+  data.szTip[length] = 0;
+  if (!Shell_NotifyIconW(NIM_ADD, &data)) return nullptr;
+  return std::make_unique<win32::Win32TrayIcon>(data);
+}
+
+// Started and left to itself: its result is not looked at.
+void ClearInternetCache() {
+  ShellExecuteW(nullptr, L"open", L"rundll32.exe", L"InetCpl.cpl,ClearMyTracksByProcess 2", nullptr, SW_HIDE);
+}
+
+}  // namespace plat

@@ -1,0 +1,111 @@
+# A player's desktop on the X server named by $DISPLAY: the openbox window manager, a tint2
+# bottom panel with a system tray, and the xcompmgr compositing manager. Source this file, then
+#   start_desktop [--no-compositor]   # returns non-zero (and says why) when a part never came up
+#   stop_desktop                      # ends exactly the processes start_desktop started
+# Each part is judged by what it publishes on the X server, never by waiting a fixed time.
+
+desktop_pids=()
+desktop_dir=
+
+# Runs a check until it succeeds, at most $1 tries of 0.1 s apart.
+desktop_wait() {
+  local tries=$1; shift
+  local i
+  for ((i = 0; i < tries; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+desktop_wm_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+desktop_workarea_ready() {
+  xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 0, 1920, 1040'
+}
+
+# Whether some client owns the X selection named $1 (a manager selection of screen 0).
+desktop_selection_owned() {
+  python3 - "$1" <<'EOF'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(2)
+owner = x.XGetSelectionOwner(d, x.XInternAtom(d, sys.argv[1].encode(), 0))
+x.XCloseDisplay(d)
+sys.exit(0 if owner else 1)
+EOF
+}
+
+desktop_tray_ready() { desktop_selection_owned _NET_SYSTEM_TRAY_S0; }
+# A compositing manager announces itself by owning _NET_WM_CM_S0 (what GTK asks).
+desktop_compositor_ready() { desktop_selection_owned _NET_WM_CM_S0; }
+
+start_desktop() {
+  local compositor=1
+  [ "${1:-}" = --no-compositor ] && compositor=0
+  desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-desktop.XXXXXX")
+  cat >"$desktop_dir/tint2rc" <<'EOF'
+panel_items = TS
+panel_size = 100% 40
+panel_position = bottom center horizontal
+panel_layer = top
+panel_monitor = all
+strut_policy = follow_size
+panel_background_id = 0
+wm_menu = 0
+panel_dock = 0
+autohide = 0
+systray_padding = 2 2 4
+systray_background_id = 0
+systray_sort = ascending
+systray_icon_size = 24
+systray_monitor = 1
+taskbar_mode = single_desktop
+EOF
+  openbox --sm-disable >"$desktop_dir/openbox.log" 2>&1 &
+  desktop_pids+=($!)
+  if ! desktop_wait 200 desktop_wm_ready; then
+    echo "desktop: openbox never set _NET_SUPPORTING_WM_CHECK" >&2
+    return 1
+  fi
+  tint2 -c "$desktop_dir/tint2rc" >"$desktop_dir/tint2.log" 2>&1 &
+  desktop_pids+=($!)
+  if ! desktop_wait 200 desktop_workarea_ready; then
+    echo "desktop: the work area never became 0, 0, 1920, 1040:" \
+      "$(xprop -root _NET_WORKAREA 2>&1)" >&2
+    return 1
+  fi
+  if ! desktop_wait 200 desktop_tray_ready; then
+    echo "desktop: nobody owns _NET_SYSTEM_TRAY_S0" >&2
+    return 1
+  fi
+  if [ $compositor = 1 ]; then
+    xcompmgr >"$desktop_dir/xcompmgr.log" 2>&1 &
+    desktop_pids+=($!)
+    if ! desktop_wait 200 desktop_compositor_ready; then
+      echo "desktop: xcompmgr did not stay up: $(cat "$desktop_dir/xcompmgr.log")" >&2
+      return 1
+    fi
+  fi
+  return 0
+}
+
+stop_desktop() {
+  local pid
+  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  desktop_pids=()
+  [ -n "$desktop_dir" ] && rm -rf "$desktop_dir"
+  desktop_dir=
+}
