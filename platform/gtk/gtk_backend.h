@@ -30,6 +30,15 @@ GtkWidget* NewHotkeyField();
 void SetHotkeyFieldValue(GtkWidget* field, uint16_t word);
 uint16_t HotkeyFieldValue(GtkWidget* field);
 
+// A button event as the top-level dialog around `target` (a window's widget or a web view)
+// lets it through: the press that follows the previous press of the same button on the same
+// widget within the desktop's double-click time and distance is a double, then the dialog's
+// TranslateMouse may change the kind, and event->button becomes that kind's button so the
+// widget's own handling follows it. Each event is judged once, however many widgets see it.
+// False (nothing to report) for other buttons and for GTK's own double and triple presses,
+// which follow the button change of the press before them.
+bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* kind);
+
 // Paints a label (WindowKind::kLabel) of the given size onto `cr`: the colours and brush its
 // handler answers, then its text in `font` (null: the standard font).
 void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& text, const Font* font,

@@ -83,6 +83,10 @@ class GtkWebViewImpl : public WebView {
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_view, "key-release-event", G_CALLBACK(OnKey), this);
+    // Connected before WebKit's own class handler runs, so the page gets the button the dialog
+    // around the view made of the press (a right press it turns left acts as a left one).
+    g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(m_view, "button-release-event", G_CALLBACK(OnButton), this);
     gtk_widget_set_size_request(widget, Positive(params.rect.width), Positive(params.rect.height));
     if (params.parent) gtk_fixed_put(GTK_FIXED(ContainerOf(params.parent)), widget, params.rect.x, params.rect.y);
     if (params.visible) gtk_widget_show(widget);
@@ -125,7 +129,15 @@ class GtkWebViewImpl : public WebView {
 
   void Refresh() override { webkit_web_view_reload(m_view); }
 
-  void* NativeHandle() const override { return m_view; }
+  // GtkFixed stacks its children in the order they were put, so the view goes in again last.
+  void Raise() override {
+    GtkWidget* widget = GTK_WIDGET(m_view);
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (!parent || !GTK_IS_FIXED(parent)) return;
+    gtk_container_remove(GTK_CONTAINER(parent), widget);
+    gtk_fixed_put(GTK_FIXED(parent), widget, m_rect.x, m_rect.y);
+  }
+
   WebKitWebView* view() const { return m_view; }
 
  private:
@@ -180,6 +192,12 @@ class GtkWebViewImpl : public WebView {
     if (event && gdk_event_get_root_coords(event, &x, &y)) at = {int(x), int(y)};
     // The host showing the menu itself means the engine shows none.
     return host->ShowContextMenu(0, at) == kOk ? TRUE : FALSE;
+  }
+
+  static gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
+    MouseKind kind;
+    TranslateButtonEvent(widget, event, &kind);
+    return FALSE;
   }
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {

@@ -1,9 +1,15 @@
-// GTK backend: windows and modal runs. A dialog is an undecorated GtkWindow holding a GtkFixed
-// for its children; a child is an event box placed in its parent's GtkFixed, with an input-only
-// GDK window, that draws onto its parent's surface.
-// Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox), GDK for monitors, cairo and Pango for
-// painting and font metrics.
+// GTK backend: windows and modal runs. A dialog is a GtkWindow (undecorated unless it asks for
+// the desktop's frame) holding a GtkFixed for its children; a child is an event box placed in
+// its parent's GtkFixed, with an input-only GDK window, that draws onto its parent's surface;
+// push buttons are GtkButtons, hot key fields the backend's own field widget.
+// Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox, GtkButton), GDK for monitors, cursors,
+// window states and shapes, cairo and Pango for painting and font metrics.
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <vector>
+
+#include <gdk/gdkx.h>
 
 #include "platform/dialog_units.h"
 #include "platform/gtk/gtk_backend.h"
@@ -48,57 +54,103 @@ void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title,
   g_object_unref(layout);
 }
 
+class GtkWindowImpl;
+
+namespace {
+std::set<const GtkWindowImpl*>& LiveWindows() {
+  static std::set<const GtkWindowImpl*> windows;
+  return windows;
+}
+bool IsAlive(const GtkWindowImpl* window) { return window && LiveWindows().count(window) != 0; }
+const char kWindowKey[] = "velmora-window";
+
+bool IsLeft(MouseKind kind) {
+  return kind == MouseKind::kLeftDown || kind == MouseKind::kLeftUp || kind == MouseKind::kLeftDouble;
+}
+
+const char* CursorName(CursorKind cursor) {
+  switch (cursor) {
+    case CursorKind::kSizeWE: return "ew-resize";
+    case CursorKind::kSizeNS: return "ns-resize";
+    case CursorKind::kSizeNWSE: return "nwse-resize";
+    case CursorKind::kSizeNESW: return "nesw-resize";
+    default: return "default";
+  }
+}
+}  // namespace
+
 class GtkWindowImpl : public Window {
  public:
   GtkWindowImpl(const WindowParams& params, WindowHandler* handler)
-      : m_params(params), m_handler(handler), m_rect(params.rect), m_title(params.title) {
+      : m_params(params), m_handler(handler), m_rect(params.rect), m_reported(params.rect), m_title(params.title) {
     EnsureInitialised();
-    if (params.kind == WindowKind::kDialog) {
-      m_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-      gtk_window_set_decorated(GTK_WINDOW(m_widget), FALSE);
-      gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_widget), params.taskbar ? FALSE : TRUE);
-      gtk_window_set_default_size(GTK_WINDOW(m_widget), params.rect.width, params.rect.height);
-      gtk_widget_set_size_request(m_widget, 1, 1);
-      gtk_window_move(GTK_WINDOW(m_widget), params.rect.x, params.rect.y);
-      gtk_window_set_title(GTK_WINDOW(m_widget), ToUtf8(params.title).c_str());
-      if (params.parent)
-        gtk_window_set_transient_for(GTK_WINDOW(m_widget),
-                                     GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(params.parent))));
-      m_container = gtk_fixed_new();
-      gtk_container_add(GTK_CONTAINER(m_widget), m_container);
-      g_signal_connect(m_widget, "delete-event", G_CALLBACK(OnDeleteEvent), this);
-      g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKeyPress), this);
-      g_signal_connect(m_widget, "configure-event", G_CALLBACK(OnConfigure), this);
-      // The dialog's own painting goes under its children, which the GtkFixed draws after it.
-      g_signal_connect(m_container, "draw", G_CALLBACK(OnDraw), this);
-      gtk_widget_show(m_container);
-    } else {
-      m_widget = gtk_event_box_new();
-      gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_widget), FALSE);
-      gtk_widget_set_size_request(m_widget, params.rect.width, params.rect.height);
-      m_container = nullptr;
-      if (params.parent)
-        gtk_fixed_put(GTK_FIXED(ContainerOf(params.parent)), m_widget, params.rect.x, params.rect.y);
-      if (params.kind != WindowKind::kInputOnly) g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
+    LiveWindows().insert(this);
+    if (params.kind == WindowKind::kDialog && params.parent) m_owner = TopLevelOf(params.parent);
+    bool mouse = true;
+    switch (params.kind) {
+      case WindowKind::kDialog:
+        MakeDialog();
+        break;
+      case WindowKind::kPushButton:
+        m_widget = gtk_button_new_with_label(ToUtf8(params.title).c_str());
+        g_signal_connect(m_widget, "clicked", G_CALLBACK(OnClicked), this);
+        // The button's own handling of presses follows the dialog's translation of them.
+        g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnForeignButton), this);
+        g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnForeignButton), this);
+        mouse = false;
+        break;
+      case WindowKind::kHotkeyField:
+        m_widget = NewHotkeyField();
+        g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnForeignButton), this);
+        g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnForeignButton), this);
+        mouse = false;
+        break;
+      default:
+        m_widget = gtk_event_box_new();
+        gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_widget), FALSE);
+        if (params.kind != WindowKind::kInputOnly) g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
+        break;
     }
     g_object_ref_sink(m_widget);
-    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                        GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                        GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
-    g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnButton), this);
-    g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnButton), this);
-    g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
-    g_signal_connect(m_widget, "enter-notify-event", G_CALLBACK(OnEnter), this);
-    g_signal_connect(m_widget, "leave-notify-event", G_CALLBACK(OnLeave), this);
+    g_object_set_data(G_OBJECT(m_widget), kWindowKey, this);
+    if (!IsTopLevel()) {
+      gtk_widget_set_size_request(m_widget, std::max(params.rect.width, 1), std::max(params.rect.height, 1));
+      if (params.parent)
+        gtk_fixed_put(GTK_FIXED(ContainerOf(params.parent)), m_widget, params.rect.x, params.rect.y);
+      if (params.kind == WindowKind::kPushButton && params.defaultButton) {
+        gtk_widget_set_can_default(m_widget, TRUE);
+        if (GtkWindowImpl* top = TopLevelOf(params.parent)) top->m_defaultButton = this;
+      }
+    }
+    if (mouse) {
+      gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                          GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK |
+                                          GDK_STRUCTURE_MASK);
+      g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnButton), this);
+      g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnButton), this);
+      g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
+      g_signal_connect(m_widget, "enter-notify-event", G_CALLBACK(OnEnter), this);
+      g_signal_connect(m_widget, "leave-notify-event", G_CALLBACK(OnLeave), this);
+    }
     if (handler) handler->OnCreate(*this);
     if (params.visible) gtk_widget_show(m_widget);
   }
 
   ~GtkWindowImpl() override {
+    LiveWindows().erase(this);
     if (m_hoverSource) g_source_remove(m_hoverSource);
+    if (m_flushSource) g_source_remove(m_flushSource);
+    if (m_placeSource) g_source_remove(m_placeSource);
+    for (const GtkWindowImpl* w : LiveWindows()) {
+      auto* other = const_cast<GtkWindowImpl*>(w);
+      if (other->m_defaultButton == this) other->m_defaultButton = nullptr;
+      if (other->m_owner == this) other->m_owner = nullptr;
+    }
     g_signal_handlers_disconnect_by_data(m_widget, this);
     if (m_container) g_signal_handlers_disconnect_by_data(m_container, this);
+    g_object_set_data(G_OBJECT(m_widget), kWindowKey, nullptr);
     if (m_handler) m_handler->OnDestroy();
+    if (m_layered) cairo_surface_destroy(m_layered);
     gtk_widget_destroy(m_widget);
     g_object_unref(m_widget);
   }
@@ -106,26 +158,35 @@ class GtkWindowImpl : public Window {
   int Id() const override { return m_params.id; }
 
   void Show(ShowCommand command) override {
+    if (!IsTopLevel()) {
+      if (command == ShowCommand::kHide) gtk_widget_hide(m_widget);
+      else gtk_widget_show(m_widget);
+      return;
+    }
+    GtkWindow* window = GTK_WINDOW(m_widget);
     switch (command) {
       case ShowCommand::kHide:
         gtk_widget_hide(m_widget);
         break;
       case ShowCommand::kMinimize:
-        if (IsTopLevel()) gtk_window_iconify(GTK_WINDOW(m_widget));
+        gtk_window_iconify(window);
+        gtk_widget_show(m_widget);
         break;
       case ShowCommand::kShowMaximized:
+        // Before the first map the window manager takes the state with the window.
+        gtk_window_deiconify(window);
+        gtk_window_maximize(window);
         gtk_widget_show(m_widget);
-        if (IsTopLevel()) gtk_window_maximize(GTK_WINDOW(m_widget));
         break;
+      case ShowCommand::kShowNormal:
       case ShowCommand::kRestore:
-        if (IsTopLevel()) {
-          gtk_window_deiconify(GTK_WINDOW(m_widget));
-          gtk_window_unmaximize(GTK_WINDOW(m_widget));
-        }
+        // A minimized window comes back as it was before, maximized or not.
+        if (IsMinimised()) gtk_window_deiconify(window);
+        else if (State() & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(window);
         gtk_widget_show(m_widget);
         break;
       default:
-        if (IsTopLevel()) gtk_window_deiconify(GTK_WINDOW(m_widget));
+        gtk_window_deiconify(window);
         gtk_widget_show(m_widget);
         break;
     }
@@ -133,56 +194,43 @@ class GtkWindowImpl : public Window {
 
   bool IsVisible() const override { return gtk_widget_get_visible(m_widget); }
 
-  bool IsMinimised() const override {
-    if (!IsTopLevel()) return false;
-    GdkWindow* window = gtk_widget_get_window(m_widget);
-    return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
-  }
+  bool IsMinimised() const override { return IsTopLevel() && (State() & GDK_WINDOW_STATE_ICONIFIED); }
 
+  // A dialog's changes come back from the window system (the window manager may refuse or adjust
+  // them) and are reported from there, once; a hidden dialog's and a child's at once.
   void Move(const Rect& rect, bool repaint) override {
-    m_rect = rect;
     if (IsTopLevel()) {
+      m_rect = rect;
       gtk_window_move(GTK_WINDOW(m_widget), rect.x, rect.y);
-      gtk_window_resize(GTK_WINDOW(m_widget), rect.width > 0 ? rect.width : 1,
-                        rect.height > 0 ? rect.height : 1);
-    } else {
-      GtkWidget* parent = gtk_widget_get_parent(m_widget);
-      if (parent) gtk_fixed_move(GTK_FIXED(parent), m_widget, rect.x, rect.y);
-      gtk_widget_set_size_request(m_widget, rect.width, rect.height);
+      gtk_window_resize(GTK_WINDOW(m_widget), std::max(rect.width - m_frameExtra.x, 1),
+                        std::max(rect.height - m_frameExtra.y, 1));
+      if (repaint) gtk_widget_queue_draw(m_widget);
+      if (!gtk_widget_get_mapped(m_widget)) Report(rect, m_reportedState);
+      return;
     }
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), m_widget, rect.x, rect.y);
+    gtk_widget_set_size_request(m_widget, std::max(rect.width, 1), std::max(rect.height, 1));
     if (repaint) gtk_widget_queue_draw(m_widget);
-    if (m_handler) {
-      m_handler->OnMove(rect.x, rect.y);
-      m_handler->OnSize(rect.width, rect.height);
-    }
+    Report(rect, m_reportedState);
   }
 
-  void SetPosition(int x, int y) override {
-    Move({x, y, m_rect.width, m_rect.height}, false);
-  }
+  void SetPosition(int x, int y) override { Move({x, y, m_rect.width, m_rect.height}, false); }
 
   Rect GetRect() const override { return m_rect; }
 
   void SetTitle(const std::u16string& title) override {
     m_title = title;
     if (IsTopLevel()) gtk_window_set_title(GTK_WINDOW(m_widget), ToUtf8(title).c_str());
+    else if (m_params.kind == WindowKind::kPushButton) gtk_button_set_label(GTK_BUTTON(m_widget), ToUtf8(title).c_str());
     else if (m_params.kind == WindowKind::kLabel) gtk_widget_queue_draw(m_widget);
   }
 
   std::u16string GetTitle() const override { return m_title; }
 
   void SetSize(int width, int height, bool raise) override {
-    if (IsTopLevel()) {
-      Move({m_rect.x, m_rect.y, width, height}, false);
-      return;
-    }
-    // The stacking order is left as it is: the children of one window never overlap, and GTK
-    // keeps the input windows of invisible event boxes to itself.
-    (void)raise;
-    m_rect.width = width;
-    m_rect.height = height;
-    gtk_widget_set_size_request(m_widget, width, height);
-    if (m_handler) m_handler->OnSize(width, height);
+    Move({m_rect.x, m_rect.y, width, height}, false);
+    if (raise && !IsTopLevel()) Raise();
   }
 
   void Invalidate() override { gtk_widget_queue_draw(m_widget); }
@@ -200,15 +248,17 @@ class GtkWindowImpl : public Window {
 
   // A disabled child keeps its look until it paints again, as a window system's child control
   // does; GTK's insensitive state would restyle and repaint it at once, so children keep their
-  // own flag and refuse the mouse themselves.
+  // own flag and refuse the mouse themselves. The desktop's own controls show their state.
   void Enable(bool enabled) override {
     bool changed = enabled != IsEnabled();
-    if (IsTopLevel()) gtk_widget_set_sensitive(m_widget, enabled);
+    if (IsTopLevel() || NativeControl()) gtk_widget_set_sensitive(m_widget, enabled);
     else m_enabled = enabled;
     if (changed && m_handler) m_handler->OnEnable(enabled);
   }
 
-  bool IsEnabled() const override { return IsTopLevel() ? gtk_widget_get_sensitive(m_widget) : m_enabled; }
+  bool IsEnabled() const override {
+    return IsTopLevel() || NativeControl() ? gtk_widget_get_sensitive(m_widget) : m_enabled;
+  }
 
   // The press already holds GTK's implicit grab until the release; capture only remembers it.
   void SetCapture() override { m_capture = true; }
@@ -236,14 +286,319 @@ class GtkWindowImpl : public Window {
     if (parent && parent->m_handler) parent->m_handler->OnCommand(m_params.id);
   }
 
-  void* NativeHandle() const override { return m_widget; }
+  Rect GetClientRect() const override {
+    if (!IsTopLevel()) return {0, 0, m_rect.width, m_rect.height};
+    return {0, 0, m_rect.width - m_frameExtra.x, m_rect.height - m_frameExtra.y};
+  }
+
+  // The shape belongs to the top-level's GDK window, so children that set none show it too.
+  void SetCursor(CursorKind cursor) override {
+    GtkWindowImpl* top = TopLevelOf(this);
+    if (!top) return;
+    top->m_cursor = cursor;
+    top->ApplyCursor();
+  }
+
+  // The desktop's move loop starts from the press being handled, with its button, place and
+  // time; without one (a call outside a press) from the given point with the left button.
+  void BeginMoveDrag(Point client) override {
+    GtkWindowImpl* top = TopLevelOf(this);
+    if (!top || !gtk_widget_get_realized(top->m_widget)) return;
+    int button = 1;
+    int rootX = 0, rootY = 0;
+    guint32 time = GDK_CURRENT_TIME;
+    GdkEvent* event = gtk_get_current_event();
+    if (event && event->type == GDK_BUTTON_PRESS) {
+      button = int(event->button.button);
+      rootX = int(event->button.x_root);
+      rootY = int(event->button.y_root);
+      time = event->button.time;
+    } else {
+      GdkWindow* own = gtk_widget_get_window(m_widget);
+      int ox = 0, oy = 0;
+      if (own) gdk_window_get_origin(own, &ox, &oy);
+      GtkAllocation at{};
+      if (!IsTopLevel()) gtk_widget_get_allocation(m_widget, &at);
+      rootX = ox + at.x + client.x;
+      rootY = oy + at.y + client.y;
+    }
+    if (event) gdk_event_free(event);
+    gtk_window_begin_move_drag(GTK_WINDOW(top->m_widget), button, rootX, rootY, time);
+  }
+
+  void MakeTopLevel() override {
+    if (!IsTopLevel()) return;
+    gtk_window_set_transient_for(GTK_WINDOW(m_widget), nullptr);
+    m_owner = nullptr;
+  }
+
+  void ShowInTaskbar() override {
+    if (!IsTopLevel()) return;
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_widget), FALSE);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(m_widget), FALSE);
+  }
+
+  // GtkFixed stacks its children in the order they were put, for drawing and for their input
+  // windows alike, so the child goes in again as the last one.
+  void Raise() override {
+    if (IsTopLevel()) {
+      if (GdkWindow* window = gtk_widget_get_window(m_widget)) gdk_window_raise(window);
+      return;
+    }
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    if (!parent || !GTK_IS_FIXED(parent)) return;
+    gtk_container_remove(GTK_CONTAINER(parent), m_widget);
+    gtk_fixed_put(GTK_FIXED(parent), m_widget, m_rect.x, m_rect.y);
+  }
+
+  void MakeLayered() override {
+    if (!IsTopLevel() || m_layeredMode) return;
+    m_layeredMode = true;
+    gtk_widget_set_app_paintable(m_widget, TRUE);
+    g_signal_connect(m_widget, "draw", G_CALLBACK(OnLayeredDraw), this);
+    g_signal_connect(gtk_widget_get_screen(m_widget), "composited-changed", G_CALLBACK(OnCompositedChanged), this);
+    gtk_widget_queue_draw(m_widget);
+  }
+
+  bool UpdateLayered(const Surface& surface) override {
+    if (!m_layeredMode) return false;
+    int width = surface.Width(), height = surface.Height();
+    if (width <= 0 || height <= 0) return false;
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(copy);
+      return false;
+    }
+    // The surface answers its pixels unpremultiplied; cairo keeps them premultiplied.
+    auto& source = const_cast<Surface&>(surface);
+    cairo_surface_flush(copy);
+    unsigned char* data = cairo_image_surface_get_data(copy);
+    int stride = cairo_image_surface_get_stride(copy);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+      for (int x = 0; x < width; ++x) {
+        uint32_t p = source.PixelAt(x, y);
+        uint32_t a = p >> 24;
+        auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255; };
+        row[x] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+      }
+    }
+    cairo_surface_mark_dirty(copy);
+    if (m_layered) cairo_surface_destroy(m_layered);
+    m_layered = copy;
+    ApplyLayeredShape();
+    if (width != m_rect.width || height != m_rect.height) Move({m_rect.x, m_rect.y, width, height}, false);
+    gtk_widget_queue_draw(m_widget);
+    return true;
+  }
+
+  void SetHotkey(uint16_t word) override {
+    if (m_params.kind == WindowKind::kHotkeyField) SetHotkeyFieldValue(m_widget, word);
+  }
+
+  uint16_t GetHotkey() const override {
+    return m_params.kind == WindowKind::kHotkeyField ? HotkeyFieldValue(m_widget) : 0;
+  }
 
   GtkWidget* widget() const { return m_widget; }
   GtkWidget* container() const { return m_container ? m_container : m_widget; }
   WindowHandler* handler() const { return m_handler; }
 
+  // The dialog around a window (itself for a dialog); null when there is none.
+  static GtkWindowImpl* TopLevelOf(const Window* window) {
+    auto* w = const_cast<GtkWindowImpl*>(static_cast<const GtkWindowImpl*>(window));
+    while (w && !w->IsTopLevel()) w = static_cast<GtkWindowImpl*>(w->m_params.parent);
+    return w;
+  }
+  GtkWindowImpl* owner() const { return IsAlive(m_owner) ? m_owner : nullptr; }
+
+  // An end asked for before the run began ends the run as soon as it begins.
+  bool m_endPending = false;
+  int m_endCode = 0;
+
  private:
   bool IsTopLevel() const { return m_params.kind == WindowKind::kDialog; }
+  bool NativeControl() const {
+    return m_params.kind == WindowKind::kPushButton || m_params.kind == WindowKind::kHotkeyField;
+  }
+
+  void MakeDialog() {
+    m_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(m_widget);
+    gtk_window_set_decorated(window, m_params.frame ? TRUE : FALSE);
+    // With a visual that has alpha, a layered look can show what lies below where a compositing
+    // manager runs; the opaque paint of other dialogs is unchanged by it.
+    if (!m_params.frame) {
+      if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_widget)))
+        gtk_widget_set_visual(m_widget, rgba);
+    }
+    gtk_window_set_skip_taskbar_hint(window, m_params.taskbar ? FALSE : TRUE);
+    gtk_window_set_skip_pager_hint(window, m_params.taskbar ? FALSE : TRUE);
+    gtk_window_set_default_size(window, std::max(m_params.rect.width, 1), std::max(m_params.rect.height, 1));
+    gtk_widget_set_size_request(m_widget, 1, 1);
+    gtk_window_move(window, m_params.rect.x, m_params.rect.y);
+    gtk_window_set_title(window, ToUtf8(m_params.title).c_str());
+    if (m_params.parent)
+      gtk_window_set_transient_for(window, GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(m_params.parent))));
+    m_container = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(m_widget), m_container);
+    g_signal_connect(m_widget, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+    g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(m_widget, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(m_widget, "window-state-event", G_CALLBACK(OnWindowState), this);
+    g_signal_connect(m_widget, "realize", G_CALLBACK(OnRealize), this);
+    // The dialog's own painting goes under its children, which the GtkFixed draws after it.
+    g_signal_connect(m_container, "draw", G_CALLBACK(OnDraw), this);
+    gtk_widget_show(m_container);
+  }
+
+  GdkWindowState State() const {
+    GdkWindow* window = gtk_widget_get_window(m_widget);
+    return window ? gdk_window_get_state(window) : GdkWindowState(0);
+  }
+
+  // Raises what changed between the last report and `now`: OnMove, then OnSize with its reason.
+  void Report(const Rect& now, GdkWindowState state) {
+    bool wasMin = m_reportedState & GDK_WINDOW_STATE_ICONIFIED, isMin = state & GDK_WINDOW_STATE_ICONIFIED;
+    bool wasMax = m_reportedState & GDK_WINDOW_STATE_MAXIMIZED, isMax = state & GDK_WINDOW_STATE_MAXIMIZED;
+    m_reportedState = state;
+    if (isMin) {
+      if (!wasMin && m_handler) m_handler->OnSize(SizeType::kMinimized, 0, 0);
+      return;
+    }
+    bool moved = now.x != m_reported.x || now.y != m_reported.y;
+    bool sized = now.width != m_reported.width || now.height != m_reported.height || wasMin || isMax != wasMax;
+    m_reported = now;
+    m_rect = now;
+    if (!m_handler) return;
+    if (moved) m_handler->OnMove(now.x, now.y);
+    if (sized)
+      m_handler->OnSize(isMax && (!wasMax || wasMin) ? SizeType::kMaximized : SizeType::kRestored, now.width,
+                        now.height);
+  }
+
+  // The window manager answers a maximize with a new size and a new state in separate events;
+  // both are judged together once the window system has delivered all it has.
+  void ScheduleReport() {
+    if (!m_flushSource) m_flushSource = g_idle_add(OnFlush, this);
+  }
+
+  static gboolean OnFlush(gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    gdk_display_sync(gtk_widget_get_display(w->m_widget));
+    if (gdk_events_pending()) return G_SOURCE_CONTINUE;
+    w->m_flushSource = 0;
+    if (w->m_placeSource) return G_SOURCE_REMOVE;  // the window manager's word comes yet
+    w->Report(w->m_actual, w->State());
+    return G_SOURCE_REMOVE;
+  }
+
+  // A window manager that resizes a window it framed sends the real event of the resize, whose
+  // position may be the old one, and then its own event with the final place (ICCCM 4.1.5).
+  // The report waits for the latter; a manager that sends none is asked after a while.
+  void AwaitPlace() {
+    if (m_placeSource) g_source_remove(m_placeSource);
+    m_placeSource = g_timeout_add(250, OnPlaceLate, this);
+  }
+
+  void PlaceKnown() {
+    if (!m_placeSource) return;
+    g_source_remove(m_placeSource);
+    m_placeSource = 0;
+  }
+
+  static gboolean OnPlaceLate(gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    w->m_placeSource = 0;
+    if (GdkWindow* window = gtk_widget_get_window(w->m_widget)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(window, &frame);
+      w->m_actual.x = frame.x;
+      w->m_actual.y = frame.y;
+    }
+    w->ScheduleReport();
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    Rect now{event->x, event->y, event->width, event->height};
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (w->m_params.frame && window) {
+      // A framed dialog's rectangle is its frame's, as the window system's own dialogs have it.
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(window, &frame);
+      w->m_frameExtra = {frame.width - event->width, frame.height - event->height};
+      now = {frame.x, frame.y, frame.width, frame.height};
+    }
+    if (!event->send_event && WindowManagerRuns(widget)) {
+      now.x = w->m_actual.x;
+      now.y = w->m_actual.y;
+      w->AwaitPlace();
+    } else {
+      w->PlaceKnown();
+    }
+    w->m_actual = now;
+    w->ScheduleReport();
+    return FALSE;
+  }
+
+  static bool WindowManagerRuns(GtkWidget* widget) {
+    return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(widget),
+                                               gdk_atom_intern_static_string("_NET_WM_STATE"));
+  }
+
+  static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    // The manager announces a maximize (or its end) before it gives the window its new place.
+    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && WindowManagerRuns(widget)) w->AwaitPlace();
+    w->ScheduleReport();
+    return FALSE;
+  }
+
+  static void OnRealize(GtkWidget*, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    w->m_actual = w->m_reported;
+    w->ApplyCursor();
+    w->ApplyLayeredShape();
+  }
+
+  void ApplyCursor() {
+    GdkWindow* window = gtk_widget_get_window(m_widget);
+    if (!window) return;
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(m_cursor));
+    gdk_window_set_cursor(window, cursor);
+    if (cursor) g_object_unref(cursor);
+  }
+
+  // Transparent pixels let the mouse through; where no compositing manager blends the window
+  // with what lies below, they are cut out of the window's shape as well, so they never show
+  // as black.
+  void ApplyLayeredShape() {
+    if (!m_layered || !gtk_widget_get_realized(m_widget)) return;
+    cairo_region_t* region = gdk_cairo_region_create_from_surface(m_layered);
+    gtk_widget_input_shape_combine_region(m_widget, region);
+    bool composited = gdk_screen_is_composited(gtk_widget_get_screen(m_widget));
+    gtk_widget_shape_combine_region(m_widget, composited ? nullptr : region);
+    cairo_region_destroy(region);
+  }
+
+  static void OnCompositedChanged(GdkScreen*, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    w->ApplyLayeredShape();
+    gtk_widget_queue_draw(w->m_widget);
+  }
+
+  static gboolean OnLayeredDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (w->m_layered) cairo_set_source_surface(cr, w->m_layered, 0, 0);
+    else cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return TRUE;  // the look is the surface alone
+  }
 
   static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
@@ -265,21 +620,20 @@ class GtkWindowImpl : public Window {
       return TRUE;
     }
     if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
-      w->m_handler->OnOK();
+      // Enter presses the default push button; a dialog without one hears OnOK.
+      GtkWindowImpl* button = IsAlive(w->m_defaultButton) ? w->m_defaultButton : nullptr;
+      if (button && button->IsEnabled() && button->IsVisible()) gtk_widget_activate(button->m_widget);
+      else w->m_handler->OnOK();
       return TRUE;
     }
     return FALSE;
   }
 
-  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
-    auto* w = static_cast<GtkWindowImpl*>(self);
-    bool moved = event->x != w->m_rect.x || event->y != w->m_rect.y;
-    bool sized = event->width != w->m_rect.width || event->height != w->m_rect.height;
-    w->m_rect = {event->x, event->y, event->width, event->height};
-    if (w->m_handler) {
-      if (moved) w->m_handler->OnMove(event->x, event->y);
-      if (sized) w->m_handler->OnSize(event->width, event->height);
-    }
+  static void OnClicked(GtkButton*, gpointer self) { static_cast<GtkWindowImpl*>(self)->NotifyParentCommand(); }
+
+  static gboolean OnForeignButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
+    MouseKind kind;
+    TranslateButtonEvent(widget, event, &kind);
     return FALSE;
   }
 
@@ -299,28 +653,22 @@ class GtkWindowImpl : public Window {
   }
 
   // A child that has a handler consumes its mouse events, as a child window does on Windows; a
-  // disabled child lets them go on to its parent, and so does a label that does not notify
-  // (style 0x0100), as a static control is transparent to the mouse then.
+  // disabled child lets them go on to its parent, and so does a label that does not report
+  // clicks, as a static control is transparent to the mouse then.
   gboolean Consumed() const {
     if (IsTopLevel() || !m_enabled) return FALSE;
-    if (m_params.kind == WindowKind::kLabel && !(m_params.style & 0x0100)) return FALSE;
+    if (m_params.kind == WindowKind::kLabel && !m_params.reportsClicks) return FALSE;
     return TRUE;
   }
 
-  static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer self) {
+  static gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
+    MouseKind kind;
+    if (!TranslateButtonEvent(widget, event, &kind)) return FALSE;
     if (!w->m_handler || !w->IsEnabled()) return FALSE;
     MouseEvent mouse;
     w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
-    bool press = event->type == GDK_BUTTON_PRESS;
-    bool twice = event->type == GDK_2BUTTON_PRESS;
-    if (event->type == GDK_3BUTTON_PRESS) return FALSE;
-    if (event->button == 1)
-      mouse.kind = twice ? MouseKind::kLeftDouble : press ? MouseKind::kLeftDown : MouseKind::kLeftUp;
-    else if (event->button == 3 && !twice)
-      mouse.kind = press ? MouseKind::kRightDown : MouseKind::kRightUp;
-    else
-      return FALSE;
+    mouse.kind = kind;
     gboolean consumed = w->IsTopLevel() ? TRUE : w->Consumed();
     w->m_handler->OnMouse(mouse);
     return consumed;
@@ -388,6 +736,15 @@ class GtkWindowImpl : public Window {
       w->PaintLabel(widget, cr);
       return FALSE;
     }
+    if (w->m_layeredMode) return FALSE;  // a layered dialog shows its surface, not paint
+    if (w->IsTopLevel()) {
+      // The dialog's background is erased with the brush its handler answers.
+      ControlColors colors;
+      const Brush* brush = w->m_handler->OnControlColor(colors);
+      if (brush && !brush->IsHollow())
+        CairoCanvas(cr).Fill({0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)},
+                             ColorFromRef(brush->GetColor()));
+    }
     CairoCanvas canvas(cr);
     w->m_handler->OnPaint(canvas);
     return FALSE;
@@ -400,17 +757,28 @@ class GtkWindowImpl : public Window {
 
   WindowParams m_params;
   WindowHandler* m_handler;
-  Rect m_rect;
+  Rect m_rect;      // where the program put the window, or where it was last seen
+  Rect m_reported;  // what the handler was last told
+  Rect m_actual;    // what the window system last said
+  GdkWindowState m_reportedState = GdkWindowState(0);
+  Point m_frameExtra;  // a framed dialog's frame beyond its client area
   std::u16string m_title;
   GtkWidget* m_widget = nullptr;
   GtkWidget* m_container = nullptr;
+  GtkWindowImpl* m_owner = nullptr;          // a dialog's owner, which its modal run disables
+  GtkWindowImpl* m_defaultButton = nullptr;  // a dialog's push button that Enter presses
   const Font* m_font = nullptr;
+  CursorKind m_cursor = CursorKind::kArrow;
+  bool m_layeredMode = false;
+  cairo_surface_t* m_layered = nullptr;  // the look of a layered dialog, premultiplied
   bool m_enabled = true;  // children only; a dialog uses GTK's sensitivity
   bool m_capture = false;
   bool m_inside = false;  // the pointer is over this child
   Point m_last;           // where it was last seen, in client coordinates
   bool m_hoverRequested = false;
   guint m_hoverSource = 0;
+  guint m_flushSource = 0;
+  guint m_placeSource = 0;
 };
 
 GtkWidget* WidgetOf(const Window* window) {
@@ -426,11 +794,82 @@ WindowHandler* HandlerOf(const Window* window) {
 }
 
 namespace {
+// The event last judged, so that the widgets it bubbles through see one judgement.
+struct Judged {
+  bool valid = false;
+  GdkEventType type = GDK_NOTHING;
+  guint32 time = 0;
+  double rootX = 0, rootY = 0;
+  GdkDevice* device = nullptr;
+  MouseKind kind = MouseKind::kMove;
+  guint button = 0;
+};
+Judged g_judged;
+
+// The last single press, to recognise the second press of a double-click.
+struct LastPress {
+  GtkWidget* widget = nullptr;
+  guint button = 0;
+  guint32 time = 0;
+  double rootX = 0, rootY = 0;
+  bool valid = false;
+};
+LastPress g_lastPress;
+guint g_pressButton[8] = {0, 1, 2, 3, 4, 5, 6, 7};  // what each raw button's last press became
+
+bool IsSecondPress(GtkWidget* widget, const GdkEventButton* event) {
+  if (!g_lastPress.valid || g_lastPress.widget != widget || g_lastPress.button != event->button) return false;
+  gint time = 400, distance = 5;
+  g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
+               &distance, nullptr);
+  guint32 elapsed = event->time - g_lastPress.time;
+  return elapsed <= guint32(time) && std::abs(event->x_root - g_lastPress.rootX) <= distance &&
+         std::abs(event->y_root - g_lastPress.rootY) <= distance;
+}
+}  // namespace
+
+bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* kind) {
+  if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) {
+    if (event->button < 8) event->button = g_pressButton[event->button];
+    return false;
+  }
+  if (g_judged.valid && g_judged.type == event->type && g_judged.time == event->time &&
+      g_judged.rootX == event->x_root && g_judged.rootY == event->y_root && g_judged.device == event->device) {
+    *kind = g_judged.kind;
+    event->button = g_judged.button;
+    return true;
+  }
+  bool press = event->type == GDK_BUTTON_PRESS;
+  guint raw = event->button;
+  if (raw != 1 && raw != 3) return false;
+  MouseKind k;
+  if (press) {
+    bool twice = IsSecondPress(target, event);
+    g_lastPress = {target, raw, event->time, event->x_root, event->y_root, !twice};
+    k = raw == 1 ? (twice ? MouseKind::kLeftDouble : MouseKind::kLeftDown)
+                 : (twice ? MouseKind::kRightDouble : MouseKind::kRightDown);
+  } else {
+    k = raw == 1 ? MouseKind::kLeftUp : MouseKind::kRightUp;
+  }
+  GtkWidget* top = gtk_widget_get_toplevel(target);
+  auto* dialog = top ? static_cast<GtkWindowImpl*>(g_object_get_data(G_OBJECT(top), kWindowKey)) : nullptr;
+  if (IsAlive(dialog) && dialog->handler()) k = dialog->handler()->TranslateMouse(k);
+  event->button = IsLeft(k) ? 1 : 3;
+  if (press) g_pressButton[raw] = event->button;
+  g_judged = {true, event->type, event->time, event->x_root, event->y_root, event->device, k, event->button};
+  *kind = k;
+  return true;
+}
+
+namespace {
 struct ModalRun {
+  const Window* window;
   GMainLoop* loop;
   int code;
+  bool ended;
 };
 std::vector<ModalRun*> g_modalRuns;
+bool g_quitPending = false;  // QuitProgram with no run: the next run ends at once
 }  // namespace
 
 }  // namespace gtk
@@ -439,20 +878,56 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
   return std::make_unique<gtk::GtkWindowImpl>(params, handler);
 }
 
-int RunModal(Window&) {
-  gtk::ModalRun run{g_main_loop_new(nullptr, FALSE), 0};
+int RunModal(Window& window) {
+  auto* self = static_cast<gtk::GtkWindowImpl*>(&window);
+  if (gtk::g_quitPending) {
+    if (gtk::g_modalRuns.empty()) gtk::g_quitPending = false;
+    return -1;
+  }
+  if (self->m_endPending) {
+    self->m_endPending = false;
+    return self->m_endCode;
+  }
+  gtk::GtkWindowImpl* owner = self->owner();
+  bool disabled = owner && owner->IsEnabled();
+  if (disabled) owner->Enable(false);
+  gtk::ModalRun run{&window, g_main_loop_new(nullptr, FALSE), 0, false};
   gtk::g_modalRuns.push_back(&run);
   g_main_loop_run(run.loop);
   gtk::g_modalRuns.pop_back();
   g_main_loop_unref(run.loop);
+  if (disabled && gtk::IsAlive(owner)) owner->Enable(true);
+  // An outer run that was ended while this one ran ends now.
+  if (!gtk::g_modalRuns.empty() && gtk::g_modalRuns.back()->ended) g_main_loop_quit(gtk::g_modalRuns.back()->loop);
   return run.code;
 }
 
-void QuitModal(int code) {
-  if (gtk::g_modalRuns.empty()) return;
-  gtk::ModalRun* run = gtk::g_modalRuns.back();
-  run->code = code;
-  g_main_loop_quit(run->loop);
+void EndModal(Window& window, int code) {
+  auto& runs = gtk::g_modalRuns;
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    gtk::ModalRun* run = *it;
+    if (run->window != &window || run->ended) continue;
+    run->ended = true;
+    run->code = code;
+    if (run == runs.back()) g_main_loop_quit(run->loop);
+    return;
+  }
+  auto* self = static_cast<gtk::GtkWindowImpl*>(&window);
+  self->m_endPending = true;
+  self->m_endCode = code;
+}
+
+void QuitProgram() {
+  if (gtk::g_modalRuns.empty()) {
+    gtk::g_quitPending = true;
+    return;
+  }
+  for (gtk::ModalRun* run : gtk::g_modalRuns) {
+    if (run->ended) continue;
+    run->ended = true;
+    run->code = -1;
+    g_main_loop_quit(run->loop);
+  }
 }
 
 Rect WorkArea() {

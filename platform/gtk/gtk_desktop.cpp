@@ -1,0 +1,183 @@
+// GTK backend: the global hotkey and the web engine's stored data.
+// A hotkey is a passive key grab on the X root window (XGrabKey), once for each state of Caps
+// Lock and Num Lock, since X matches the whole modifier state and Windows ignores those locks;
+// its presses are read in a GDK event filter. Stands on Xlib, GDK's X11 face and WebKitGTK's
+// website-data manager.
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/virtual_keys.h"
+
+// X's headers last: their macros (None, Status, ...) would clobber names above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+#include <webkit2/webkit2.h>
+
+namespace plat {
+
+namespace {
+
+struct Grab {
+  Window* window;
+  int id;
+  uint32_t modifiers;  // as RegisterHotkey took them
+  uint32_t virtualKey;
+  KeyCode keycode;
+  unsigned mask;                // the X modifiers of the combination
+  std::vector<unsigned> locks;  // the lock states grabbed with it
+};
+
+std::vector<Grab>& Grabs() {
+  static std::vector<Grab> grabs;
+  return grabs;
+}
+
+// The X modifier bit that a key symbol's key sets, from the server's modifier map; 0 when that
+// key is no modifier.
+unsigned ModifierMaskOf(Display* display, KeySym keysym) {
+  KeyCode keycode = XKeysymToKeycode(display, keysym);
+  if (!keycode) return 0;
+  unsigned mask = 0;
+  XModifierKeymap* map = XGetModifierMapping(display);
+  if (!map) return 0;
+  for (int modifier = 0; modifier < 8 && !mask; ++modifier)
+    for (int k = 0; k < map->max_keypermod; ++k)
+      if (map->modifiermap[modifier * map->max_keypermod + k] == keycode) {
+        mask = 1u << modifier;
+        break;
+      }
+  XFreeModifiermap(map);
+  return mask;
+}
+
+// The modifiers that Windows would not count: Caps Lock and Num Lock (Mod2 on most servers).
+std::vector<unsigned> LockStates(Display* display) {
+  unsigned numLock = ModifierMaskOf(display, XK_Num_Lock);
+  if (!numLock) numLock = Mod2Mask;
+  return {0, LockMask, numLock, LockMask | numLock};
+}
+
+const unsigned kRelevantModifiers = ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+
+GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
+  auto* event = static_cast<XEvent*>(native);
+  if (event->type != KeyPress) return GDK_FILTER_CONTINUE;
+  const XKeyEvent& key = event->xkey;
+  for (const Grab& grab : Grabs()) {
+    if (grab.keycode != key.keycode || key.window != key.root) continue;
+    bool matches = false;
+    for (unsigned lock : grab.locks) matches = matches || (key.state & (kRelevantModifiers | LockMask)) == (grab.mask | lock);
+    if (!matches) continue;
+    // The handler may register or release hotkeys; nothing of the list is used after it.
+    Window* window = grab.window;
+    int id = grab.id;
+    if (WindowHandler* handler = gtk::HandlerOf(window)) handler->OnHotkey(id);
+    return GDK_FILTER_REMOVE;
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+void Ungrab(Display* display, const Grab& grab) {
+  GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
+  gdk_x11_display_error_trap_push(gdkDisplay);
+  for (unsigned lock : grab.locks) XUngrabKey(display, grab.keycode, grab.mask | lock, DefaultRootWindow(display));
+  XSync(display, False);
+  gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+}
+
+// A window's hotkeys end with it, as on Windows: its handler is gone.
+void OnWindowWidgetDestroyed(GtkWidget*, gpointer window) {
+  auto& grabs = Grabs();
+  GdkDisplay* gdkDisplay = gdk_display_get_default();
+  for (size_t i = 0; i < grabs.size();) {
+    if (grabs[i].window == window) {
+      if (GDK_IS_X11_DISPLAY(gdkDisplay)) Ungrab(GDK_DISPLAY_XDISPLAY(gdkDisplay), grabs[i]);
+      grabs.erase(grabs.begin() + long(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
+  gtk::EnsureInitialised();
+  GdkDisplay* gdkDisplay = gdk_display_get_default();
+  if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return false;
+  // Only the modifiers the program uses are known here; any other bit would silently widen or
+  // narrow the combination.
+  if (modifiers & ~uint32_t(kModAlt | kModControl | kModShift)) return false;
+  auto& grabs = Grabs();
+  for (const Grab& grab : grabs) {
+    if (grab.window == &window && grab.id == id) return false;
+    // One combination belongs to one registration, as on Windows; X would let this client
+    // grab it twice.
+    if (grab.modifiers == modifiers && grab.virtualKey == virtualKey) return false;
+  }
+  unsigned long keysym = gtk::KeysymOfVirtualKey(uint8_t(virtualKey));
+  if (virtualKey > 0xFF || !keysym) return false;
+  Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
+  KeyCode keycode = XKeysymToKeycode(display, keysym);
+  if (!keycode) return false;
+
+  Grab grab{&window, id, modifiers, virtualKey, keycode, 0, LockStates(display)};
+  if (modifiers & kModShift) grab.mask |= ShiftMask;
+  if (modifiers & kModControl) grab.mask |= ControlMask;
+  if (modifiers & kModAlt) {
+    unsigned alt = ModifierMaskOf(display, XK_Alt_L);
+    grab.mask |= alt ? alt : Mod1Mask;
+  }
+
+  // Another client holding any of the states answers BadAccess. The trap keeps the error from
+  // GDK's handler (which would end the process); the grabs of the other states that did succeed
+  // are taken back, so that a refused combination leaves nothing behind.
+  ::Window root = DefaultRootWindow(display);
+  gdk_x11_display_error_trap_push(gdkDisplay);
+  for (unsigned lock : grab.locks) XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
+  XSync(display, False);
+  if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
+    Ungrab(display, grab);
+    return false;
+  }
+
+  static bool filterInstalled = false;
+  if (!filterInstalled) {
+    filterInstalled = true;
+    gdk_window_add_filter(nullptr, OnXEvent, nullptr);
+  }
+  GtkWidget* widget = gtk::WidgetOf(&window);
+  if (widget && !g_object_get_data(G_OBJECT(widget), "velmora-hotkeys")) {
+    g_object_set_data(G_OBJECT(widget), "velmora-hotkeys", &window);
+    g_signal_connect(widget, "destroy", G_CALLBACK(OnWindowWidgetDestroyed), &window);
+  }
+  grabs.push_back(grab);
+  return true;
+}
+
+void UnregisterHotkey(Window& window, int id) {
+  auto& grabs = Grabs();
+  for (auto it = grabs.begin(); it != grabs.end(); ++it) {
+    if (it->window != &window || it->id != id) continue;
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    if (gdkDisplay && GDK_IS_X11_DISPLAY(gdkDisplay)) Ungrab(GDK_DISPLAY_XDISPLAY(gdkDisplay), *it);
+    grabs.erase(it);
+    return;
+  }
+}
+
+void ClearInternetCache() {
+  gtk::EnsureInitialised();
+  // Every web view of the program lives in the default web context, so its data manager holds
+  // all their cookies and caches. The clean-up runs on; nobody waits for it, as on Windows.
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+  webkit_website_data_manager_clear(
+      manager,
+      WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+                             WEBKIT_WEBSITE_DATA_MEMORY_CACHE),
+      0, nullptr, nullptr, nullptr);
+}
+
+}  // namespace plat
