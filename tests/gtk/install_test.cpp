@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "support/registry_bytes.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -90,16 +91,6 @@ class InstallOnLinux : public ::testing::Test {
   std::string m_home;
 };
 
-std::vector<uint8_t> Utf16WithTerminator(const std::string& utf8) {
-  std::vector<uint8_t> bytes;
-  for (char16_t unit : plat::FromUtf8(utf8)) {
-    bytes.push_back(uint8_t(unit & 0xFF));
-    bytes.push_back(uint8_t(unit >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
-}
 
 TEST_F(InstallOnLinux, SpecialFoldersFollowTheXdgRules) {
   std::u16string path;
@@ -250,7 +241,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   for (const auto& v : values) {
     SCOPED_TRACE(T(v.name));
     ASSERT_TRUE(Text(uninstallKey, v.name, &bytes));
-    EXPECT_EQ(bytes, Utf16WithTerminator(v.text));
+    EXPECT_EQ(bytes, Utf16WithTerminator(U(v.text)));
   }
 
   // Second run: the user deleted both shortcuts, an older copy is in place, a value changed.
@@ -266,7 +257,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   EXPECT_TRUE(Exists(desktopLink)) << "a deleted desktop shortcut is made again";
   EXPECT_FALSE(Exists(menuLink)) << "a shortcut deleted from the menu folder is not";
   ASSERT_TRUE(Text(uninstallKey, u"DisplayName", &bytes));
-  EXPECT_EQ(bytes, Utf16WithTerminator("Velmora"));
+  EXPECT_EQ(bytes, Utf16WithTerminator(u"Velmora"));
 
   // Removal with another file in the menu folder keeps the folder with that file.
   WriteFile(menu + "/notes.txt", "mine");
