@@ -18,17 +18,11 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "support/read_file.h"
 #include "support/registry_bytes.h"
 #include "support/scoped_env.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Waits until the file holds that many whole lines: what a launched program writes, written.
 bool WaitForLines(const std::string& path, int lines) {

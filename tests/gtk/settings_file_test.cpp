@@ -11,17 +11,11 @@
 #include "install/settings_store.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/registry.h"
+#include "support/read_file.h"
 #include "support/scoped_env.h"
 #include "support/settings_rules.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A config folder of the test's own, which the settings file goes into.
 struct ConfigFolder {
