@@ -15,8 +15,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
   timeout 120 /usr/lib/wine/wineserver64 -w
 fi
-timeout "${WINE_RUN_TIMEOUT:-300}" /usr/lib/wine/wine64 "$@"
+# The program runs as a child that this script waits for, so that whoever started this script
+# can end the program by this script's pid alone.
+exec 3<&0
+timeout "${WINE_RUN_TIMEOUT:-300}" /usr/lib/wine/wine64 "$@" <&3 &
+child=$!
+trap 'kill "$child" 2>/dev/null' TERM INT HUP
+wait "$child"
 rc=$?
+# A signal ends the wait early; the program's own end is what counts.
+while kill -0 "$child" 2>/dev/null; do
+  wait "$child"
+  rc=$?
+done
 if [ -n "$own" ]; then
   timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
   rm -rf "$own"

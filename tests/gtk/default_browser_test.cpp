@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include "app/portal_links.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ TEST(DefaultBrowser, AddressReachesXdgOpenAsOneArgument) {
            << log << "'\n";
   }
   ASSERT_EQ(chmod((dir + "/xdg-open").c_str(), 0755), 0);
-  std::string path = dir + ":" + (getenv("PATH") ? getenv("PATH") : "");
-  setenv("PATH", path.c_str(), 1);
+  ScopedEnv path("PATH", dir + ":" + (getenv("PATH") ? getenv("PATH") : ""));
 
   OpenInDefaultBrowser(OfficialSiteAddress());
   WaitForFile(log, 1);

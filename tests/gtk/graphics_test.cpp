@@ -39,8 +39,10 @@ int OpenFiles() {
 
 }  // namespace
 
+// A file kept per load would show as thousands after the rounds; the few that GLib's own worker
+// threads may open meanwhile (after an earlier test launched programs) are no leak of ours.
 std::vector<Counter> ProcessUsage() {
-  return {{"resident KB", ResidentKb(), 32 * 1024}, {"open files", OpenFiles(), 0}};
+  return {{"resident KB", ResidentKb(), 32 * 1024}, {"open files", OpenFiles(), 64}};
 }
 
 }  // namespace graphics_cases

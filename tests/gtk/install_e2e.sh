@@ -4,6 +4,7 @@
 # with /uninst removes everything, shows its message, and its file disappears only after it ends.
 set -u
 build=$1
+src=$2
 shots=$build/screenshots; mkdir -p "$shots"
 home=$(mktemp -d /tmp/velmora-install.XXXXXX)
 pids=()
@@ -49,9 +50,10 @@ uninstall_from_copy() {
   win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
   check "the message box appears ($1)" '[ -n "$win" ]'
   check "its caption" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" = "卸载程序" ]'
+  # The program answers with its box up: it runs, and has handled what came before.
+  check "the program answers with its message up ($1)" 'python3 "$src/tests/support/xping.py" "$win" 1 10'
   import -window root "$shots/install-uninstall-$1.png"
-  sleep 1
-  check "the program file stays while the program runs ($1)" '[ -f "$copy" ]'
+  check "the program file stays while the program runs ($1)" 'kill -0 $pid 2>/dev/null && [ -f "$copy" ]'
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --window "$win" Return
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -74,9 +76,11 @@ check "the menu folder stays with the user's file only" '[ "$(ls -A "$menu")" = 
 mkdir -p "$home/w"
 odd="$home/w/a b \$(touch pwned) * \"q\" 'x' ;& %s \\"
 touch "$odd" "$home/w/a" "$home/w/b"
-(cd "$home/w" && exec "$probe" delete "$odd" 1500 > "$home/probe.out") & pid=$!; pids+=($pid)
-sleep 0.7
-check "odd name: kept while the program runs" '[ "$(cat "$home/probe.out")" = started ] && [ -f "$odd" ]'
+(cd "$home/w" && exec "$probe" delete "$odd" "$home/go" > "$home/probe.out") & pid=$!; pids+=($pid)
+wait_started() { for _ in $(seq 100); do [ "$(cat "$home/probe.out")" = started ] && return 0; sleep 0.1; done; return 1; }
+check "odd name: the deletion is started" 'wait_started'
+check "odd name: kept while the program runs" 'kill -0 $pid 2>/dev/null && [ -f "$odd" ]'
+touch "$home/go"
 wait "$pid"
 check "odd name: deleted after it ended" 'wait_gone "$odd"'
 check "odd name: nothing else touched, nothing run" '[ -f "$home/w/a" ] && [ -f "$home/w/b" ] && [ ! -e "$home/w/pwned" ] && [ "$(ls -A "$home/w" | wc -l)" = 2 ]'

@@ -1,8 +1,8 @@
 // Drives installation from a real process for the end-to-end script, since a normal start of the
 // program does not install yet:
 //   install_probe install 0|1       SelfInstall(alreadyInstalled), prints "installed 1|0"
-//   install_probe delete PATH MS    starts the deletion of PATH, prints "started", lives MS more
-//                                   milliseconds, then ends
+//   install_probe delete PATH GO    starts the deletion of PATH, prints "started", and ends once
+//                                   the file GO exists (the script's word), or after a minute
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
     plat::ResumeAtIdlePriority(process);
     std::printf("started\n");
     std::fflush(stdout);
-    usleep(useconds_t(std::atoi(argv[3])) * 1000);
+    for (int i = 0; i < 6000 && access(argv[3], F_OK) != 0; ++i) usleep(10000);
     return 0;
   }
-  std::fprintf(stderr, "usage: install_probe install 0|1 | delete PATH MS\n");
+  std::fprintf(stderr, "usage: install_probe install 0|1 | delete PATH GO\n");
   return 1;
 }

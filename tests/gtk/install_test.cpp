@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "install/self_install.h"
@@ -18,14 +20,21 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "support/read_file.h"
+#include "support/registry_bytes.h"
+#include "support/scoped_env.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// Waits until the file holds that many whole lines: what a launched program writes, written.
+bool WaitForLines(const std::string& path, int lines) {
+  gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  for (;;) {
+    std::string text = ReadAll(path);
+    if (std::count(text.begin(), text.end(), '\n') >= lines) return true;
+    if (g_get_monotonic_time() > end) return false;
+    g_usleep(20000);
+  }
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -50,21 +59,14 @@ class InstallOnLinux : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/velmora-install-XXXXXX";
     m_home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-      const char* value = getenv(name);
-      m_saved.push_back({name, value ? value : "", value != nullptr});
-    }
-    setenv("HOME", m_home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
+    m_env.emplace_back(new ScopedEnv("HOME", m_home));
+    m_env.emplace_back(new ScopedEnv("XDG_DATA_HOME", m_home + "/data"));
+    m_env.emplace_back(new ScopedEnv("XDG_CONFIG_HOME", m_home + "/config"));
     mkdir((m_home + "/Desktop").c_str(), 0755);
     ForgetProgramFileName();
   }
   void TearDown() override {
-    for (const auto& saved : m_saved) {
-      if (saved.set) setenv(saved.name, saved.value.c_str(), 1);
-      else unsetenv(saved.name);
-    }
+    m_env.clear();
     std::string command = "rm -rf '" + m_home + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
@@ -81,25 +83,10 @@ class InstallOnLinux : public ::testing::Test {
     return ok;
   }
 
-  struct Saved {
-    const char* name;
-    std::string value;
-    bool set;
-  };
-  std::vector<Saved> m_saved;
+  std::vector<std::unique_ptr<ScopedEnv>> m_env;
   std::string m_home;
 };
 
-std::vector<uint8_t> Utf16WithTerminator(const std::string& utf8) {
-  std::vector<uint8_t> bytes;
-  for (char16_t unit : plat::FromUtf8(utf8)) {
-    bytes.push_back(uint8_t(unit & 0xFF));
-    bytes.push_back(uint8_t(unit >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
-}
 
 TEST_F(InstallOnLinux, SpecialFoldersFollowTheXdgRules) {
   std::u16string path;
@@ -191,8 +178,7 @@ TEST_F(InstallOnLinux, ShortcutsLaunchTheirTargetWithItsArguments) {
   GError* error = nullptr;
   ASSERT_TRUE(g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error)) << (error ? error->message : "");
   g_object_unref(app);
-  for (int i = 0; i < 100 && ReadAll(out).find('\n') == std::string::npos; ++i) g_usleep(50000);
-  g_usleep(100000);
+  ASSERT_TRUE(WaitForLines(out, 3)) << ReadAll(out);
   EXPECT_EQ(ReadAll(out), target + "\n1\n/uninst\n");
 
   // Without arguments, and saved again over the old one.
@@ -202,7 +188,7 @@ TEST_F(InstallOnLinux, ShortcutsLaunchTheirTargetWithItsArguments) {
   ASSERT_NE(app, nullptr);
   ASSERT_TRUE(g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, nullptr));
   g_object_unref(app);
-  for (int i = 0; i < 100 && ReadAll(out).find("\n0\n") == std::string::npos; ++i) g_usleep(50000);
+  ASSERT_TRUE(WaitForLines(out, 3)) << ReadAll(out);
   EXPECT_EQ(ReadAll(out), target + "\n0\n\n");
 
   EXPECT_FALSE(plat::SaveShortcut(U(m_home + "/no/folder/x.desktop"), U(target), nullptr));
@@ -251,7 +237,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   for (const auto& v : values) {
     SCOPED_TRACE(T(v.name));
     ASSERT_TRUE(Text(uninstallKey, v.name, &bytes));
-    EXPECT_EQ(bytes, Utf16WithTerminator(v.text));
+    EXPECT_EQ(bytes, Utf16WithTerminator(U(v.text)));
   }
 
   // Second run: the user deleted both shortcuts, an older copy is in place, a value changed.
@@ -267,7 +253,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   EXPECT_TRUE(Exists(desktopLink)) << "a deleted desktop shortcut is made again";
   EXPECT_FALSE(Exists(menuLink)) << "a shortcut deleted from the menu folder is not";
   ASSERT_TRUE(Text(uninstallKey, u"DisplayName", &bytes));
-  EXPECT_EQ(bytes, Utf16WithTerminator("Velmora"));
+  EXPECT_EQ(bytes, Utf16WithTerminator(u"Velmora"));
 
   // Removal with another file in the menu folder keeps the folder with that file.
   WriteFile(menu + "/notes.txt", "mine");

@@ -5,30 +5,24 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "install/settings_store.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/registry.h"
+#include "support/read_file.h"
+#include "support/scoped_env.h"
 #include "support/settings_rules.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A config folder of the test's own, which the settings file goes into.
 struct ConfigFolder {
   void SetUp() {
     char pattern[] = "/tmp/velmora-settings-XXXXXX";
     dir = mkdtemp(pattern);
-    m_saved = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
-    m_hadSaved = getenv("XDG_CONFIG_HOME") != nullptr;
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    m_env.reset(new ScopedEnv("XDG_CONFIG_HOME", dir));
     file = plat::gtk::SettingsFilePath();
     ASSERT_EQ(file, dir + "/velmora/settings");
   }
@@ -36,16 +30,12 @@ struct ConfigFolder {
     plat::gtk::g_settingsBeforeReplace = nullptr;
     std::string command = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    if (m_hadSaved)
-      setenv("XDG_CONFIG_HOME", m_saved.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
+    m_env.reset();
   }
   std::string dir, file;
 
  private:
-  std::string m_saved;
-  bool m_hadSaved = false;
+  std::unique_ptr<ScopedEnv> m_env;
 };
 
 ConfigFolder g_rulesFolder;

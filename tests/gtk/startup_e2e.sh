@@ -4,6 +4,7 @@
 # second, independent launcher.
 set -u
 build=$1
+src=$2
 shots=$build/screenshots; mkdir -p "$shots"
 home=$(mktemp -d /tmp/velmora-startup.XXXXXX)
 pids=()
@@ -23,7 +24,8 @@ check "centred on the work area" '[ $(( (sw - WIDTH) / 2 - X )) -ge -1 ] && [ $(
 
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" Escape Return KP_Enter
-sleep 0.5
+# Its answer comes after it has handled the keys, which reached it first.
+check "the launcher answers after the keys" 'python3 "$src/tests/support/xping.py" "$win" 1 10'
 check "Esc and Enter leave the launcher open" 'kill -0 ${pids[0]} 2>/dev/null && xdotool search --onlyvisible --pid ${pids[0]} >/dev/null'
 
 "$build/velmora" & pids+=($!)

@@ -1,15 +1,14 @@
-// The web view on the real GTK backend: WebKit pages served on loopback by a small server in
-// this process that logs every request, the document host's decisions seen on screen, the
-// external object seen by page scripts, and the pre-navigation event with its cancel flag.
+// The web view on the real GTK backend: WebKit pages served on loopback by the tests' own server
+// (support/loopback_server.h), which logs every request with its headers, the document host's
+// decisions seen on screen, the external object seen by page scripts, and the pre-navigation
+// event with its cancel flag.
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 
 #include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "browser/custom_occ_manager.h"
@@ -19,10 +18,14 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/text.h"
+#include "support/external_names.h"
+#include "support/header_case.h"
+#include "support/loopback_server.h"
+#include "support/recording_events.h"
 
 namespace {
 
-// ---------------------------------------------------------------- the page server
+// ---------------------------------------------------------------- the pages
 
 const std::map<std::string, std::string>& Pages() {
   static const std::map<std::string, std::string> pages = {
@@ -36,13 +39,20 @@ const std::map<std::string, std::string>& Pages() {
        "<script>var early;try{early=String(window.external.xxyyzz)}catch(e){early='threw'}</script>"
        "frame</body></html>"},
       {"/plain.html", "<!doctype html><html><body style='margin:0;background:#00ff00'></body></html>"},
+      // Counts what reaches the page, so that a test knows its input arrived before judging what
+      // the screen shows.
+      {"/green.html",
+       "<!doctype html><html><body style='margin:0;background:#00ff00'>"
+       "<script>var menus=0,downs=0;document.addEventListener('contextmenu',function(){menus++});"
+       "document.addEventListener('mousedown',function(e){if(e.button==0)downs++});</script></body></html>"},
       {"/buttons.html",
        "<!doctype html><html><body style='margin:0;background:#00ff00;width:100vw;height:100vh'>"
        "<script>var presses=[];document.addEventListener('mousedown',function(e){presses.push(e.button)});"
        "document.addEventListener('contextmenu',function(e){e.preventDefault()});</script></body></html>"},
       {"/big.html",
        "<!doctype html><html><body style='margin:0;background:#ff0000'>"
-       "<div style='width:3000px;height:3000px;background:#ff0000'></div></body></html>"},
+       "<div style='width:3000px;height:3000px;background:#ff0000'></div>"
+       "<script>var moves=0;document.addEventListener('mousemove',function(){moves++});</script></body></html>"},
       {"/input.html",
        "<!doctype html><html><body style='margin:0;background:#ffffff'>"
        "<input id='i' style='width:300px;font-size:20px' autofocus>"
@@ -52,91 +62,6 @@ const std::map<std::string, std::string>& Pages() {
   };
   return pages;
 }
-
-class PageServer {
- public:
-  PageServer() {
-    m_service = g_threaded_socket_service_new(4);
-    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-    GSocketAddress* effective = nullptr;
-    g_socket_listener_add_address(G_SOCKET_LISTENER(m_service), address, G_SOCKET_TYPE_STREAM,
-                                  G_SOCKET_PROTOCOL_TCP, nullptr, &effective, nullptr);
-    m_port = effective ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(effective)) : 0;
-    if (effective) g_object_unref(effective);
-    g_object_unref(address);
-    g_object_unref(loopback);
-    g_signal_connect(m_service, "run", G_CALLBACK(OnRun), this);
-    g_socket_service_start(G_SOCKET_SERVICE(m_service));
-  }
-  ~PageServer() {
-    g_socket_service_stop(G_SOCKET_SERVICE(m_service));
-    g_socket_listener_close(G_SOCKET_LISTENER(m_service));
-    g_object_unref(m_service);
-  }
-
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-  std::vector<std::string> Log() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_log;
-  }
-  int Count(const std::string& path) {
-    int n = 0;
-    for (const std::string& p : Log()) n += p == path;
-    return n;
-  }
-  bool Saw(const std::string& part) {
-    for (const std::string& p : Log())
-      if (p.find(part) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  // Runs on a service thread for each connection: one request, one answer.
-  static gboolean OnRun(GThreadedSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
-    auto* server = static_cast<PageServer*>(self);
-    GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
-    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-    std::string request;
-    char buffer[1024];
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-      gssize n = g_input_stream_read(in, buffer, sizeof buffer, nullptr, nullptr);
-      if (n <= 0) break;
-      request.append(buffer, size_t(n));
-    }
-    size_t sp1 = request.find(' ');
-    size_t sp2 = sp1 == std::string::npos ? std::string::npos : request.find(' ', sp1 + 1);
-    if (sp2 == std::string::npos) return TRUE;
-    std::string target = request.substr(sp1 + 1, sp2 - sp1 - 1);
-    {
-      std::lock_guard<std::mutex> lock(server->m_mutex);
-      server->m_log.push_back(target);
-    }
-    std::string path = target.substr(0, target.find('?'));
-    if (path == "/redirect") {
-      std::string answer = "HTTP/1.1 302 Found\r\nLocation: /cancelme-redirected.html"
-                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      g_output_stream_write_all(out, answer.data(), answer.size(), nullptr, nullptr, nullptr);
-      g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-      return TRUE;
-    }
-    auto page = Pages().find(path);
-    std::string body = page != Pages().end() ? page->second
-                                             : "<!doctype html><html><body style='background:#00ff00'>" + path +
-                                                   "</body></html>";
-    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
-                         "Connection: close\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\n\r\n" + body;
-    g_output_stream_write_all(out, answer.data(), answer.size(), nullptr, nullptr, nullptr);
-    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-    return TRUE;
-  }
-
-  GSocketService* m_service = nullptr;
-  uint16_t m_port = 0;
-  std::mutex m_mutex;
-  std::vector<std::string> m_log;
-};
 
 // ---------------------------------------------------------------- helpers
 
@@ -150,8 +75,9 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
   return true;
 }
 
-void Pump(int ms) {
-  WaitFor([] { return false; }, ms);
+// Handles what is pending now, without waiting for anything to come.
+void Drain() {
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }
 
 // Runs a script in the top page and gives its value as a string, or "ERROR: ..." when it
@@ -220,6 +146,17 @@ int PixelsOtherThan(GdkPixbuf* shot, int r, int g, int b) {
   return other;
 }
 
+// Whether the screen inside `rect` shows only that colour; the shot stays under the build
+// folder for a look after a failure.
+bool OnlyColourShown(const plat::Rect& rect, int r, int g, int b, const std::string& name) {
+  Drain();
+  GdkPixbuf* shot = Screenshot(rect, name);
+  if (!shot) return false;
+  int other = PixelsOtherThan(shot, r, g, b);
+  g_object_unref(shot);
+  return other == 0;
+}
+
 bool AnyPopupShown() {
   bool shown = false;
   GList* all = gtk_window_list_toplevels();
@@ -234,26 +171,6 @@ bool AnyPopupShown() {
 
 std::u16string U(const std::string& text) { return plat::FromUtf8(text); }
 
-class RecordingEvents : public IWebExplorerEvents {
- public:
-  void OnBeforeNavigate2(const std::u16string& url, bool* cancel) override {
-    std::string address = plat::ToUtf8(url);
-    seen.push_back(address);
-    startedFalse = startedFalse && !*cancel;
-    onGuiThread = onGuiThread && std::this_thread::get_id() == guiThread;
-    *cancel = address.find("cancelme") != std::string::npos;
-  }
-  bool Saw(const std::string& part) const {
-    for (const std::string& s : seen)
-      if (s.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> seen;
-  bool startedFalse = true;
-  bool onGuiThread = true;
-  std::thread::id guiThread = std::this_thread::get_id();
-};
-
 // A dialog at a fixed place on the screen with one browser filling the given rectangle, on a
 // site of the installed manager (or on a plain one, to show what the host changes).
 class WebViewTest : public ::testing::Test {
@@ -261,6 +178,8 @@ class WebViewTest : public ::testing::Test {
   static constexpr int kLeft = 100, kTop = 80, kWidth = 480, kHeight = 360;
 
   void SetUp() override {
+    ASSERT_TRUE(m_server.Listening());
+    m_server.AddRedirect("/redirect", "/cancelme-redirected.html");
     plat::gtk::EnsureInitialised();
     m_savedManager = ControlContainerManager();
     EnableControlContainer(&m_manager);
@@ -268,7 +187,7 @@ class WebViewTest : public ::testing::Test {
   void TearDown() override {
     m_browser.DestroyWindow();
     m_window.reset();
-    Pump(100);
+    Drain();
     EnableControlContainer(m_savedManager);
   }
 
@@ -312,7 +231,7 @@ class WebViewTest : public ::testing::Test {
     }
   };
 
-  PageServer m_server;
+  LoopbackServer m_server{Pages()};
   DialogKeys m_dialog;
   CImpIDispatch m_external;
   CCustomOccManager m_manager{[this] { return &m_external; }};
@@ -328,18 +247,14 @@ class WebViewTest : public ::testing::Test {
 // (Run inside the page's engine: a script context of the program's own process would set up
 // the engine there too, which the web view does not expect.)
 TEST_F(WebViewTest, ThePageScriptAgreesWithTheNameRuleAndAnswersLikeTheObject) {
-  const char16_t* names[] = {u"xxyyzz", u"xxy", u"xxyanything", u"xxyab", u"\uff58\uff58\uff59\uff59\uff5a\uff5a",
-                             u"\uff58x\uff59", u"xx\uff59", u"XXYYZZ", u"xXy", u"\uff38\uff58\uff59", u"xxz", u"xx",
-                             u"x", u"", u" xxy", u"\u3000xxy", u"\u1e8bxy", u"xx\u3000", u"toString", u"then",
-                             u"constructor", u"__proto__", u"valueOf", u"\u3000\uff58\uff58\uff59"};
   Open(false);
   ASSERT_TRUE(Load("/plain.html"));
   std::string setup = "window.rule=" + ExternalMemberRuleScript() + ";window.object=" +
                       CImpIDispatch().PageScriptObject() +
                       ";window.read=function(n){try{return 'value:'+object[n]}catch(e){return 'threw:'+e.name}};1";
   ASSERT_EQ(Eval(View(), setup), "1");
-  for (const char16_t* name : names) {
-    std::u16string text = name;
+  for (const ExternalNameCase& c : kExternalNameCases) {
+    std::u16string text = c.name;
     std::string literal = "\"";
     for (char16_t c : text) {
       char unit[8];
@@ -347,7 +262,8 @@ TEST_F(WebViewTest, ThePageScriptAgreesWithTheNameRuleAndAnswersLikeTheObject) {
       literal += unit;
     }
     literal += "\"";
-    bool member = IsExternalMemberName(text);
+    bool member = c.member;
+    EXPECT_EQ(IsExternalMemberName(text), member) << plat::ToUtf8(text);
     EXPECT_EQ(Eval(View(), "String(rule(" + literal + "))"), member ? "true" : "false") << plat::ToUtf8(text);
     EXPECT_EQ(Eval(View(), "read(" + literal + ")"), member ? "value:Wibble" : "threw:TypeError")
         << plat::ToUtf8(text);
@@ -388,8 +304,9 @@ TEST_F(WebViewTest, PagesSeeTheExternalObjectInTheTopPageAndInAFrame) {
 TEST_F(WebViewTest, APlainSiteGivesPagesNoExternalObjectOfOurs) {
   Open(false);
   ASSERT_TRUE(Load("/top.html"));
-  EXPECT_NE(Eval(View(), "String(early)"), "Wibble");
-  EXPECT_NE(Eval(View(), "String(window.external && window.external.xxyyzz)"), "Wibble");
+  // The engine has no window.external of its own: reading the member throws.
+  EXPECT_EQ(Eval(View(), "String(early)"), "threw");
+  EXPECT_EQ(Eval(View(), "String(window.external)"), "undefined");
 }
 
 TEST_F(WebViewTest, BeforeNavigate2ComesForTheTopPageAndFramesAndCancelKeepsTheRequestFromTheServer) {
@@ -437,8 +354,8 @@ TEST_F(WebViewTest, BeforeNavigate2ComesForTheTopPageAndFramesAndCancelKeepsTheR
   ASSERT_TRUE(WaitFor([&] { return m_events.Saw("cancelme-api"); }));
   ASSERT_TRUE(Load("/plain.html"));
   EXPECT_FALSE(m_server.Saw("cancelme"));
-  EXPECT_TRUE(m_events.startedFalse) << "the cancel flag starts false";
-  EXPECT_TRUE(m_events.onGuiThread);
+  EXPECT_TRUE(m_events.AllStartedFalse()) << "the cancel flag starts false";
+  EXPECT_TRUE(m_events.allOnGuiThread);
 }
 
 TEST_F(WebViewTest, RefreshLoadsThePageFromTheServerAgain) {
@@ -453,9 +370,21 @@ TEST_F(WebViewTest, RefreshLoadsThePageFromTheServerAgain) {
 
 TEST_F(WebViewTest, NavigateSendsTheHeadersArgument) {
   Open();
+  plat::Variant headers = TwoHeaderLines();
+  m_browser.Navigate(U(m_server.Base() + "/plain.html?headers"), nullptr, nullptr, nullptr, &headers);
+  ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/plain.html?headers"); }));
+  ExpectTwoHeaderLines(m_server, "/plain.html?headers");
+
+  // Four pointers to one empty value, as the hand-off passes them: the page loads, with no
+  // header of ours.
   plat::Variant empty;
   m_browser.Navigate(U(m_server.Base() + "/plain.html?empty"), &empty, &empty, &empty, &empty);
-  EXPECT_TRUE(WaitFor([&] { return m_server.Saw("/plain.html?empty"); }));
+  ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/plain.html?empty"); }));
+  LoopbackServer::Request request;
+  ASSERT_TRUE(m_server.Find("/plain.html?empty", &request));
+  bool found = true;
+  request.Header("X-Velmora-One", &found);
+  EXPECT_FALSE(found);
 }
 
 TEST_F(WebViewTest, TheViewFillsTheRectangleItIsGivenAndFollowsMoves) {
@@ -481,27 +410,27 @@ TEST_F(WebViewTest, ARightClickShowsNoMenu) {
   for (bool custom : {false, true}) {
     SCOPED_TRACE(custom ? "custom site" : "plain site");
     Open(custom);
-    ASSERT_TRUE(Load("/plain.html"));
-    Pump(500);
+    ASSERT_TRUE(Load("/green.html"));
+    const plat::Rect area = {kLeft, kTop, kWidth, kHeight};
+    const std::string name = custom ? "webview-right-click" : "webview-right-click-plain";
+    ASSERT_TRUE(WaitFor([&] { return OnlyColourShown(area, 0, 255, 0, name); })) << "the green page on screen";
     Spawn("xdotool mousemove " + std::to_string(kLeft + 200) + " " + std::to_string(kTop + 150) + " click 3");
-    bool shown = WaitFor([] { return AnyPopupShown(); }, custom ? 1500 : 5000);
-    Pump(300);
-    GdkPixbuf* shot = Screenshot({kLeft, kTop, kWidth, kHeight}, custom ? "webview-right-click" : "webview-right-click-plain");
-    ASSERT_NE(shot, nullptr);
-    int other = PixelsOtherThan(shot, 0, 255, 0);
-    g_object_unref(shot);
+    ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(menus)") == "1"; })) << "the right click reached the page";
     if (custom) {
-      EXPECT_FALSE(shown);
-      EXPECT_EQ(other, 0) << "the page is all green: no menu over it";
+      // A left click after it reaches the page only when no menu took the pointer.
+      Spawn("xdotool click 1");
+      EXPECT_TRUE(WaitFor([&] { return Eval(View(), "String(downs)") == "1"; })) << "a menu took the click";
+      EXPECT_FALSE(AnyPopupShown());
+      EXPECT_TRUE(OnlyColourShown(area, 0, 255, 0, name)) << "the page is all green: no menu over it";
     } else {
-      EXPECT_TRUE(shown) << "the engine's own menu, which our site turns off";
-      EXPECT_GT(other, 0);
+      EXPECT_TRUE(WaitFor([] { return AnyPopupShown(); })) << "the engine's own menu, which our site turns off";
+      EXPECT_TRUE(WaitFor([&] { return !OnlyColourShown(area, 0, 255, 0, name); })) << "the menu on screen";
       Spawn("xdotool key Escape");
-      WaitFor([] { return !AnyPopupShown(); }, 2000);
+      EXPECT_TRUE(WaitFor([] { return !AnyPopupShown(); }));
     }
     m_browser.DestroyWindow();
     m_window.reset();
-    Pump(200);
+    Drain();
   }
 }
 
@@ -513,13 +442,14 @@ TEST_F(WebViewTest, ADialogThatMakesRightPressesLeftOnesDoesSoForThePage) {
     m_dialog.rightIsLeft = translate;
     Open(false);
     ASSERT_TRUE(Load("/buttons.html"));
-    Pump(300);
+    ASSERT_TRUE(WaitFor([&] { return OnlyColourShown({kLeft, kTop, kWidth, kHeight}, 0, 255, 0, "webview-buttons"); }))
+        << "the green page on screen";
     Spawn("xdotool mousemove " + std::to_string(kLeft + 200) + " " + std::to_string(kTop + 150) + " click 3");
     ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(presses.length)") == "1"; }, 5000));
     EXPECT_EQ(Eval(View(), "String(presses[0])"), translate ? "0" : "2");
     m_browser.DestroyWindow();
     m_window.reset();
-    Pump(200);
+    Drain();
   }
   m_dialog.rightIsLeft = false;
 }
@@ -531,21 +461,25 @@ TEST_F(WebViewTest, ContentLargerThanTheViewShowsNoScrollBars) {
     SCOPED_TRACE(custom ? "custom site" : "plain site");
     Open(custom);
     ASSERT_TRUE(Load("/big.html"));
+    const plat::Rect area = {kLeft, kTop, kWidth, kHeight};
+    const std::string name = custom ? "webview-scroll" : "webview-scroll-plain";
+    // The pointer over the corner, where overlay scroll bars show themselves.
     Spawn("xdotool mousemove " + std::to_string(kLeft + kWidth - 5) + " " + std::to_string(kTop + kHeight - 5));
-    Pump(800);
-    GdkPixbuf* shot = Screenshot({kLeft, kTop, kWidth, kHeight}, custom ? "webview-scroll" : "webview-scroll-plain");
-    ASSERT_NE(shot, nullptr);
-    int other = PixelsOtherThan(shot, 255, 0, 0);
-    g_object_unref(shot);
+    ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(moves>0)") == "true"; })) << "the pointer reached the page";
     if (custom) {
-      EXPECT_EQ(other, 0) << "all red: no scroll bars and no border";
+      // The page has drawn two frames since the pointer came: scroll bars would be in them.
+      Eval(View(), "window.drawn=false;requestAnimationFrame(function(){requestAnimationFrame(function(){drawn=true})});1");
+      ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(drawn)") == "true"; }));
+      EXPECT_TRUE(WaitFor([&] { return OnlyColourShown(area, 255, 0, 0, name); }))
+          << "all red: no scroll bars and no border";
       EXPECT_EQ(Eval(View(), "window.scrollTo(0,500);String(window.scrollY)"), "500");
     } else {
-      EXPECT_GT(other, 0) << "the engine's scroll bars, which our site turns off";
+      EXPECT_TRUE(WaitFor([&] { return !OnlyColourShown(area, 255, 0, 0, name); }))
+          << "the engine's scroll bars, which our site turns off";
     }
     m_browser.DestroyWindow();
     m_window.reset();
-    Pump(200);
+    Drain();
   }
 }
 
@@ -554,12 +488,14 @@ TEST_F(WebViewTest, KeysTypedIntoAPageArriveInThePage) {
   ASSERT_TRUE(Load("/input.html"));
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(View()));
   gtk_window_present(GTK_WINDOW(top));
-  Pump(300);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(top) && gtk_widget_get_window(top); }));
   unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(top));
-  Spawn("xdotool windowfocus --sync " + std::to_string(xid));
+  ASSERT_TRUE(Spawn("timeout 10 xdotool windowfocus --sync " + std::to_string(xid)));
   m_browser.SetFocus();
   Eval(View(), "document.getElementById('i').focus();1");
-  Pump(300);
+  ASSERT_TRUE(WaitFor([&] {
+    return Eval(View(), "String(document.hasFocus()&&document.activeElement.id=='i')") == "true";
+  })) << "the input field has the keyboard";
   Spawn("xdotool type --delay 30 'Hello xy 42'");
   EXPECT_TRUE(WaitFor([&] { return Eval(View(), "document.getElementById('i').value") == "Hello xy 42"; }, 5000))
       << Eval(View(), "document.getElementById('i').value");

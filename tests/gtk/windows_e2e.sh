@@ -100,7 +100,7 @@ read -r cx cy _ _ <<<"$(geometry "Velmora clicks")"
 xdotool mousemove $((cx + 100)) $((cy + 150)) click --repeat 2 --delay 60 1
 xdotool mousemove $((cx + 300)) $((cy + 150)) click --repeat 2 --delay 60 3
 xdotool mousemove $((cx + 100)) $((cy + 150)) click 1
-check "clicks: the last click arrives" 'wait_for "main TRANSLATE left-down" && for ((i = 0; i < 100; i++)); do [ "$(count "main TRANSLATE left-down")" = 2 ] && break; sleep 0.1; done; true'
+check "clicks: the last click arrives" 'wait_for "main TRANSLATE left-down" && for ((i = 0; i < 100; i++)); do [ "$(count "main TRANSLATE left-down")" = 2 ] && break; sleep 0.1; done; [ "$(count "main TRANSLATE left-down")" = 2 ]'
 mine=$(grep -a "MOUSE" "$log" | tr '\n' ' ')
 seen=$(grep -a "TRANSLATE" "$log" | tr '\n' ' ')
 check "clicks: a double-click on the dialog is down, up, double, up ($mine)" \

@@ -18,9 +18,22 @@ wait_for() {  # pattern seconds
   return 1
 }
 count() { lines | grep -ac "$1"; }
+wait_for_count() {  # pattern count seconds
+  local i
+  for i in $(seq 1 $(( $3 * 10 ))); do [ "$(count "$1")" -ge "$2" ] && return 0; sleep 0.1; done
+  return 1
+}
+# Presses Return and waits for the dialog to log it: input is handled in order, so whatever was
+# sent before has been handled too. The positive sign before a check that something did not happen.
+handled() {
+  local before
+  before=$(count "^OK")
+  xdotool key Return
+  wait_for_count "^OK" $((before + 1)) 5
+}
 place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
 
-shot() { sleep 0.6; import -window root "$shots/$1.png"; }
+shot() { import -window root "$shots/$1.png"; }
 # crop NAME SHOT X Y W H: a part of a screenshot, in the window's client coordinates.
 crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
 # expect NAME GROUND PNG W H [X Y]: a picture drawn over a plain ground, as the window should show it.
@@ -32,7 +45,17 @@ bright() { convert "$shots/$1.png" -colorspace gray -threshold 60% -format '%[fx
 # The box around whatever is not the ground colour: "X Y".
 inkbox() { convert "$shots/$1.png" -fuzz 25% -format '%@' info: | sed 's/.*+\([0-9-]*\)+\([0-9-]*\)$/\1 \2/'; }
 centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
-
+# settle SHOT CROP X Y W H EXPECTED MAX: screenshots until the crop is within MAX pixels of the
+# expected picture, for up to ten seconds; the last shot and crop stay for the checks after.
+settle() {
+  local end=$((SECONDS + 10))
+  while :; do
+    shot "$1"; crop "$2" "$1" "$3" "$4" "$5" "$6"
+    [ "$(differ "$2" "$7")" -le "$8" ] && return 0
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
+}
 run_checks() {
   check "the window starts" 'wait_for READY 60'
   [ $fail -eq 0 ] || return
@@ -43,6 +66,8 @@ run_checks() {
   eval "$(xdotool getwindowgeometry --shell "$win")"
   wx=$X wy=$Y
   echo "window at $wx,$wy"
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  check "the keyboard reaches the window" 'handled'
 
   local l1 b1 logo label
   l1=$(place 2001); b1=$(place 3001); logo=$(place 65535); label=$(place 1005)
@@ -50,63 +75,50 @@ run_checks() {
   read -r bx by bw bh <<<"$b1"
 
   xdotool mousemove 5 5
-  shot normal
-  # Launcher-style button: the composed look follows the pointer.
+  # Launcher-style button: the composed look follows the pointer. Each look is waited for on
+  # screen; a look that never comes fails its check after ten seconds.
   expect exp-133 "$ground" 133 "$lw" "$lh"
   expect exp-134 "$ground" 134 "$lw" "$lh"
   expect exp-132 "$ground" 132 "$lw" "$lh"
-  crop l-normal normal "$lx" "$ly" "$lw" "$lh"
-  check "layered button: normal look is picture 133" '[ "$(differ l-normal exp-133)" -le 60 ]'
+  check "layered button: normal look is picture 133" 'settle normal l-normal "$lx" "$ly" "$lw" "$lh" exp-133 60'
   local renders
   renders=$(count "^RENDER 2001")
   xdotool mousemove $(centre "$l1")
-  shot l-hover-shot
-  crop l-hover l-hover-shot "$lx" "$ly" "$lw" "$lh"
-  check "layered button: hover look is picture 134" '[ "$(differ l-hover exp-134)" -le 60 ]'
+  check "layered button: hover look is picture 134" 'settle l-hover-shot l-hover "$lx" "$ly" "$lw" "$lh" exp-134 60'
   check "layered button: hover differs from normal" '[ "$(differ l-hover l-normal)" -ge 300 ]'
   check "layered button: entering asked for one composition" '[ "$(count "^RENDER 2001")" -eq $((renders + 1)) ]'
   xdotool mousedown 1
-  shot l-pressed-shot
-  crop l-pressed l-pressed-shot "$lx" "$ly" "$lw" "$lh"
-  check "layered button: pressed look is picture 132" '[ "$(differ l-pressed exp-132)" -le 60 ]'
+  check "layered button: pressed look is picture 132" 'settle l-pressed-shot l-pressed "$lx" "$ly" "$lw" "$lh" exp-132 60'
   xdotool mouseup 1
   check "layered button: the click reaches the window" 'wait_for "^COMMAND 2001" 5'
-  shot l-released-shot
-  crop l-released l-released-shot "$lx" "$ly" "$lw" "$lh"
-  check "layered button: hover look again after the click" '[ "$(differ l-released exp-134)" -le 60 ]'
-  xdotool mousedown 1; sleep 0.3
-  xdotool mousemove $((wx + lx + lw / 2)) $((wy + ly + lh + 60)); sleep 0.3
+  check "layered button: hover look again after the click" 'settle l-released-shot l-released "$lx" "$ly" "$lw" "$lh" exp-134 60'
+  xdotool mousedown 1
+  settle l-down-shot l-down "$lx" "$ly" "$lw" "$lh" exp-132 60
+  xdotool mousemove $((wx + lx + lw / 2)) $((wy + ly + lh + 60))
   xdotool mouseup 1
-  shot l-outside-shot
-  crop l-outside l-outside-shot "$lx" "$ly" "$lw" "$lh"
+  check "layered button: released outside, normal look" 'settle l-outside-shot l-outside "$lx" "$ly" "$lw" "$lh" exp-133 60'
+  check "layered button: released outside, the release is handled" 'handled'
   check "layered button: released outside, no click" '[ "$(count "^COMMAND 2001")" -eq 1 ]'
-  check "layered button: released outside, normal look" '[ "$(differ l-outside exp-133)" -le 60 ]'
-  xdotool mousemove $(centre "$l1"); sleep 0.3
-  xdotool windowfocus "$win" 2>/dev/null; sleep 0.2
-  xdotool key space Return; sleep 0.4
+  xdotool mousemove $(centre "$l1")
+  xdotool key space
+  check "layered button: the space is handled" 'handled'
   check "layered button: the keyboard presses nothing" '[ "$(count "^COMMAND 2001")" -eq 1 ]'
 
   # Image button: its own painting on black, the caption right of the picture.
   xdotool mousemove 5 5
-  shot i-normal-shot
-  crop i-normal i-normal-shot "$bx" "$by" "$bw" "$bh"
-  crop i-normal-pic i-normal-shot "$bx" "$by" 15 15
   expect exp-159 black 159 15 15
   expect exp-161 black 161 15 15
-  check "image button: normal picture 159 at the top left" '[ "$(differ i-normal-pic exp-159)" -le 12 ]'
+  check "image button: normal picture 159 at the top left" 'settle i-normal-shot i-normal-pic "$bx" "$by" 15 15 exp-159 12'
+  crop i-normal i-normal-shot "$bx" "$by" "$bw" "$bh"
   crop i-caption i-normal-shot $((bx + 17)) "$by" $((bw - 17)) "$bh"
   check "image button: the caption is drawn" '[ "$(bright i-caption)" -ge 8 ]'
   xdotool mousemove $(centre "$b1")
-  shot i-hover-shot
-  crop i-hover-pic i-hover-shot "$bx" "$by" 15 15
+  check "image button: hover picture 161" 'settle i-hover-shot i-hover-pic "$bx" "$by" 15 15 exp-161 12'
   crop i-hover i-hover-shot "$bx" "$by" "$bw" "$bh"
-  check "image button: hover picture 161" '[ "$(differ i-hover-pic exp-161)" -le 12 ]'
   check "image button: hover differs from normal" '[ "$(differ i-hover-pic i-normal-pic)" -ge 20 ]'
   xdotool mousedown 1
-  shot i-pressed-shot
-  crop i-pressed-pic i-pressed-shot $((bx + 1)) $((by + 1)) 15 15
+  check "image button: pressed, the picture moves one pixel right and down" 'settle i-pressed-shot i-pressed-pic $((bx + 1)) $((by + 1)) 15 15 exp-161 12'
   crop i-pressed i-pressed-shot "$bx" "$by" "$bw" "$bh"
-  check "image button: pressed, the picture moves one pixel right and down" '[ "$(differ i-pressed-pic exp-161)" -le 12 ]'
   local before after
   before=$(inkbox i-hover | tr '\n' ' '); after=$(inkbox i-pressed | tr '\n' ' ')
   read -r x0 y0 <<<"$before"; read -r x1 y1 <<<"$after"
@@ -121,6 +133,7 @@ run_checks() {
   read -r gx gy gw gh <<<"$logo"
   crop g-normal normal "$gx" "$gy" "$gw" "$gh"
   xdotool mousemove $(centre "$logo") click 1
+  check "disabled logo: the click is handled" 'handled'
   shot g-hover-shot
   crop g-hover g-hover-shot "$gx" "$gy" "$gw" "$gh"
   check "disabled logo: same look under the pointer" '[ "$(differ g-hover g-normal)" -le 4 ]'
@@ -133,8 +146,7 @@ run_checks() {
   check "label: white text" '[ "$(bright t-label)" -ge 20 ]'
 
   # The close button ends the window.
-  xdotool mousemove $(centre "$(place 2006)"); sleep 0.4
-  xdotool click 1
+  xdotool mousemove $(centre "$(place 2006)") click 1
   check "close button: click" 'wait_for "^COMMAND 2006" 5'
   local i
   for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

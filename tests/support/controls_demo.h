@@ -120,8 +120,15 @@ class Demo : public plat::WindowHandler, public IRenderListener {
     if (id == 2006) plat::EndModal(*m_window, 0);
   }
 
-  void OnOK() override {}
-  void OnCancel() override {}
+  // Logged, so that a check of what the keyboard must not do knows its keys arrived.
+  void OnOK() override {
+    std::printf("OK\n");
+    std::fflush(stdout);
+  }
+  void OnCancel() override {
+    std::printf("CANCEL\n");
+    std::fflush(stdout);
+  }
 
  private:
   static void Place(plat::Window& w) {

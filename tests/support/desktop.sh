@@ -19,8 +19,12 @@ desktop_wait() {
   return 1
 }
 
+# The root's property alone may be left over from a manager that ran on this X server before;
+# a running one's check window names itself in the same property.
 desktop_wm_ready() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $id"
 }
 
 desktop_workarea_known() {

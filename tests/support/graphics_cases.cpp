@@ -4,21 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "controls/png_resource.h"
 #include "platform/graphics.h"
 #include "support/catalogue.h"
+#include "support/read_file.h"
 
 namespace graphics_cases {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 class Graphics : public testing::Test {
  protected:
@@ -76,7 +70,7 @@ TEST_F(Graphics, UnscaledDrawKeepsThePixels) {
   auto logo = LoadPngResource(150);
   surface->GetCanvas().DrawImage(logo.get(), plat::Rect{0, 0, 40, 40});
   auto reference = plat::Surface::Create(40, 40);
-  std::string bytes = ReadFile(SourcePrefix() + VELMORA_SOURCE_DIR + "/res/png/150.png");
+  std::string bytes = ReadAll(SourcePrefix() + VELMORA_SOURCE_DIR + "/res/png/150.png");
   ASSERT_FALSE(bytes.empty());
   auto decoded = plat::Image::Decode(bytes.data(), bytes.size());
   reference->GetCanvas().DrawImage(decoded.get(), plat::Rect{0, 0, 40, 40});
@@ -130,7 +124,7 @@ TEST_F(Graphics, ScaledPicturesFillsAndACentredCaption) {
 
   std::string path = ScratchFolder() + "/graphics-surface.png";
   ASSERT_TRUE(surface->SavePng(path));
-  std::string saved = ReadFile(path);
+  std::string saved = ReadAll(path);
   std::remove(path.c_str());
   auto reread = plat::Image::Decode(saved.data(), saved.size());
   EXPECT_EQ(reread->Width(), 200);

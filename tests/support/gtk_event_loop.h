@@ -1,9 +1,11 @@
 // The GTK test mains' side of the window contract: the window system's event loop, spun in
 // bounded steps. Include in exactly one file of each GTK test program.
 #pragma once
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 
 #include "window_contract.h"
 // After the table: the X headers define names (None, Bool, ...) that plain code may use.
@@ -31,11 +33,13 @@ void RunSoon(std::function<void()> task) {
       held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-// Whether a window manager runs on the display: GDK asks the window it announces on the root
-// window, so what a manager that was killed left behind does not count.
+// Whether a window manager runs on the display. GDK checks that the window the root's
+// _NET_SUPPORTING_WM_CHECK names still exists and names itself: the root's property alone may
+// be left over from a manager that ran on this X server before.
 inline bool WindowManagerRuns() {
   GdkScreen* screen = gdk_screen_get_default();
-  return screen && gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE"));
+  if (!screen || !GDK_IS_X11_SCREEN(screen)) return false;
+  return std::string(gdk_x11_screen_get_window_manager_name(screen)) != "unknown";
 }
 
 }  // namespace window_contract

@@ -8,47 +8,17 @@
 
 #include "browser/external_name.h"
 #include "platform/text.h"
+#include "support/external_names.h"
 
 namespace {
 
 const plat::Guid kIidDocHostUIHandler = {0xBD3F23C0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 const plat::Guid kIidDispatchEx = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
 
-struct NameCase {
-  const char16_t* name;
-  bool member;
-};
-
-// Width folds, case does not; three characters are the least that can match.
-const NameCase kNames[] = {
-    {u"xxyyzz", true},
-    {u"xxy", true},
-    {u"xxyab", true},
-    {u"xxyanything", true},
-    {u"xxyyzzXX", true},
-    {u"\uff58\uff58\uff59\uff59\uff5a\uff5a", true},  // ｘｘｙｙｚｚ
-    {u"\uff58x\uff59", true},                          // ｘxｙ
-    {u"xx\uff59", true},
-    {u"XXYYZZ", false},
-    {u"xXy", false},
-    {u"xxY", false},
-    {u"\uff38\uff58\uff59", false},  // Ｘｘｙ: width folds, case still counts
-    {u"xxz", false},
-    {u"yxx", false},
-    {u" xxy", false},
-    {u"\u3000xxy", false},
-    {u"xx", false},
-    {u"x", false},
-    {u"", false},
-    {u"\uff58\uff58", false},
-    {u"\u1e8bxy", false},  // a letter with a dot above is another letter
-    {u"xx\u0000y", false},
-};
-
 std::string Name(const char16_t* name) { return plat::ToUtf8(name); }
 
 TEST(ImpIDispatch, NameRule) {
-  for (const NameCase& c : kNames) EXPECT_EQ(IsExternalMemberName(c.name), c.member) << Name(c.name);
+  for (const ExternalNameCase& c : kExternalNameCases) EXPECT_EQ(IsExternalMemberName(c.name), c.member) << Name(c.name);
   EXPECT_FALSE(IsExternalMemberName(static_cast<const char16_t*>(nullptr)));
   EXPECT_EQ(FoldWidth(u'\uff58'), u'x');
   EXPECT_EQ(FoldWidth(u'\uff01'), u'!');
@@ -60,7 +30,7 @@ TEST(ImpIDispatch, NameRule) {
 
 TEST(ImpIDispatch, GetIDsOfNamesGivesEveryNameAnEntry) {
   CImpIDispatch object;
-  for (const NameCase& c : kNames) {
+  for (const ExternalNameCase& c : kExternalNameCases) {
     const char16_t* names[] = {c.name};
     plat::DispatchId id = 777;
     plat::Result r = object.GetIDsOfNames(plat::kIidNull, names, 1, 0x0409, &id);

@@ -9,19 +9,9 @@
 #include "browser/custom_occ_manager.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_webview.h"
+#include "support/recording_events.h"
 
 namespace {
-
-class RecordingEvents : public IWebExplorerEvents {
- public:
-  void OnBeforeNavigate2(const std::u16string& url, bool* cancel) override {
-    seen.push_back(url);
-    cancelWasFalse.push_back(!*cancel);
-    *cancel = url.find(u"cancelme") != std::u16string::npos;
-  }
-  std::vector<std::u16string> seen;
-  std::vector<bool> cancelWasFalse;
-};
 
 class WebExplorerTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 
 #include "install/settings_store.h"
 #include "platform/fake/fake.h"
+#include "support/registry_bytes.h"
 #include "unit/install_fixture.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -15,17 +16,6 @@
 namespace {
 
 using namespace install_fixture;
-
-std::vector<uint8_t> Utf16WithTerminator(const std::u16string& text) {
-  std::vector<uint8_t> bytes;
-  for (char16_t unit : text) {
-    bytes.push_back(uint8_t(unit & 0xFF));
-    bytes.push_back(uint8_t(unit >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
-}
 
 bool StartsWith(const std::string& text, const std::string& start) {
   return text.compare(0, start.size(), start) == 0;

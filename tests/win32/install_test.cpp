@@ -16,6 +16,7 @@
 #include "install/uninstall.h"
 #include "platform/install.h"
 #include "platform/system.h"
+#include "support/registry_bytes.h"
 #include "support/win32_registry.h"
 
 namespace {
@@ -91,16 +92,6 @@ bool RawValue(const wchar_t* name, DWORD* type, std::vector<BYTE>* data) {
   return ReadRawValue(kUninstallKey, name, type, data);
 }
 
-std::vector<BYTE> Utf16WithTerminator(const std::wstring& text) {
-  std::vector<BYTE> bytes;
-  for (wchar_t c : text) {
-    bytes.push_back(BYTE(c & 0xFF));
-    bytes.push_back(BYTE(c >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
-}
 
 bool KeyExists(const wchar_t* path) {
   HKEY key;
@@ -219,7 +210,7 @@ TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
     SCOPED_TRACE(testing::Message() << v.name);
     ASSERT_TRUE(RawValue(v.name, &type, &data));
     EXPECT_EQ(type, DWORD(REG_SZ));
-    EXPECT_EQ(data, Utf16WithTerminator(v.text));
+    EXPECT_EQ(data, Utf16WithTerminator(plat::win32::U(v.text.c_str())));
   }
   DWORD type = 0;
   std::vector<BYTE> data;
@@ -239,7 +230,7 @@ TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
   EXPECT_TRUE(ReadLink(at.desktopLink).loaded);
   EXPECT_FALSE(Exists(at.menuLink));
   EXPECT_TRUE(RawValue(L"DisplayName", &type, &data));
-  EXPECT_EQ(data, Utf16WithTerminator(L"Velmora"));
+  EXPECT_EQ(data, Utf16WithTerminator(u"Velmora"));
 
   // Removal: a file of the user's keeps the menu folder; the install folder and copy stay.
   WriteBytes(Join(at.menu, L"notes.txt"), "mine");

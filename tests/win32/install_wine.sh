@@ -46,17 +46,17 @@ check "keys made" '[ "$(run "C:\velmora-install\dl\a & b.exe" keys | tr -d "\r")
 
 uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows path
   local label=$1 file=$2 file_win=$3
-  WINE_RUN_TIMEOUT=120 run "$file_win" /uninst & local runner=$!; runners+=($runner)
-  local win=""
-  for _ in $(seq 150); do
-    win=$(xdotool search --onlyvisible --name '^卸载程序$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
+  # The runner itself, not a subshell around it: ending it by its pid ends the program.
+  WINE_RUN_TIMEOUT=120 "$source_dir/tools/wine-run.sh" "$file_win" /uninst & local runner=$!; runners+=($runner)
+  local win
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^卸载程序$' 2>/dev/null | head -1)
   check "the message box appears ($label)" '[ -n "$win" ]'
-  sleep 2
+  [ -n "$win" ] || return
+  # Answers to ten pings in a row: the program has gone round its loop with the box up (painted
+  # it) and is still running.
+  check "the program answers with its message up ($label)" 'python3 "$source_dir/tests/support/xping.py" "$win" 10 20'
   import -window root "$shots/install-wine-$label.png"
-  check "the program file stays while the program runs ($label)" '[ -f "$file" ]'
+  check "the program file stays while the program runs ($label)" 'kill -0 $runner 2>/dev/null && [ -f "$file" ]'
   # Without a window manager Wine's box takes no keys; its OK button sits centred at the bottom.
   eval "$(xdotool getwindowgeometry --shell "$win")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 15)) click 1

@@ -1,11 +1,14 @@
 // The web view and the external object on the real Win32 backend, under Wine: the WebBrowser
-// control on our site, its pre-navigation event against a loopback server in this process that
-// logs every request, the site's document host answers, and the external object through COM.
+// control on our site, its pre-navigation event against the tests' loopback server
+// (support/loopback_server.h), which logs every request with its headers, the site's document
+// host answers, and the external object through COM.
 // (Wine packages no HTML engine here, so pages do not render; what the control itself does is
 // tested.)
 #include <winsock2.h>
 
 #include <mshtmhst.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -15,98 +18,15 @@
 #include "browser/imp_idispatch.h"
 #include "browser/web_explorer.h"
 #include "platform/win32/win32_webview.h"
-#include "support/check.h"
+#include "platform/text.h"
+#include "support/external_names.h"
+#include "support/header_case.h"
+#include "support/loopback_server.h"
+#include "support/recording_events.h"
 
 using plat::win32::W;
 
 namespace {
-
-// ---------------------------------------------------------------- the loopback server
-
-class Server {
- public:
-  Server() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    InitializeCriticalSection(&m_lock);
-    m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(m_listen, 8);
-    int size = sizeof address;
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
-    m_port = ntohs(address.sin_port);
-    m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-  }
-  ~Server() {
-    closesocket(m_listen);
-    WaitForSingleObject(m_thread, 5000);
-    CloseHandle(m_thread);
-    DeleteCriticalSection(&m_lock);
-    WSACleanup();
-  }
-
-  std::wstring Base() const { return L"http://127.0.0.1:" + std::to_wstring(m_port); }
-  bool Saw(const std::string& part) {
-    EnterCriticalSection(&m_lock);
-    bool seen = false;
-    for (const std::string& t : m_log) seen = seen || t.find(part) != std::string::npos;
-    LeaveCriticalSection(&m_lock);
-    return seen;
-  }
-  int Count(const std::string& target) {
-    EnterCriticalSection(&m_lock);
-    int n = 0;
-    for (const std::string& t : m_log) n += t == target;
-    LeaveCriticalSection(&m_lock);
-    return n;
-  }
-  std::string LogText() {
-    EnterCriticalSection(&m_lock);
-    std::string all;
-    for (const std::string& t : m_log) all += t + " ";
-    LeaveCriticalSection(&m_lock);
-    return all;
-  }
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    auto* server = static_cast<Server*>(self);
-    for (;;) {
-      SOCKET client = accept(server->m_listen, nullptr, nullptr);
-      if (client == INVALID_SOCKET) return 0;
-      std::string request;
-      char buffer[1024];
-      while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-        int n = recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        request.append(buffer, size_t(n));
-      }
-      size_t sp1 = request.find(' ');
-      size_t sp2 = sp1 == std::string::npos ? std::string::npos : request.find(' ', sp1 + 1);
-      if (sp2 != std::string::npos) {
-        EnterCriticalSection(&server->m_lock);
-        server->m_log.push_back(request.substr(sp1 + 1, sp2 - sp1 - 1));
-        LeaveCriticalSection(&server->m_lock);
-      }
-      std::string body = "<html><body>page</body></html>";
-      std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n"
-                           "Connection: close\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n" + body;
-      send(client, answer.data(), int(answer.size()), 0);
-      closesocket(client);
-    }
-  }
-
-  SOCKET m_listen = INVALID_SOCKET;
-  unsigned short m_port = 0;
-  HANDLE m_thread = nullptr;
-  CRITICAL_SECTION m_lock;
-  std::vector<std::string> m_log;
-};
 
 // ---------------------------------------------------------------- helpers
 
@@ -125,34 +45,14 @@ bool PumpUntil(Done done, DWORD ms) {
   return true;
 }
 
-void Pump(DWORD ms) {
-  PumpUntil([] { return false; }, ms);
-}
-
-std::string Narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 128 ? char(c) : '?';
-  return out;
-}
-
-class RecordingEvents : public IWebExplorerEvents {
- public:
-  void OnBeforeNavigate2(const std::u16string& url, bool* cancel) override {
-    seen.push_back(Narrow(url));
-    startedFalse = startedFalse && !*cancel;
-    onGuiThread = onGuiThread && GetCurrentThreadId() == guiThread;
-    *cancel = url.find(u"cancelme") != std::u16string::npos;
+// Handles the messages that are there now, without waiting for more.
+void Drain() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
-  bool Saw(const std::string& url) const {
-    for (const std::string& s : seen)
-      if (s == url) return true;
-    return false;
-  }
-  std::vector<std::string> seen;
-  bool startedFalse = true;
-  bool onGuiThread = true;
-  DWORD guiThread = GetCurrentThreadId();
-};
+}
 
 // The application's external object and control-container manager for one case, and a dialog
 // to put browsers in.
@@ -170,7 +70,7 @@ struct Scene {
   ~Scene() {
     browser.DestroyWindow();
     window.reset();
-    Pump(50);
+    Drain();
     EnableControlContainer(savedManager);
   }
   CImpIDispatch external;
@@ -181,10 +81,19 @@ struct Scene {
   CCustomOccManager* savedManager;
 };
 
-std::string Url(const std::wstring& url) {
-  std::string out;
-  for (wchar_t c : url) out += char(c);
-  return out;
+std::u16string U(const std::string& text) { return plat::FromUtf8(text); }
+
+// Puts the scene's browser on its dialog; a fatal failure when it cannot.
+void Open(Scene& scene, const plat::Rect& rect, IWebExplorerEvents* events = nullptr) {
+  ASSERT_NE(scene.window, nullptr);
+  ASSERT_TRUE(scene.browser.Create(scene.window.get(), rect, 1000, events));
+  ASSERT_NE(scene.browser.GetWebView(), nullptr);
+}
+
+RECT WindowRect(HWND window) {
+  RECT r = {};
+  GetWindowRect(window, &r);
+  return r;
 }
 
 IUnknown* IdentityOf(IUnknown* object) {
@@ -198,116 +107,115 @@ IUnknown* IdentityOf(IUnknown* object) {
 
 // ---------------------------------------------------------------- the control on our site
 
-TEST_CASE("webview: the control is created in place, fills its rectangle, follows moves and takes the focus") {
+TEST(Win32WebView, TheControlIsCreatedInPlaceFillsItsRectangleFollowsMovesAndTakesTheFocus) {
   Scene scene;
-  CHECK(scene.window != nullptr);
-  if (!scene.window) return;
-  CHECK(scene.browser.Create(scene.window.get(), {10, 20, 300, 200}, 1000, &scene.events));
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {10, 20, 300, 200}, &scene.events));
   plat::WebView* view = scene.browser.GetWebView();
-  CHECK(view != nullptr);
-  if (!view) return;
   HWND host = plat::win32::HostWindowOf(view);
-  CHECK(GetParent(host) == plat::win32::HandleOf(scene.window.get()));
-  CHECK_EQ(GetDlgCtrlID(host), 1000);
+  EXPECT_EQ(GetParent(host), plat::win32::HandleOf(scene.window.get()));
+  EXPECT_EQ(GetDlgCtrlID(host), 1000);
 
   IOleInPlaceObject* inPlace = nullptr;
-  CHECK(SUCCEEDED(plat::win32::ControlOf(view)->QueryInterface(IID_IOleInPlaceObject,
-                                                               reinterpret_cast<void**>(&inPlace))));
-  if (!inPlace) return;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(view)->QueryInterface(IID_IOleInPlaceObject,
+                                                                     reinterpret_cast<void**>(&inPlace))));
   HWND control = nullptr;
-  CHECK(SUCCEEDED(inPlace->GetWindow(&control)));
+  EXPECT_TRUE(SUCCEEDED(inPlace->GetWindow(&control)));
   inPlace->Release();
-  CHECK(control != nullptr && IsChild(host, control));
-  RECT r;
-  GetWindowRect(control, &r);
-  CHECK_EQ(r.right - r.left, 300L);
-  CHECK_EQ(r.bottom - r.top, 200L);
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(IsChild(host, control));
+  RECT r = WindowRect(control);
+  EXPECT_EQ(r.right - r.left, 300L);
+  EXPECT_EQ(r.bottom - r.top, 200L);
 
   scene.browser.MoveWindow(0, 0, 640, 480);
-  Pump(50);
-  GetWindowRect(control, &r);
-  CHECK_EQ(r.right - r.left, 640L);
-  CHECK_EQ(r.bottom - r.top, 480L);
-  GetWindowRect(host, &r);
+  EXPECT_TRUE(PumpUntil([&] {
+    RECT now = WindowRect(control);
+    return now.right - now.left == 640 && now.bottom - now.top == 480;
+  }, 5000)) << "the control follows the move";
+  r = WindowRect(host);
   POINT origin = {r.left, r.top};
   ScreenToClient(plat::win32::HandleOf(scene.window.get()), &origin);
-  CHECK_EQ(origin.x, 0L);
-  CHECK_EQ(origin.y, 0L);
+  EXPECT_EQ(origin.x, 0L);
+  EXPECT_EQ(origin.y, 0L);
 
   // Focus goes into the control.
   SetForegroundWindow(plat::win32::HandleOf(scene.window.get()));
   scene.browser.SetFocus();
-  Pump(50);
-  HWND focus = GetFocus();
-  CHECK(focus != nullptr && (focus == host || IsChild(host, focus)));
+  EXPECT_TRUE(PumpUntil([&] {
+    HWND focus = GetFocus();
+    return focus != nullptr && (focus == host || IsChild(host, focus));
+  }, 5000)) << "focus is on " << GetFocus();
 }
 
-TEST_CASE("webview: Navigate raises BeforeNavigate2 with the address and cancel keeps the request from the server") {
-  Server server;
+TEST(Win32WebView, NavigateRaisesBeforeNavigate2WithTheAddressAndCancelKeepsTheRequestFromTheServer) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listening());
   Scene scene;
-  if (!scene.window || !scene.browser.Create(scene.window.get(), {0, 0, 640, 480}, 1000, &scene.events)) {
-    CHECK(false);
-    return;
-  }
-  std::wstring cancelled = server.Base() + L"/cancelme.html?x=1";
-  scene.browser.Navigate(std::u16string(reinterpret_cast<const char16_t*>(cancelled.c_str())));
-  CHECK(PumpUntil([&] { return scene.events.Saw(Url(cancelled)); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 640, 480}, &scene.events));
+  std::string cancelled = server.Base() + "/cancelme.html?x=1";
+  scene.browser.Navigate(U(cancelled));
+  EXPECT_TRUE(PumpUntil([&] { return scene.events.Saw(cancelled); }, 5000));
 
-  // Four pointers to one empty VARIANT, as the hand-off passes them.
+  // Four pointers to one empty VARIANT, as the hand-off passes them. Once the allowed request
+  // reached the server, the cancelled one, made first, would have too.
   plat::Variant empty;
-  std::wstring allowed = server.Base() + L"/ok.html";
-  scene.browser.Navigate(std::u16string(reinterpret_cast<const char16_t*>(allowed.c_str())), &empty, &empty, &empty,
-                         &empty);
-  CHECK(PumpUntil([&] { return scene.events.Saw(Url(allowed)); }, 5000));
-  CHECK(PumpUntil([&] { return server.Saw("/ok.html"); }, 10000));
-  CHECK(!server.Saw("cancelme"));
-  CHECK(scene.events.startedFalse);
-  CHECK(scene.events.onGuiThread);
+  std::string allowed = server.Base() + "/ok.html";
+  scene.browser.Navigate(U(allowed), &empty, &empty, &empty, &empty);
+  EXPECT_TRUE(PumpUntil([&] { return scene.events.Saw(allowed); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return server.Saw("/ok.html"); }, 10000)) << server.LogText();
+  EXPECT_FALSE(server.Saw("cancelme")) << server.LogText();
+  ASSERT_EQ(scene.events.seen.size(), 2u);
+  EXPECT_EQ(plat::ToUtf8(scene.events.seen[0]), cancelled);
+  EXPECT_EQ(plat::ToUtf8(scene.events.seen[1]), allowed);
+  EXPECT_TRUE(scene.events.AllStartedFalse());
+  EXPECT_TRUE(scene.events.allOnGuiThread);
+  // Refresh is not judged here: Wine's control refreshes only a loaded HTML document, which it
+  // cannot make without an HTML engine. Its dispatch id is checked below; the GTK tests see a
+  // refresh reach the server.
+}
 
-  // Refresh reaches the control (Wine's control refreshes only a loaded HTML document, which it
-  // cannot make here, so the server is not asked again; the GTK tests see that part).
-  scene.browser.Refresh();
-  Pump(200);
-  CHECK(!server.Saw("cancelme"));
+TEST(Win32WebView, NavigateSendsTheHeadersArgument) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listening());
+  Scene scene;
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 640, 480}, &scene.events));
+  plat::Variant headers = TwoHeaderLines();
+  scene.browser.Navigate(U(server.Base() + "/page.html?headers"), nullptr, nullptr, nullptr, &headers);
+  ASSERT_TRUE(PumpUntil([&] { return server.Saw("/page.html?headers"); }, 10000)) << server.LogText();
+  ExpectTwoHeaderLines(server, "/page.html?headers");
 }
 
 // Navigate and Refresh go by dispatch id; the ids must be the control's own.
-TEST_CASE("webview: the dispatch ids used are the control's Navigate and Refresh") {
+TEST(Win32WebView, TheDispatchIdsUsedAreTheControlsNavigateAndRefresh) {
   Scene scene;
-  if (!scene.window || !scene.browser.Create(scene.window.get(), {0, 0, 100, 100}, 1000)) {
-    CHECK(false);
-    return;
-  }
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 100, 100}));
   IDispatch* automation = nullptr;
-  CHECK(SUCCEEDED(plat::win32::ControlOf(scene.browser.GetWebView())
-                      ->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&automation))));
-  if (!automation) return;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(scene.browser.GetWebView())
+                            ->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&automation))));
   const struct {
     const wchar_t* name;
     DISPID id;
   } members[] = {{L"Navigate", 104}, {L"Refresh", -550}};
   for (const auto& m : members) {
+    SCOPED_TRACE(testing::Message() << m.name);
     LPOLESTR name = const_cast<LPOLESTR>(m.name);
     DISPID id = 0;
-    CHECK_EQ(automation->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-    CHECK_EQ(id, m.id);
+    EXPECT_EQ(automation->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, m.id);
   }
   automation->Release();
 }
 
 // ---------------------------------------------------------------- the document host
 
-TEST_CASE("webview: the site answers the document host interface with the host's table") {
+TEST(Win32WebView, TheSiteAnswersTheDocumentHostInterfaceWithTheHostsTable) {
   Scene scene;
-  if (!scene.window || !scene.browser.Create(scene.window.get(), {0, 0, 100, 100}, 1000)) {
-    CHECK(false);
-    return;
-  }
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 100, 100}));
   IOleClientSite* site = plat::win32::SiteOf(scene.browser.GetWebView());
   IDocHostUIHandler* handler = nullptr;
-  CHECK_EQ(site->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&handler)), S_OK);
-  if (!handler) return;
-  CHECK(IdentityOf(handler) == IdentityOf(site));
+  ASSERT_EQ(site->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&handler)), S_OK);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(IdentityOf(handler), IdentityOf(site));
 
   DOCHOSTUIINFO info = {};
   info.cbSize = sizeof info;
@@ -315,41 +223,42 @@ TEST_CASE("webview: the site answers the document host interface with the host's
   info.dwDoubleClick = 3;
   info.pchHostCss = const_cast<OLECHAR*>(L"kept");
   info.pchHostNS = nullptr;
-  CHECK_EQ(handler->GetHostInfo(&info), S_OK);
-  CHECK_EQ(info.dwFlags, DWORD(0x0C));
-  CHECK_EQ(info.dwDoubleClick, DWORD(0));
-  CHECK_EQ(info.cbSize, ULONG(sizeof info));
-  CHECK(info.pchHostCss != nullptr && lstrcmpW(info.pchHostCss, L"kept") == 0);
+  EXPECT_EQ(handler->GetHostInfo(&info), S_OK);
+  EXPECT_EQ(info.dwFlags, DWORD(0x0C));
+  EXPECT_EQ(info.dwDoubleClick, DWORD(0));
+  EXPECT_EQ(info.cbSize, ULONG(sizeof info));
+  ASSERT_NE(info.pchHostCss, nullptr);
+  EXPECT_EQ(std::wstring(info.pchHostCss), L"kept");
 
   POINT at = {10, 10};
-  CHECK_EQ(handler->ShowContextMenu(0, &at, nullptr, nullptr), S_OK);
-  CHECK_EQ(handler->ShowUI(0, nullptr, nullptr, nullptr, nullptr), S_OK);
-  CHECK_EQ(handler->HideUI(), S_OK);
-  CHECK_EQ(handler->UpdateUI(), S_OK);
-  CHECK_EQ(handler->EnableModeless(TRUE), E_NOTIMPL);
-  CHECK_EQ(handler->OnDocWindowActivate(TRUE), E_NOTIMPL);
-  CHECK_EQ(handler->OnFrameWindowActivate(TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->ShowContextMenu(0, &at, nullptr, nullptr), S_OK);
+  EXPECT_EQ(handler->ShowUI(0, nullptr, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(handler->HideUI(), S_OK);
+  EXPECT_EQ(handler->UpdateUI(), S_OK);
+  EXPECT_EQ(handler->EnableModeless(TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->OnDocWindowActivate(TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->OnFrameWindowActivate(TRUE), E_NOTIMPL);
   RECT border = {0, 0, 1, 1};
-  CHECK_EQ(handler->ResizeBorder(&border, nullptr, TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->ResizeBorder(&border, nullptr, TRUE), E_NOTIMPL);
   MSG key = {};
   key.message = WM_KEYDOWN;
   key.wParam = VK_TAB;
-  CHECK_EQ(handler->TranslateAccelerator(&key, nullptr, 0), S_FALSE);
+  EXPECT_EQ(handler->TranslateAccelerator(&key, nullptr, 0), S_FALSE);
   LPOLESTR path = const_cast<LPOLESTR>(L"kept");
-  CHECK_EQ(handler->GetOptionKeyPath(&path, 0), E_NOTIMPL);
-  CHECK(lstrcmpW(path, L"kept") == 0);
-  CHECK_EQ(handler->GetDropTarget(nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->GetOptionKeyPath(&path, 0), E_NOTIMPL);
+  EXPECT_EQ(std::wstring(path), L"kept");
+  EXPECT_EQ(handler->GetDropTarget(nullptr, nullptr), E_NOTIMPL);
   wchar_t url[] = L"http://a.test/";
   LPWSTR translated = nullptr;
-  CHECK_EQ(handler->TranslateUrl(0, url, &translated), E_NOTIMPL);
-  CHECK(translated == nullptr);
-  CHECK_EQ(handler->FilterDataObject(nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->TranslateUrl(0, url, &translated), E_NOTIMPL);
+  EXPECT_EQ(translated, nullptr);
+  EXPECT_EQ(handler->FilterDataObject(nullptr, nullptr), E_NOTIMPL);
 
   // The frame interface keeps its own answer to the method of the same name.
   IOleInPlaceFrame* frame = nullptr;
-  CHECK_EQ(site->QueryInterface(IID_IOleInPlaceFrame, reinterpret_cast<void**>(&frame)), S_OK);
+  EXPECT_EQ(site->QueryInterface(IID_IOleInPlaceFrame, reinterpret_cast<void**>(&frame)), S_OK);
   if (frame) {
-    CHECK_EQ(frame->EnableModeless(TRUE), S_OK);
+    EXPECT_EQ(frame->EnableModeless(TRUE), S_OK);
     frame->Release();
   }
 
@@ -357,89 +266,86 @@ TEST_CASE("webview: the site answers the document host interface with the host's
   uint32_t before = scene.external.RefCount();
   IDispatch* first = nullptr;
   IDispatch* second = nullptr;
-  CHECK_EQ(handler->GetExternal(&first), S_OK);
-  CHECK_EQ(scene.external.RefCount(), before + 1);
-  CHECK_EQ(handler->GetExternal(&second), S_OK);
-  CHECK_EQ(scene.external.RefCount(), before + 2);
-  CHECK(first != nullptr && first == second);
-  if (first) {
-    LPOLESTR name = const_cast<LPOLESTR>(L"xxyyzz");
-    DISPID id = 0;
-    CHECK_EQ(first->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-    CHECK_EQ(id, DISPID(12345));
-    first->Release();
-  }
+  EXPECT_EQ(handler->GetExternal(&first), S_OK);
+  EXPECT_EQ(scene.external.RefCount(), before + 1);
+  EXPECT_EQ(handler->GetExternal(&second), S_OK);
+  EXPECT_EQ(scene.external.RefCount(), before + 2);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  LPOLESTR name = const_cast<LPOLESTR>(L"xxyyzz");
+  DISPID id = 0;
+  EXPECT_EQ(first->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  EXPECT_EQ(id, DISPID(12345));
+  first->Release();
   if (second) second->Release();
-  CHECK_EQ(scene.external.RefCount(), before);
+  EXPECT_EQ(scene.external.RefCount(), before);
   handler->Release();
 }
 
-TEST_CASE("webview: a plain site, without the manager, does not answer the document host interface") {
+TEST(Win32WebView, APlainSiteWithoutTheManagerDoesNotAnswerTheDocumentHostInterface) {
   Scene scene(false);
-  if (!scene.window || !scene.browser.Create(scene.window.get(), {0, 0, 100, 100}, 1000)) {
-    CHECK(false);
-    return;
-  }
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 100, 100}));
   IOleClientSite* site = plat::win32::SiteOf(scene.browser.GetWebView());
   void* handler = reinterpret_cast<void*>(1);
-  CHECK_EQ(site->QueryInterface(IID_IDocHostUIHandler, &handler), E_NOINTERFACE);
-  CHECK(handler == nullptr);
+  EXPECT_EQ(site->QueryInterface(IID_IDocHostUIHandler, &handler), E_NOINTERFACE);
+  EXPECT_EQ(handler, nullptr);
 }
 
 // ---------------------------------------------------------------- the external object
 
-TEST_CASE("webview: the external object through COM") {
+TEST(Win32WebView, TheExternalObjectThroughCom) {
   OleInitialize(nullptr);
   CImpIDispatch object;
   IDispatch* face = plat::win32::DispatchFor(&object);
-  CHECK_EQ(object.RefCount(), 1u);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(object.RefCount(), 1u);
 
   IDispatch* again = nullptr;
-  CHECK_EQ(face->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&again)), S_OK);
-  CHECK(again == face);
-  CHECK_EQ(object.RefCount(), 2u);
+  ASSERT_EQ(face->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&again)), S_OK);
+  EXPECT_EQ(again, face);
+  EXPECT_EQ(object.RefCount(), 2u);
   IUnknown* unknown = nullptr;
-  CHECK_EQ(face->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
-  CHECK(unknown == static_cast<IUnknown*>(face));
-  CHECK_EQ(object.RefCount(), 3u);
+  ASSERT_EQ(face->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  EXPECT_EQ(unknown, static_cast<IUnknown*>(face));
+  EXPECT_EQ(object.RefCount(), 3u);
   void* other = reinterpret_cast<void*>(1);
-  CHECK_EQ(face->QueryInterface(IID_IDocHostUIHandler, &other), E_NOINTERFACE);
-  CHECK(other == nullptr);
-  CHECK_EQ(object.RefCount(), 3u);
+  EXPECT_EQ(face->QueryInterface(IID_IDocHostUIHandler, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(object.RefCount(), 3u);
 
   UINT count = 7;
-  CHECK_EQ(face->GetTypeInfoCount(&count), E_NOTIMPL);
-  CHECK_EQ(count, 7u);
+  EXPECT_EQ(face->GetTypeInfoCount(&count), E_NOTIMPL);
+  EXPECT_EQ(count, 7u);
   ITypeInfo* info = nullptr;
-  CHECK_EQ(face->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), E_NOTIMPL);
+  EXPECT_EQ(face->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), E_NOTIMPL);
 
   // Names as a page hands them over, full-width ones included.
   LPOLESTR names[] = {const_cast<LPOLESTR>(L"\xff58\xff58\xff59\xff59\xff5a\xff5a"), const_cast<LPOLESTR>(L"XXYYZZ"),
                       const_cast<LPOLESTR>(L"xxyanything"), const_cast<LPOLESTR>(L"xx")};
   DISPID ids[4] = {7, 7, 7, 7};
-  CHECK_EQ(face->GetIDsOfNames(IID_NULL, names, 4, LOCALE_USER_DEFAULT, ids), DISP_E_UNKNOWNNAME);
-  CHECK_EQ(ids[0], DISPID(12345));
-  CHECK_EQ(ids[1], DISPID(DISPID_UNKNOWN));
-  CHECK_EQ(ids[2], DISPID(12345));
-  CHECK_EQ(ids[3], DISPID(DISPID_UNKNOWN));
-  CHECK_EQ(face->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, ids), S_OK);
+  EXPECT_EQ(face->GetIDsOfNames(IID_NULL, names, 4, LOCALE_USER_DEFAULT, ids), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[0], DISPID(12345));
+  EXPECT_EQ(ids[1], DISPID(DISPID_UNKNOWN));
+  EXPECT_EQ(ids[2], DISPID(12345));
+  EXPECT_EQ(ids[3], DISPID(DISPID_UNKNOWN));
+  EXPECT_EQ(face->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, ids), S_OK);
 
   DISPPARAMS none = {nullptr, nullptr, 0, 0};
   VARIANT result;
   VariantInit(&result);
-  CHECK_EQ(face->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
-                        nullptr),
-           S_OK);
-  CHECK_EQ(V_VT(&result), VARTYPE(VT_BSTR));
-  if (V_VT(&result) == VT_BSTR) {
-    CHECK(lstrcmpW(V_BSTR(&result), L"Wibble") == 0);
-    CHECK_EQ(SysStringLen(V_BSTR(&result)), 6u);
-  }
+  EXPECT_EQ(face->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                         nullptr),
+            S_OK);
+  ASSERT_EQ(V_VT(&result), VARTYPE(VT_BSTR));
+  EXPECT_EQ(std::wstring(V_BSTR(&result)), L"Wibble");
+  EXPECT_EQ(SysStringLen(V_BSTR(&result)), 6u);
   VARIANT second;
   VariantInit(&second);
-  CHECK_EQ(face->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &second, nullptr, nullptr),
-           S_OK);
-  CHECK(V_VT(&second) == VT_BSTR && V_BSTR(&second) != V_BSTR(&result));  // a new string each time
+  EXPECT_EQ(face->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &second, nullptr,
+                         nullptr),
+            S_OK);
+  ASSERT_EQ(V_VT(&second), VARTYPE(VT_BSTR));
+  EXPECT_NE(V_BSTR(&second), V_BSTR(&result)) << "a new string each time";
   VariantClear(&result);
   VariantClear(&second);
 
@@ -449,47 +355,58 @@ TEST_CASE("webview: the external object through COM") {
   } silent[] = {{12345, DISPATCH_METHOD}, {12345, DISPATCH_PROPERTYPUT}, {0, DISPATCH_PROPERTYGET},
                 {-1, DISPATCH_PROPERTYGET}, {99, DISPATCH_METHOD}};
   for (const auto& c : silent) {
+    SCOPED_TRACE(testing::Message() << "id " << c.id << ", flags " << c.flags);
     VARIANT untouched;
     VariantInit(&untouched);
     V_VT(&untouched) = VT_I4;
     V_I4(&untouched) = 42;
-    CHECK_EQ(face->Invoke(c.id, IID_NULL, LOCALE_USER_DEFAULT, c.flags, &none, &untouched, nullptr, nullptr), S_OK);
-    CHECK(V_VT(&untouched) == VT_I4 && V_I4(&untouched) == 42);
+    EXPECT_EQ(face->Invoke(c.id, IID_NULL, LOCALE_USER_DEFAULT, c.flags, &none, &untouched, nullptr, nullptr), S_OK);
+    EXPECT_EQ(V_VT(&untouched), VARTYPE(VT_I4));
+    EXPECT_EQ(V_I4(&untouched), 42);
   }
-  CHECK_EQ(face->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, nullptr, nullptr, nullptr),
-           S_OK);
+  EXPECT_EQ(face->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, nullptr, nullptr,
+                         nullptr),
+            S_OK);
 
-  CHECK_EQ(unknown->Release(), 2u);
-  CHECK_EQ(again->Release(), 1u);
-  CHECK_EQ(face->Release(), 0u);
-  CHECK_EQ(object.RefCount(), 0u);
+  EXPECT_EQ(unknown->Release(), 2u);
+  EXPECT_EQ(again->Release(), 1u);
+  EXPECT_EQ(face->Release(), 0u);
+  EXPECT_EQ(object.RefCount(), 0u);
   // At 0 the object still answers, and a new face shows it.
   IDispatch* later = plat::win32::DispatchFor(&object);
   DISPID id = 0;
-  CHECK_EQ(later->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-  CHECK_EQ(id, DISPID(12345));
-  CHECK_EQ(later->Release(), 0u);
+  EXPECT_EQ(later->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  EXPECT_EQ(id, DISPID(12345));
+  EXPECT_EQ(later->Release(), 0u);
 }
 
-TEST_CASE("webview: a face that outlives its object answers nothing and does not crash") {
+TEST(Win32WebView, AFaceThatOutlivesItsObjectAnswersNothingAndDoesNotCrash) {
   auto* object = new CImpIDispatch();
   IDispatch* face = plat::win32::DispatchFor(object);
   delete object;  // as the application's exit does, whatever the count
   LPOLESTR name = const_cast<LPOLESTR>(L"xxyyzz");
   DISPID id = 7;
-  CHECK(FAILED(face->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id)));
-  CHECK_EQ(id, DISPID(7));
-  CHECK_EQ(face->Release(), 0u);
+  EXPECT_TRUE(FAILED(face->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id)));
+  EXPECT_EQ(id, DISPID(7));
+  EXPECT_EQ(face->Release(), 0u);
 }
 
-// The name rule is the program's own; the system's width-insensitive comparison agrees with it.
-TEST_CASE("webview: the name rule agrees with the system's width-insensitive comparison") {
-  const wchar_t* names[] = {L"xxyyzz", L"xxy", L"xxyab", L"\xff58\xff58\xff59", L"\xff58x\xff59zz", L"XXYYZZ",
-                            L"xXy", L"\xff38\xff58\xff59", L"xxz", L"yxx", L" xxy", L"\x3000xxy", L"abc"};
-  for (const wchar_t* name : names) {
-    bool system = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNOREWIDTH, name, 3, L"xxyyzz", 3) == CSTR_EQUAL;
-    bool ours = IsExternalMemberName(reinterpret_cast<const char16_t*>(name));
-    if (system != ours) std::printf("  disagree on %ls: system %d, ours %d\n", name, system, ours);
-    CHECK_EQ(ours, system);
+// Every name of the table through the COM face, and the system's width-insensitive comparison
+// of the first three characters with "xxy", which the program's own rule agrees with.
+TEST(Win32WebView, TheNameTableThroughTheComFaceAndTheSystemsComparison) {
+  OleInitialize(nullptr);
+  CImpIDispatch object;
+  IDispatch* face = plat::win32::DispatchFor(&object);
+  for (const ExternalNameCase& c : kExternalNameCases) {
+    std::wstring name = W(c.name);
+    SCOPED_TRACE(plat::ToUtf8(c.name));
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name.c_str())};
+    DISPID id = 7;
+    EXPECT_EQ(face->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), c.member ? S_OK : DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, c.member ? DISPID(12345) : DISPID(DISPID_UNKNOWN));
+    int length = name.size() < 3 ? int(name.size()) : 3;
+    bool system = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNOREWIDTH, name.c_str(), length, L"xxy", 3) == CSTR_EQUAL;
+    EXPECT_EQ(system, c.member) << "the system's comparison";
   }
+  face->Release();
 }
