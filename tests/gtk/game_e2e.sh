@@ -234,6 +234,24 @@ if [ -n "$ask" ]; then
 fi
 check "closing the question without Yes keeps the game" 'kill -0 "$pid" 2>/dev/null && visible && ! window_named 提示 >/dev/null'
 
+# --- Clear cache: its message, with the boss key working while it is open ---------------------
+refresh_origin
+xdotool mousemove $(centre "$(place 3009)"); sleep 0.3; xdotool click 1
+stem=$(basename "$build/tests/velmora_game_probe"); stem=${stem%%.*}
+box=$(wait_window_named "$stem" 10)
+check "clear cache shows its message with the program's stem ($stem) as caption" '[ -n "$box" ]'
+shot cache-message
+n=$(count "^HOTKEY 1001")
+xdotool key ctrl+shift+F12
+check "the boss key hides the window while the message is open" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+xdotool key ctrl+shift+F12
+check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+if [ -n "$box" ]; then
+  xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.2
+  xdotool key Return; sleep 0.5
+fi
+check "OK closes the message and the game stays" '! window_named "$stem" >/dev/null && kill -0 "$pid" && visible'
+
 # --- Double-click restores and maximizes ----------------------------------------------------
 refresh_origin
 first=$(lines | grep -a "^game window ready" | head -1 | cut -d' ' -f6-7)  # the template's size
@@ -277,7 +295,12 @@ for how in "left 1 600 20 80 50" "right 3 600 20 -60 40" "label 1 $((lx + lw / 2
   check "drag by the band ($name) moves the window by ($ddx, $ddy)" 'wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 5'
   # The move loop has ended: the pointer alone no longer moves it.
   xdotool mousemove $((wx + 300)) $((wy + 300)); sleep 0.4
-  check "the move loop ended with the $name button's release" 'wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 2'
+  if ! wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 2 >/dev/null; then
+    check "the move loop ended with the $name button's release" false
+    xdotool click 1; sleep 0.3  # a press ends a move loop that still runs, for the next case
+  else
+    check "the move loop ended with the $name button's release" true
+  fi
 done
 shot dragged
 

@@ -150,13 +150,9 @@ inline int Run(const std::vector<std::u16string>& args) {
   game->m_browser.SetFocus();
 
   PlaceAll(*game);
-  const struct {
-    int id;
-    plat::Rect dlu;
-  } dialogControls[] = {{kIdOk, kHotkeyOkDlu}, {kHotkeyFieldId, kHotkeyFieldDlu}};
-  for (const auto& c : dialogControls) {
-    plat::Point at = plat::DialogUnitsToPixels(c.dlu.x, c.dlu.y);
-    plat::Point size = plat::DialogUnitsToPixels(c.dlu.width, c.dlu.height);
+  for (const dialogs::Control& c : {dialogs::kHotkeyOkButton, dialogs::kHotkeyField}) {
+    plat::Point at = plat::DialogUnitsToPixels(c.x, c.y);
+    plat::Point size = plat::DialogUnitsToPixels(c.width, c.height);
     Line("DIALOG " + std::to_string(c.id) + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
          std::to_string(size.x) + " " + std::to_string(size.y));
   }
