@@ -122,6 +122,15 @@ void MouseAt(int x, int y, DWORD flags) {
   SendInput(1, &input, sizeof input);
 }
 
+// Ends the modal run of `window` once done() holds, looking again from the loop's timers at
+// most `tries` times.
+void EndWhen(plat::Window* window, std::function<bool()> done, int tries) {
+  RunSoon([=] {
+    if (done() || tries <= 0) plat::EndModal(*window, 0);
+    else EndWhen(window, done, tries - 1);
+  });
+}
+
 // ---------------------------------------------------------------- the templates as compiled
 
 struct CompiledTemplate {
@@ -219,6 +228,29 @@ TEST_P(Templates, MakeTheirDialogs) {
   EXPECT_TRUE(window->GetRect() == (plat::Rect{100, 100, 400, 300}));
   window->Show(plat::ShowCommand::kShow);
   EXPECT_TRUE(window->IsVisible());
+}
+
+// A dialog id that names no template of the program's is an empty popup of the given place,
+// with the caption bar and close box exactly when it asks for a frame.
+TEST(BlankDialogs, FrameIsTheCaptionBarAndCloseBox) {
+  ASSERT_EQ(FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(9300), RT_DIALOG), nullptr);
+  for (bool frame : {false, true}) {
+    plat::WindowParams params;
+    params.kind = plat::WindowKind::kDialog;
+    params.id = 9300;
+    params.rect = {120, 130, 300, 200};
+    params.title = u"blank";
+    params.frame = frame;
+    auto window = plat::Window::Create(params, nullptr);
+    ASSERT_NE(window, nullptr);
+    LONG_PTR style = GetWindowLongPtrW(H(window), GWL_STYLE);
+    EXPECT_NE(style & WS_POPUP, 0);
+    EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, frame);
+    EXPECT_EQ((style & WS_SYSMENU) != 0, frame);
+    EXPECT_TRUE(window->GetRect() == (plat::Rect{120, 130, 300, 200}));
+    EXPECT_TRUE(window->GetTitle() == u"blank");
+    EXPECT_EQ(window->GetClientRect().height < 200, frame);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Win32, Templates, testing::ValuesIn(kTemplates),
@@ -369,11 +401,33 @@ TEST(HotkeyDialog, FieldKeepsTheCombinationAndTheButtonClickIsCommandOne) {
   EXPECT_EQ(handler.commands, std::vector<int>{1});
   EXPECT_EQ(handler.oks, 0);
 
-  // The close request is the dialog's cancel.
+  // Enter in the running dialog presses the default button: that is the dialog's OnOK. Esc and
+  // the close request are its OnCancel.
+  struct Key {
+    WORD key;
+    int oks;
+    int cancels;
+  };
+  const Key keys[] = {{VK_RETURN, 1, 0}, {VK_ESCAPE, 1, 1}};
+  plat::Window* d = dialog.get();
+  for (const Key& k : keys) {
+    RunSoon([&] {
+      SetForegroundWindow(H(dialog));
+      INPUT input[2] = {};
+      input[0].type = input[1].type = INPUT_KEYBOARD;
+      input[0].ki.wVk = input[1].ki.wVk = k.key;
+      input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, input, sizeof input[0]);
+      EndWhen(d, [&] { return handler.oks + handler.cancels >= k.oks + k.cancels; }, 300);
+    });
+    plat::RunModal(*dialog);
+    EXPECT_EQ(handler.oks, k.oks);
+    EXPECT_EQ(handler.cancels, k.cancels);
+  }
   SendMessageW(H(dialog), WM_CLOSE, 0, 0);
-  PumpUntil([&] { return handler.cancels > 0; }, 2000);
-  EXPECT_EQ(handler.cancels, 1);
-  EXPECT_EQ(handler.commands.size(), 1u);
+  PumpUntil([&] { return handler.cancels > 1; }, 2000);
+  EXPECT_EQ(handler.cancels, 2);
+  EXPECT_EQ(handler.commands, std::vector<int>{1});
 }
 
 // A label that reports clicks is a static control with SS_NOTIFY; one that does not lets the
@@ -397,6 +451,20 @@ TEST(Labels, ReportClicksIsTheNotifyStyle) {
 
 // ---------------------------------------------------------------- the system's move loop
 
+// Waits for the system's move loop on the GUI thread `param` to hold the capture, then moves the
+// pointer by (60, 40) in steps and releases the button.
+DWORD WINAPI MovePointerOnceLooping(void* param) {
+  DWORD thread = DWORD(reinterpret_cast<UINT_PTR>(param));
+  GUITHREADINFO info = {sizeof info};
+  for (int i = 0; i < 300; ++i) {
+    if (GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE)) break;
+    Sleep(10);
+  }
+  for (int step = 1; step <= 10; ++step) MouseAt(350 + 6 * step, 350 + 4 * step, 0);
+  MouseAt(410, 390, MOUSEEVENTF_LEFTUP);
+  return 0;
+}
+
 // A press on the window's own surface handed to the system's move loop: the window follows the
 // pointer until the button is released.
 TEST(MoveLoop, WindowFollowsThePointer) {
@@ -413,23 +481,7 @@ TEST(MoveLoop, WindowFollowsThePointer) {
 
   // The hand that moves the mouse waits for the loop to have the capture.
   DWORD gui = GetCurrentThreadId();
-  HANDLE mover = CreateThread(
-      nullptr, 0,
-      [](void* param) -> DWORD {
-        DWORD thread = DWORD(reinterpret_cast<UINT_PTR>(param));
-        GUITHREADINFO info = {sizeof info};
-        for (int i = 0; i < 300; ++i) {
-          if (GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE)) break;
-          Sleep(10);
-        }
-        for (int step = 1; step <= 10; ++step) {
-          MouseAt(350 + 6 * step, 350 + 4 * step, 0);
-          Sleep(20);
-        }
-        MouseAt(410, 390, MOUSEEVENTF_LEFTUP);
-        return 0;
-      },
-      reinterpret_cast<void*>(UINT_PTR(gui)), 0, nullptr);
+  HANDLE mover = CreateThread(nullptr, 0, MovePointerOnceLooping, reinterpret_cast<void*>(UINT_PTR(gui)), 0, nullptr);
   MouseAt(350, 350, MOUSEEVENTF_LEFTDOWN);
   PumpUntil([&] { return window->GetRect().x == 360 && WaitForSingleObject(mover, 0) == WAIT_OBJECT_0; }, 5000);
   WaitForSingleObject(mover, 5000);
