@@ -305,6 +305,7 @@ done
 shot dragged
 
 # --- Exit -> Yes ends the program -----------------------------------------------------------
+xdotool windowmove --sync "$win" 0 0 2>/dev/null; wait_geometry "$win" "0 0 * *" 5 >/dev/null
 refresh_origin
 xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
 ask=$(wait_window_named 提示 10)

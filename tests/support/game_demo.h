@@ -20,6 +20,7 @@
 //                                                 a mouse event on the window's own surface, the
 //                                                 resize state and the window rectangle after it
 //   END <code>                                    the program's modal run has ended
+//   GONE                                          everything is released; the program returns
 #pragma once
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,10 @@ inline int Run(const std::vector<std::u16string>& args) {
   delete game;  // null when the exit command has deleted it
   loginWindow.reset();
   plat::StopGraphics(graphics);
+  delete TheApp().m_pExternalDispatch;
+  TheApp().m_pExternalDispatch = nullptr;
+  plat::ShutdownOle();
+  Line("GONE");
   return 0;
 }
 
