@@ -95,6 +95,14 @@ wait_window_named() {  # title seconds -> window id on stdout
 }
 centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
 refresh_origin() { read -r wx wy ww wh <<<"$(where "$win")"; }
+# A maximized window shown again may pass through its normal size before the window manager
+# maximizes it once more: wait until it is back on the work area with its layout.
+settle() {
+  wait_geometry "$win" "0 0 $areaw $areah" 5 >/dev/null
+  local i
+  for i in $(seq 50); do [ "$(place 3006 | cut -d' ' -f1)" = $((areaw - 30)) ] && break; sleep 0.1; done
+  refresh_origin
+}
 
 shot() { sleep 0.5; import -window root "$shots/$1.png"; }
 crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
@@ -169,7 +177,7 @@ xdotool key ctrl+alt+z
 check "pressed again it shows the window" 'wait_more "^HOTKEY 1001 SHOWN 1" 0 5 && wait_visible 1'
 
 # --- Boss key chosen in its dialog by typing it ---------------------------------------------
-refresh_origin
+settle
 xdotool mousemove $(centre "$(place 3008)"); sleep 0.3; xdotool click 1
 dlg=$(wait_window_named 设置老板键 10)
 check "the boss-key dialog opens" '[ -n "$dlg" ]'
@@ -196,7 +204,7 @@ xdotool key ctrl+shift+F12
 check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 
 # Esc in the dialog keeps the stored combination, whatever was typed.
-refresh_origin
+settle
 xdotool mousemove $(centre "$(place 3008)"); sleep 0.3; xdotool click 1
 dlg=$(wait_window_named 设置老板键 10)
 n=$(count "^BOSSKEY 891 REGISTERED 1")
@@ -210,7 +218,7 @@ fi
 check "Esc cancels the dialog and keeps Ctrl+Shift+F12" 'wait_more "^BOSSKEY 891 REGISTERED 1" "$n" 5'
 
 # --- The hide button and the boss key share one flag ----------------------------------------
-refresh_origin
+settle
 xdotool mousemove $(centre "$(place 3007)"); sleep 0.3; xdotool click 1
 check "the hide button hides the window" 'wait_for "^COMMAND 3007" 5 && wait_visible 0'
 xdotool mousemove 700 500
@@ -218,7 +226,7 @@ xdotool key ctrl+shift+F12
 check "the boss key brings it back" 'wait_visible 1'
 
 # --- The boss key while the exit question is open -------------------------------------------
-refresh_origin
+settle
 xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
 ask=$(wait_window_named 提示 10)
 check "exit asks its question" '[ -n "$ask" ]'
@@ -235,7 +243,7 @@ fi
 check "closing the question without Yes keeps the game" 'kill -0 "$pid" 2>/dev/null && visible && ! window_named 提示 >/dev/null'
 
 # --- Clear cache: its message, with the boss key working while it is open ---------------------
-refresh_origin
+settle
 xdotool mousemove $(centre "$(place 3009)"); sleep 0.3; xdotool click 1
 stem=$(basename "$build/tests/velmora_game_probe"); stem=${stem%%.*}
 box=$(wait_window_named "$stem" 10)
@@ -253,7 +261,7 @@ fi
 check "OK closes the message and the game stays" '! window_named "$stem" >/dev/null && kill -0 "$pid" && visible'
 
 # --- Double-click restores and maximizes ----------------------------------------------------
-refresh_origin
+settle
 first=$(lines | grep -a "^game window ready" | head -1 | cut -d' ' -f6-7)  # the template's size
 read -r tw th <<<"$first"
 xdotool mousemove 600 20; sleep 0.2; xdotool click --repeat 2 --delay 80 1
@@ -267,11 +275,23 @@ refresh_origin
 echo "restored at $wx,$wy ${ww}x$wh"
 
 # --- The edge drag stops at 971 x 701 -------------------------------------------------------
-xdotool mousemove $((wx + ww - 2)) $((wy + wh - 2)); sleep 0.3
+# Each pointer move is judged on the size it would give, and a move that would reach 970 (700)
+# or less is refused whole. Like a hand on a mouse, the pointer goes in small steps, and in single
+# pixels near the end, so that the last accepted step is the one to 971 x 701; it then goes on
+# past the minimum, where every step is refused.
+ax=$((wx + ww - 2)) ay=$((wy + wh - 2))
+tx=$((ax - (ww - 971))) ty=$((ay - (wh - 701)))  # where the pointer stands at 971 x 701
+xdotool mousemove "$ax" "$ay"; sleep 0.3
 xdotool mousedown 1; sleep 0.2
-for step in 100 200 400 600 800 1000; do
-  xdotool mousemove $((wx + ww - 2 - step)) $((wy + wh - 2 - step)); sleep 0.2
+x=$ax y=$ay
+while [ $x -gt $((tx - 30)) ] || [ $y -gt $((ty - 30)) ]; do
+  if [ $((x - tx)) -gt 40 ]; then x=$((x - 20)); else x=$((x - 1)); fi
+  if [ $((y - ty)) -gt 40 ]; then y=$((y - 20)); else y=$((y - 1)); fi
+  [ $x -lt $((tx - 30)) ] && x=$((tx - 30))
+  [ $y -lt $((ty - 30)) ] && y=$((ty - 30))
+  xdotool mousemove "$x" "$y"; sleep 0.02
 done
+sleep 0.3
 xdotool mouseup 1; sleep 0.3
 check "a corner drag stops at 971 x 701" 'wait_geometry "$win" "$wx $wy 971 701" 5'
 check "the toolbar follows the new width" 'wait_for "^PLACE 3006 941 2 " 5'
@@ -286,7 +306,7 @@ drag() {  # button x y (client point) dx dy
   xdotool mouseup "$1"; sleep 0.3
 }
 read -r lx ly lw lh <<<"$(place 1005)"
-for how in "left 1 600 20 80 50" "right 3 600 20 -60 40" "label 1 $((lx + lw / 2)) $((ly + lh / 2)) 70 -30"; do
+for how in "left 1 300 20 80 50" "right 3 300 20 -60 40" "label 1 $((lx + lw / 2)) $((ly + lh / 2)) 70 -30"; do
   read -r name button x y ddx ddy <<<"$how"
   # From the same place each time, so that every point of the drag stays on the screen.
   xdotool windowmove --sync "$win" 200 150 2>/dev/null; wait_geometry "$win" "200 150 * *" 5 >/dev/null
