@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The game window on the real Win32 backend under Wine, on a player's desktop (openbox, a tint2
+# panel, xcompmgr), through tests/support/game_demo.h: on the work area, the toolbar at its places
+# and in its pictures, the exit question (No keeps it, Yes ends the program), the cache message,
+# and the boss key hiding the window. Wine hands a hotkey press to the program only while one of
+# its windows has the X focus, so the boss key is pressed once, on the focused game window, in a
+# second run.
+set -u
+build=$1
+src=$2
+shots=$build/screenshots/game-wine
+rm -rf "$shots"; mkdir -p "$shots"
+log=$shots/window.log
+source "$src/tests/support/desktop.sh"
+pid=
+stop_probe() {
+  [ -n "$pid" ] && kill -- "-$pid" 2>/dev/null
+  pid=
+}
+trap 'stop_probe; stop_desktop' EXIT
+
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
+wait_for() {  # pattern seconds
+  local i
+  for i in $(seq 1 $(( $2 * 10 ))); do lines | grep -aq "$1" && return 0; sleep 0.1; done
+  return 1
+}
+place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
+where() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# The visible window titled exactly $1 (xdotool's own name patterns match loosely).
+window_named() {
+  local w
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_window_named() {
+  local i
+  for i in $(seq 1 $(( $2 * 10 ))); do window_named "$1" && return 0; sleep 0.1; done
+  return 1
+}
+centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
+shot() { sleep 0.5; import -window root "$shots/$1.png"; }
+crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
+expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
+differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+start_probe() {
+  : >"$log"
+  WINE_RUN_TIMEOUT=300 setsid bash "$src/tools/wine-run.sh" "$build/tests/velmora_game_probe.exe" --sid 7 --acc bob \
+    --hotkey 0x065A >>"$log" 2>>"$shots/stderr.log" &
+  pid=$!
+  wait_for "^game window ready" 120 || return 1
+  win=$(wait_window_named Velmora 20) || return 1
+  sleep 1  # the window system's own changes after the first show are part of what is checked
+  read -r wx wy ww wh <<<"$(where "$win")"
+}
+
+start_desktop || exit 1
+read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+
+check "the game window starts" 'start_probe'
+[ -n "$pid" ] && [ -n "${win:-}" ] || exit 1
+check "on the work area, not over the panel (0 0 $areaw $areah; is $wx $wy $ww $wh)" \
+  '[ "$wx $wy $ww $wh" = "0 0 $areaw $areah" ]'
+xdotool mousemove $((wx + 700)) $((wy + 500)); sleep 0.3
+shot toolbar
+cp "$shots/toolbar.png" "$build/screenshots/game-window.png"
+W=$(lines | grep -a "^SIZE" | tail -1 | cut -d' ' -f3)
+declare -A want_x=([3006]=$((W - 30)) [3005]=$((W - 60)) [3004]=$((W - 90)) [3007]=$((W - 120))
+                   [3009]=$((W - 180)) [3008]=$((W - 250)) [3003]=$((W - 320)) [3002]=$((W - 390))
+                   [3001]=$((W - 460)) [65535]=0)
+declare -A picture=([3006]=171 [3005]=168 [3004]=165 [3007]=179 [3009]=184 [3008]=177 [3003]=162 [3002]=156
+                    [3001]=159 [65535]=150)
+for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001 65535; do
+  read -r bx by bw bh <<<"$(place $id)"
+  check "button $id at x ${want_x[$id]} of a window $W wide" '[ "$bx" = "${want_x[$id]}" ]'
+  size=$(identify -format %w "$src/res/png/${picture[$id]}.png")
+  top=$(( (bh - size) / 2 ))
+  crop "b$id" toolbar "$bx" $((by + top)) "$size" "$size"
+  expect "exp$id" black "${picture[$id]}" "$size" "$size"
+  check "button $id shows picture ${picture[$id]}" '[ "$(differ "b$id" "exp$id")" -le $((size * size / 20)) ]'
+done
+
+# The cache message: the program file's stem as caption, OK closes it.
+xdotool mousemove $(centre "$(place 3009)"); sleep 0.3; xdotool click 1
+box=$(wait_window_named velmora_game_probe 20)
+check "clear cache shows its message with the program's stem as caption" '[ -n "$box" ]'
+if [ -n "$box" ]; then
+  xdotool windowfocus --sync "$box" 2>/dev/null; sleep 0.3
+  xdotool key Return; sleep 1
+fi
+check "OK closes the message" '! window_named velmora_game_probe >/dev/null'
+
+# Exit: No keeps everything, Yes ends the program.
+for answer in No Yes; do
+  xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
+  ask=$(wait_window_named 提示 20)
+  check "exit asks its question ($answer)" '[ -n "$ask" ]'
+  [ -n "$ask" ] || break
+  xdotool windowfocus --sync "$ask" 2>/dev/null; sleep 0.3
+  if [ $answer = No ]; then
+    xdotool key alt+n; sleep 1
+    check "No keeps the game window" '! window_named 提示 >/dev/null && window_named Velmora >/dev/null && ! lines | grep -q "^END"'
+  else
+    xdotool key alt+y
+    check "Yes ends the program's modal run" 'wait_for "^END -1" 20'
+    check "and releases everything" 'wait_for "^GONE" 20'
+  fi
+done
+for i in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+check "the program ends" '! kill -0 "$pid" 2>/dev/null'
+pid=
+
+# The boss key, pressed on the focused game window, hides it (and with it its taskbar button).
+check "the game window starts again" 'start_probe'
+if [ -n "$pid" ] && [ -n "${win:-}" ]; then
+  xdotool windowfocus --sync "$win" 2>/dev/null; sleep 0.3
+  xdotool key ctrl+alt+z
+  check "Ctrl+Alt+Z, the stored boss key, hides the game window" 'wait_for "^HOTKEY 1001 SHOWN 0" 10'
+  for i in $(seq 50); do window_named Velmora >/dev/null || break; sleep 0.1; done
+  check "the window is off the screen" '! window_named Velmora >/dev/null'
+fi
+stop_probe
+exit $fail
