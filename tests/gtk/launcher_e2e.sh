@@ -191,11 +191,20 @@ if [ -n "$tray" ] && [ -n "$game" ]; then
   check "the launcher stays hidden" '! visible $pid $launcher'
 fi
 
-# A second start, ended through the launcher's exit question with Yes.
+# A second start on a desktop without a compositing manager, ended through the launcher's exit
+# question with Yes. Its transparent border is cut out of the window: what lay there before it
+# opened still shows, never black.
+kill "${desktop_pids[2]}" 2>/dev/null
+wait_until 100 '! desktop_compositor_ready'
+check "the compositing manager is gone" '! desktop_compositor_ready'
+snap; before=$(pixel 310 106); inside=$(pixel 508 804)
 "$build/velmora" >"$work/velmora2.log" 2>&1 & pid2=$!; pids+=($pid2)
 wait_until 200 '[ -n "$(sized $pid2 1304 832)" ]'
 launcher2=$(sized $pid2 1304 832)
 check "a second launcher starts" '[ -n "$launcher2" ]'
+wait_until 100 'snap; [ "$(pixel 508 804)" != "$inside" ]'
+cp "$shot" "$shots/launcher_no_compositor.png"
+check "without a compositing manager the border still shows what lies below" '[ "$(pixel 310 106)" = "$before" ] && [ "$(pixel 310 106)" != "#000000" ]'
 if [ -n "$launcher2" ]; then
   eval "$(xdotool getwindowgeometry --shell $launcher2)"
   xdotool mousemove $((X + 1089)) $((Y + 129)) click 1
