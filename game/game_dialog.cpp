@@ -104,7 +104,7 @@ bool CGameDialog::Create(plat::Window* parent) {
   params.kind = plat::WindowKind::kDialog;
   params.parent = parent;
   params.id = kGameTemplateId;
-  plat::Point size = plat::DialogUnitsToPixels(kGameTemplateWidthDlu, kGameTemplateHeightDlu);
+  plat::Point size = plat::DialogUnitsToPixels(dialogs::kGameDialog.width, dialogs::kGameDialog.height);
   params.rect = {0, 0, size.x, size.y};
   params.visible = false;
   m_window = plat::Window::Create(params, this);

@@ -12,11 +12,10 @@
 #include "controls/s_text.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "res/dialogs.h"
 
-// Dialog template 174 and its controls, in dialog units.
-constexpr int kGameTemplateId = 174;
-constexpr int kGameTemplateWidthDlu = 865;
-constexpr int kGameTemplateHeightDlu = 433;
+// Dialog template 174 and its controls.
+constexpr int kGameTemplateId = dialogs::kGameDialog.id;
 constexpr int kGameBrowserId = 1000;
 constexpr int kGameLabelId = 1005;
 constexpr uint32_t kGameLabelStyle = 0x50020000;  // WS_CHILD | WS_VISIBLE | WS_GROUP, no notify

@@ -4,9 +4,9 @@
 
 namespace {
 
-plat::Rect DluRect(const plat::Rect& dlu) {
-  plat::Point origin = plat::DialogUnitsToPixels(dlu.x, dlu.y);
-  plat::Point size = plat::DialogUnitsToPixels(dlu.width, dlu.height);
+plat::Rect PixelRect(const dialogs::Control& control) {
+  plat::Point origin = plat::DialogUnitsToPixels(control.x, control.y);
+  plat::Point size = plat::DialogUnitsToPixels(control.width, control.height);
   return {origin.x, origin.y, size.x, size.y};
 }
 
@@ -21,14 +21,21 @@ int CHotkeyDlg::DoModal() {
   params.kind = plat::WindowKind::kDialog;
   params.parent = m_pParent;
   params.id = kHotkeyTemplateId;
-  // The template places the dialog at (0, 0) of its owner's client area.
-  plat::Point size = plat::DialogUnitsToPixels(kHotkeyTemplateWidthDlu, kHotkeyTemplateHeightDlu);
+  // The template places the dialog at (0, 0) of its owner's client area; its size is that of the
+  // client area, inside the desktop's frame.
+  const dialogs::Template& t = dialogs::kHotkeyDialog;
+  plat::Point size = plat::DialogUnitsToPixels(t.width, t.height);
   plat::Rect owner = m_pParent ? m_pParent->GetRect() : plat::Rect();
   params.rect = {owner.x, owner.y, size.x, size.y};
-  params.title = u"设置老板键";
-  params.frame = true;
+  params.title = t.caption;
+  params.frame = t.Framed();
   std::unique_ptr<plat::Window> window = plat::Window::Create(params, this);
   if (!window) return -1;
+  plat::Rect outer = window->GetRect();
+  plat::Rect client = window->GetClientRect();
+  if (client.width != size.x || client.height != size.y)
+    window->Move({outer.x, outer.y, size.x + outer.width - client.width, size.y + outer.height - client.height},
+                 true);
   OnInitDialog();
   int result = plat::RunModal(*window);
   // The controls go before the dialog they live in.
@@ -46,8 +53,8 @@ void CHotkeyDlg::OnCreate(plat::Window& window) {
   ok.kind = plat::WindowKind::kPushButton;
   ok.parent = &window;
   ok.id = kIdOk;
-  ok.rect = DluRect(kHotkeyOkDlu);
-  ok.title = u"确定";
+  ok.rect = PixelRect(dialogs::kHotkeyOkButton);
+  ok.title = dialogs::kHotkeyOkButton.title;
   ok.defaultButton = true;
   m_okButton = plat::Window::Create(ok, nullptr);
 
@@ -55,7 +62,7 @@ void CHotkeyDlg::OnCreate(plat::Window& window) {
   field.kind = plat::WindowKind::kHotkeyField;
   field.parent = &window;
   field.id = kHotkeyFieldId;
-  field.rect = DluRect(kHotkeyFieldDlu);
+  field.rect = PixelRect(dialogs::kHotkeyField);
   m_hotkeyCtrl = plat::Window::Create(field, nullptr);
 }
 

@@ -6,16 +6,13 @@
 #include <memory>
 
 #include "platform/window.h"
+#include "res/dialogs.h"
 
-// Dialog template 181 and its controls, in dialog units.
-constexpr int kHotkeyTemplateId = 181;
-constexpr int kHotkeyTemplateWidthDlu = 217;
-constexpr int kHotkeyTemplateHeightDlu = 68;
-constexpr int kHotkeyFieldId = 1003;
-constexpr int kIdOk = 1;
+// Dialog template 181 and its controls (res/dialogs.h).
+constexpr int kHotkeyTemplateId = dialogs::kHotkeyDialog.id;
+constexpr int kHotkeyFieldId = dialogs::kHotkeyField.id;
+constexpr int kIdOk = dialogs::kHotkeyOkButton.id;
 constexpr int kIdCancel = 2;
-constexpr plat::Rect kHotkeyOkDlu{131, 26, 55, 17};
-constexpr plat::Rect kHotkeyFieldDlu{23, 26, 96, 16};
 
 class CHotkeyDlg : public plat::WindowHandler {
  public:

@@ -31,6 +31,9 @@ struct State {
   std::u16string programPath = u"C:\\Games\\client.exe";
   plat::Rect workArea{0, 0, 1920, 1040};
   plat::Rect screen{0, 0, 1920, 1080};  // where a dialog without a frame maximizes to
+  // A framed dialog's frame: its borders and its caption bar, which its client area lacks.
+  int frameBorder = 8;
+  int frameCaption = 23;
 
   // Global hotkeys taken by other programs, as (modifiers << 16 | virtual key).
   std::vector<uint32_t> hotkeysTakenElsewhere;
@@ -116,7 +119,7 @@ class FakeWindow : public plat::Window {
   bool TrackMouse(int hoverMs) override;
   void SetFont(const plat::Font* font, bool redraw) override;
   void NotifyParentCommand() override;
-  plat::Rect GetClientRect() const override { return {0, 0, m_rect.width, m_rect.height}; }
+  plat::Rect GetClientRect() const override;
   void SetCursor(plat::CursorKind cursor) override;
   void BeginMoveDrag(plat::Point client) override;
   void MakeTopLevel() override;

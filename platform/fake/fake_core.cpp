@@ -151,6 +151,13 @@ void FakeWindow::Move(const plat::Rect& rect, bool repaint) {
   ChangeRect(rect, plat::SizeType::kRestored);
 }
 
+plat::Rect FakeWindow::GetClientRect() const {
+  if (m_params.kind != plat::WindowKind::kDialog || !m_params.frame) return {0, 0, m_rect.width, m_rect.height};
+  const State& state = GetState();
+  return {0, 0, std::max(m_rect.width - 2 * state.frameBorder, 0),
+          std::max(m_rect.height - 2 * state.frameBorder - state.frameCaption, 0)};
+}
+
 void FakeWindow::UserMove(const plat::Rect& rect) { ChangeRect(rect, plat::SizeType::kRestored); }
 
 void FakeWindow::SetPosition(int x, int y) {

@@ -87,8 +87,9 @@ void Ungrab(Display* display, const Grab& grab) {
   gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
 }
 
-// A window's hotkeys end with it, as on Windows: its handler is gone.
-void OnWindowWidgetDestroyed(GtkWidget*, gpointer window) {
+// A window's hotkeys end with it, as on Windows: its handler is gone. (A weak reference, not the
+// destroy signal: the window may disconnect every handler that names it before it goes.)
+void OnWindowWidgetGone(gpointer window, GObject*) {
   auto& grabs = Grabs();
   GdkDisplay* gdkDisplay = gdk_display_get_default();
   for (size_t i = 0; i < grabs.size();) {
@@ -151,7 +152,7 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
   GtkWidget* widget = gtk::WidgetOf(&window);
   if (widget && !g_object_get_data(G_OBJECT(widget), "velmora-hotkeys")) {
     g_object_set_data(G_OBJECT(widget), "velmora-hotkeys", &window);
-    g_signal_connect(widget, "destroy", G_CALLBACK(OnWindowWidgetDestroyed), &window);
+    g_object_weak_ref(G_OBJECT(widget), OnWindowWidgetGone, &window);
   }
   grabs.push_back(grab);
   return true;

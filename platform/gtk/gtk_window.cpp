@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include <gdk/gdkx.h>
+
 #include "platform/dialog_units.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_graphics.h"
@@ -99,6 +101,8 @@ class GtkWindowImpl : public Window {
         break;
       case WindowKind::kHotkeyField:
         m_widget = NewHotkeyField();
+        g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnForeignButton), this);
+        g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnForeignButton), this);
         mouse = false;
         break;
       default:
@@ -136,6 +140,7 @@ class GtkWindowImpl : public Window {
     LiveWindows().erase(this);
     if (m_hoverSource) g_source_remove(m_hoverSource);
     if (m_flushSource) g_source_remove(m_flushSource);
+    if (m_placeSource) g_source_remove(m_placeSource);
     for (const GtkWindowImpl* w : LiveWindows()) {
       auto* other = const_cast<GtkWindowImpl*>(w);
       if (other->m_defaultButton == this) other->m_defaultButton = nullptr;
@@ -143,6 +148,7 @@ class GtkWindowImpl : public Window {
     }
     g_signal_handlers_disconnect_by_data(m_widget, this);
     if (m_container) g_signal_handlers_disconnect_by_data(m_container, this);
+    if (m_layeredMode) g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_widget), this);
     g_object_set_data(G_OBJECT(m_widget), kWindowKey, nullptr);
     if (m_handler) m_handler->OnDestroy();
     if (m_layered) cairo_surface_destroy(m_layered);
@@ -484,7 +490,35 @@ class GtkWindowImpl : public Window {
     gdk_display_sync(gtk_widget_get_display(w->m_widget));
     if (gdk_events_pending()) return G_SOURCE_CONTINUE;
     w->m_flushSource = 0;
+    if (w->m_placeSource) return G_SOURCE_REMOVE;  // the window manager's word comes yet
     w->Report(w->m_actual, w->State());
+    return G_SOURCE_REMOVE;
+  }
+
+  // A window manager that resizes a window it framed sends the real event of the resize, whose
+  // position may be the old one, and then its own event with the final place (ICCCM 4.1.5).
+  // The report waits for the latter; a manager that sends none is asked after a while.
+  void AwaitPlace() {
+    if (m_placeSource) g_source_remove(m_placeSource);
+    m_placeSource = g_timeout_add(250, OnPlaceLate, this);
+  }
+
+  void PlaceKnown() {
+    if (!m_placeSource) return;
+    g_source_remove(m_placeSource);
+    m_placeSource = 0;
+  }
+
+  static gboolean OnPlaceLate(gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    w->m_placeSource = 0;
+    if (GdkWindow* window = gtk_widget_get_window(w->m_widget)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(window, &frame);
+      w->m_actual.x = frame.x;
+      w->m_actual.y = frame.y;
+    }
+    w->ScheduleReport();
     return G_SOURCE_REMOVE;
   }
 
@@ -499,13 +533,28 @@ class GtkWindowImpl : public Window {
       w->m_frameExtra = {frame.width - event->width, frame.height - event->height};
       now = {frame.x, frame.y, frame.width, frame.height};
     }
+    if (!event->send_event && WindowManagerRuns(widget)) {
+      now.x = w->m_actual.x;
+      now.y = w->m_actual.y;
+      w->AwaitPlace();
+    } else {
+      w->PlaceKnown();
+    }
     w->m_actual = now;
     w->ScheduleReport();
     return FALSE;
   }
 
-  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self) {
-    static_cast<GtkWindowImpl*>(self)->ScheduleReport();
+  static bool WindowManagerRuns(GtkWidget* widget) {
+    return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(widget),
+                                               gdk_atom_intern_static_string("_NET_WM_STATE"));
+  }
+
+  static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    // The manager announces a maximize (or its end) before it gives the window its new place.
+    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && WindowManagerRuns(widget)) w->AwaitPlace();
+    w->ScheduleReport();
     return FALSE;
   }
 
@@ -746,6 +795,7 @@ class GtkWindowImpl : public Window {
   bool m_hoverRequested = false;
   guint m_hoverSource = 0;
   guint m_flushSource = 0;
+  guint m_placeSource = 0;
 };
 
 GtkWidget* WidgetOf(const Window* window) {

@@ -92,6 +92,10 @@ class BlankTemplate {
 
 class Win32Window;
 
+// Set while the modal loop hands an Enter press to the dialog manager, which turns it into the
+// default button's click: for the program that is the dialog's OnOK.
+bool g_enterPressed = false;
+
 // Our windows by handle: the modal loop finds the dialog around a message's target with it.
 std::map<HWND, Win32Window*>& WindowsByHandle() {
   static std::map<HWND, Win32Window*> windows;
@@ -109,7 +113,7 @@ class Win32Window : public Window {
     DWORD visible = m_params.visible ? WS_VISIBLE : 0;
     switch (m_params.kind) {
       case WindowKind::kDialog:
-        if (FindResourceW(Instance(), MAKEINTRESOURCEW(m_params.id), MAKEINTRESOURCEW(RT_DIALOG))) {
+        if (FindResourceW(Instance(), MAKEINTRESOURCEW(m_params.id), RT_DIALOG)) {
           m_hwnd = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(m_params.id), parent, DialogProc,
                                       reinterpret_cast<LPARAM>(this));
         } else {
@@ -502,12 +506,13 @@ class Win32Window : public Window {
   }
 
   // A click of one of our push buttons is a command of the dialog, whatever its id; Enter, Esc
-  // and the close request come as IDOK and IDCANCEL from the dialog manager itself.
+  // and the close request come as IDOK and IDCANCEL from the dialog manager itself, Enter also
+  // when the manager sends it as the default button's click.
   void Command(WPARAM wParam, LPARAM lParam) {
     int id = LOWORD(wParam);
     auto found = WindowsByHandle().find(reinterpret_cast<HWND>(lParam));
     bool fromButton = lParam && found != WindowsByHandle().end() &&
-                      found->second->m_params.kind == WindowKind::kPushButton;
+                      found->second->m_params.kind == WindowKind::kPushButton && !(g_enterPressed && id == IDOK);
     if (!fromButton && id == IDOK) m_handler->OnOK();
     else if (!fromButton && id == IDCANCEL) m_handler->OnCancel();
     else m_handler->OnCommand(id);
@@ -669,7 +674,10 @@ int RunModal(Window& window) {
     // A focused page sees its keys before the dialog manager turns Tab, Enter and Esc into
     // dialog navigation.
     if (win32::PreTranslateWebViewMessage(&msg)) continue;
-    if (IsDialogMessageW(root, &msg)) continue;
+    win32::g_enterPressed = msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN;
+    BOOL handled = IsDialogMessageW(root, &msg);
+    win32::g_enterPressed = false;
+    if (handled) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

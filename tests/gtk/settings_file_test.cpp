@@ -10,6 +10,7 @@
 #include "install/settings_store.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/registry.h"
+#include "support/settings_rules.h"
 
 namespace {
 
@@ -20,81 +21,58 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+// A config folder of the test's own, which the settings file goes into.
+struct ConfigFolder {
+  void SetUp() {
+    char pattern[] = "/tmp/velmora-settings-XXXXXX";
+    dir = mkdtemp(pattern);
+    m_saved = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    m_hadSaved = getenv("XDG_CONFIG_HOME") != nullptr;
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    file = plat::gtk::SettingsFilePath();
+    ASSERT_EQ(file, dir + "/velmora/settings");
+  }
+  void TearDown() {
+    plat::gtk::g_settingsBeforeReplace = nullptr;
+    std::string command = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    if (m_hadSaved)
+      setenv("XDG_CONFIG_HOME", m_saved.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  std::string dir, file;
+
+ private:
+  std::string m_saved;
+  bool m_hadSaved = false;
+};
+
+ConfigFolder g_rulesFolder;
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velmora-settings-XXXXXX";
-    m_dir = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-    m_file = plat::gtk::SettingsFilePath();
-    ASSERT_EQ(m_file, m_dir + "/velmora/settings");
+    m_folder.SetUp();
+    m_dir = m_folder.dir;
+    m_file = m_folder.file;
   }
-  void TearDown() override {
-    plat::gtk::g_settingsBeforeReplace = nullptr;
-    std::string command = "rm -rf '" + m_dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void TearDown() override { m_folder.TearDown(); }
+
+  ConfigFolder m_folder;
   void Write(const std::string& text) {
     std::string command = "mkdir -p '" + m_dir + "/velmora'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ofstream(m_file, std::ios::binary) << text;
-  }
-  // Stores a raw value under the settings key the way another writer might have.
-  void PutRaw(const char16_t* name, plat::RegType type, std::vector<uint8_t> data) {
-    plat::RegKey key = 0;
-    ASSERT_TRUE(plat::RegCreate(u"Software\\TovraMicroClient", &key));
-    ASSERT_TRUE(plat::RegSet(key, name, type, data.data(), uint32_t(data.size())));
-    plat::RegClose(key);
   }
 
   std::string m_dir;
   std::string m_file;
 };
 
-TEST_F(SettingsFile, StoreRulesHoldOnTheFile) {
-  EXPECT_FALSE(ReadInstalledFlag());
-  EXPECT_EQ(ReadHotkey(), 0u);
+TEST_F(SettingsFile, WriteHotkeyWithoutTheKeyMakesNoFile) {
   WriteHotkey(0x0241);
   EXPECT_NE(access(m_file.c_str(), F_OK), 0) << "WriteHotkey must not create the key or the file";
-
-  EXPECT_TRUE(MarkInstalled());
-  EXPECT_TRUE(ReadInstalledFlag());
-  WriteHotkey(0x065A);
-  EXPECT_EQ(ReadHotkey(), 0x065Au);
-  WriteHotkey(0);
-  EXPECT_EQ(ReadHotkey(), 0u);
-
-  DeleteSettingsKey();
-  EXPECT_FALSE(ReadInstalledFlag());
-  EXPECT_EQ(ReadHotkey(), 0u);
-  plat::RegKey key = 0;
-  EXPECT_FALSE(plat::RegOpen(u"Software\\TovraMicroClient", &key));
-  EXPECT_TRUE(plat::RegOpen(u"software", &key)) << "the parent stays, as in the registry";
-  plat::RegClose(key);
-}
-
-TEST_F(SettingsFile, TypedValuesReadAsTheRegistryReadsThem) {
-  const struct {
-    const char* name;
-    plat::RegType type;
-    std::vector<uint8_t> data;
-    bool installed;
-  } cases[] = {
-      {"dword 1", plat::kRegDword, {1, 0, 0, 0}, true},
-      {"dword 2", plat::kRegDword, {2, 0, 0, 0}, false},
-      {"one byte binary", plat::kRegBinary, {1}, true},
-      {"one byte string", plat::kRegSz, {1}, true},
-      {"string 1", plat::kRegSz, {0x31, 0, 0, 0}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PutRaw(u"Installed", c.type, c.data);
-    EXPECT_EQ(ReadInstalledFlag(), c.installed);
-  }
-  PutRaw(u"hotkey", plat::kRegBinary, {0x41, 0x02, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(ReadHotkey(), 0u) << "an 8-byte hotkey does not fit and reads as none";
-  PutRaw(u"HOTKEY", plat::kRegDword, {0x41, 0x02, 0, 0});
-  EXPECT_EQ(ReadHotkey(), 0x0241u) << "value names ignore letter case";
 }
 
 TEST_F(SettingsFile, ValuesSurviveAsWrittenWithOddNames) {
@@ -182,3 +160,11 @@ TEST_F(SettingsFile, UnwritableFolderFailsCleanly) {
 }
 
 }  // namespace
+
+// The rules every store keeps (support/settings_rules.cpp) run on the file.
+namespace settings_rules {
+
+void SandboxSetUp() { g_rulesFolder.SetUp(); }
+void SandboxTearDown() { g_rulesFolder.TearDown(); }
+
+}  // namespace settings_rules

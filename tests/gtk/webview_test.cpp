@@ -37,6 +37,10 @@ const std::map<std::string, std::string>& Pages() {
        "<script>var early;try{early=String(window.external.xxyyzz)}catch(e){early='threw'}</script>"
        "frame</body></html>"},
       {"/plain.html", "<!doctype html><html><body style='margin:0;background:#00ff00'></body></html>"},
+      {"/buttons.html",
+       "<!doctype html><html><body style='margin:0;background:#00ff00;width:100vw;height:100vh'>"
+       "<script>var presses=[];document.addEventListener('mousedown',function(e){presses.push(e.button)});"
+       "document.addEventListener('contextmenu',function(e){e.preventDefault()});</script></body></html>"},
       {"/big.html",
        "<!doctype html><html><body style='margin:0;background:#ff0000'>"
        "<div style='width:3000px;height:3000px;background:#ff0000'></div></body></html>"},
@@ -295,12 +299,21 @@ class WebViewTest : public ::testing::Test {
 
   WebKitWebView* View() { return plat::gtk::WebKitViewOf(m_browser.GetWebView()); }
 
-  // The dialog around the page: counts the Enter and Esc that reach it.
+  // The dialog around the page: counts the Enter and Esc that reach it; may make every right
+  // button event a left one, as the game's window does.
   struct DialogKeys : plat::WindowHandler {
     int oks = 0;
     int cancels = 0;
+    bool rightIsLeft = false;
     void OnOK() override { ++oks; }
     void OnCancel() override { ++cancels; }
+    plat::MouseKind TranslateMouse(plat::MouseKind kind) override {
+      if (!rightIsLeft) return kind;
+      if (kind == plat::MouseKind::kRightDown) return plat::MouseKind::kLeftDown;
+      if (kind == plat::MouseKind::kRightUp) return plat::MouseKind::kLeftUp;
+      if (kind == plat::MouseKind::kRightDouble) return plat::MouseKind::kLeftDouble;
+      return kind;
+    }
   };
 
   PageServer m_server;
@@ -495,6 +508,25 @@ TEST_F(WebViewTest, ARightClickShowsNoMenu) {
     m_window.reset();
     Pump(200);
   }
+}
+
+// The dialog around a view sees its button events first: a right press it makes a left one is
+// a left press for the page (button 0); left as it is, the page sees the right button (2).
+TEST_F(WebViewTest, ADialogThatMakesRightPressesLeftOnesDoesSoForThePage) {
+  for (bool translate : {false, true}) {
+    SCOPED_TRACE(translate ? "right is left" : "as it is");
+    m_dialog.rightIsLeft = translate;
+    Open(false);
+    ASSERT_TRUE(Load("/buttons.html"));
+    Pump(300);
+    Spawn("xdotool mousemove " + std::to_string(kLeft + 200) + " " + std::to_string(kTop + 150) + " click 3");
+    ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(presses.length)") == "1"; }, 5000));
+    EXPECT_EQ(Eval(View(), "String(presses[0])"), translate ? "0" : "2");
+    m_browser.DestroyWindow();
+    m_window.reset();
+    Pump(200);
+  }
+  m_dialog.rightIsLeft = false;
 }
 
 // Content larger than the view: scroll bars on a plain site, none on ours, and the page still

@@ -73,6 +73,10 @@ systray_icon_size = 24
 systray_monitor = 1
 taskbar_mode = single_desktop
 EOF
+  # The X server outlives the desktops of earlier tests (-noreset) and keeps their root
+  # properties: a stale WM check or work area would pass the waits below before openbox is up.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+  xprop -root -remove _NET_WORKAREA 2>/dev/null
   openbox --sm-disable >"$desktop_dir/openbox.log" 2>&1 &
   desktop_pids+=($!)
   if ! desktop_wait 200 desktop_wm_ready; then

@@ -11,10 +11,14 @@
 //                                                 page (1000), client coordinates
 //   DIALOG <id> <x> <y> <width> <height>         the boss-key dialog's OK button (1) and hot key
 //                                                 field (1003), in its client coordinates
-//   SIZE <type> <width> <height>                  the window's client size changed
+//   SIZE <type> <width> <height>                  the window's client size changed, after the
+//                                                 PLACE lines of the new layout
 //   COMMAND <id>                                  a toolbar command is about to run
 //   HOTKEY <id> SHOWN <0|1>                       a global hotkey, and the shown flag after it
 //   BOSSKEY <code> REGISTERED <0|1>               after the boss-key command: the stored code
+//   MOUSE <kind> <x> <y> MODE <m> [RESIZING] RECT <x> <y> <w> <h>
+//                                                 a mouse event on the window's own surface, the
+//                                                 resize state and the window rectangle after it
 //   END <code>                                    the program's modal run has ended
 #pragma once
 #include <cstdio>
@@ -50,6 +54,19 @@ inline void Place(const plat::Window* w) {
        std::to_string(r.width) + " " + std::to_string(r.height));
 }
 
+// Where the toolbar buttons, the label and the page are now.
+inline void PlaceAll(const CGameDialog& game) {
+  for (CImageButton* b : {game.m_pRefreshButton.get(), game.m_pTopUpButton.get(), game.m_pOfficialSiteButton.get(),
+                          game.m_pMinimizeButton.get(), game.m_pMaximizeButton.get(), game.m_pExitButton.get(),
+                          game.m_pLogoButton.get(), game.m_pHideButton.get(), game.m_pBossKeyButton.get(),
+                          game.m_pClearCacheButton.get()})
+    Place(b ? b->GetWindow() : nullptr);
+  Place(game.m_label.GetWindow());
+  plat::Rect page = game.m_browser.GetRect();
+  Line("PLACE 1000 " + std::to_string(page.x) + " " + std::to_string(page.y) + " " + std::to_string(page.width) +
+       " " + std::to_string(page.height));
+}
+
 // The game window as the probe watches it: every report goes on to the window's own handling.
 class ProbeGame : public CGameDialog {
  public:
@@ -67,11 +84,20 @@ class ProbeGame : public CGameDialog {
     CGameDialog::OnHotkey(id);
     Line("HOTKEY " + std::to_string(id) + " SHOWN " + (ShownFlag() ? "1" : "0"));
   }
+  void OnMouse(const plat::MouseEvent& event) override {
+    CGameDialog::OnMouse(event);
+    plat::Rect r = GetWindow() ? GetWindow()->GetRect() : plat::Rect();
+    Line("MOUSE " + std::to_string(int(event.kind)) + " " + std::to_string(event.x) + " " + std::to_string(event.y) +
+         " MODE " + std::to_string(m_nResizeMode) + (m_bResizing ? " RESIZING" : "") + " RECT " +
+         std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+         std::to_string(r.height));
+  }
   void OnSize(plat::SizeType type, int width, int height) override {
     CGameDialog::OnSize(type, width, height);
-    if (type != plat::SizeType::kMinimized)
-      Line("SIZE " + std::to_string(int(type)) + " " + std::to_string(m_rcClient.width) + " " +
-           std::to_string(m_rcClient.height));
+    if (type == plat::SizeType::kMinimized || !m_pRefreshButton) return;
+    PlaceAll(*this);
+    Line("SIZE " + std::to_string(int(type)) + " " + std::to_string(m_rcClient.width) + " " +
+         std::to_string(m_rcClient.height));
   }
 };
 
@@ -123,23 +149,10 @@ inline int Run(const std::vector<std::u16string>& args) {
   game->m_browser.Navigate(url, &empty, &empty, &empty, &empty);
   game->m_browser.SetFocus();
 
-  for (CImageButton* b : {game->m_pRefreshButton.get(), game->m_pTopUpButton.get(),
-                          game->m_pOfficialSiteButton.get(), game->m_pMinimizeButton.get(),
-                          game->m_pMaximizeButton.get(), game->m_pExitButton.get(), game->m_pLogoButton.get(),
-                          game->m_pHideButton.get(), game->m_pBossKeyButton.get(),
-                          game->m_pClearCacheButton.get()})
-    Place(b ? b->GetWindow() : nullptr);
-  Place(game->m_label.GetWindow());
-  plat::Rect page = game->m_browser.GetRect();
-  Line("PLACE 1000 " + std::to_string(page.x) + " " + std::to_string(page.y) + " " + std::to_string(page.width) +
-       " " + std::to_string(page.height));
-  const struct {
-    int id;
-    plat::Rect dlu;
-  } dialogControls[] = {{kIdOk, kHotkeyOkDlu}, {kHotkeyFieldId, kHotkeyFieldDlu}};
-  for (const auto& c : dialogControls) {
-    plat::Point at = plat::DialogUnitsToPixels(c.dlu.x, c.dlu.y);
-    plat::Point size = plat::DialogUnitsToPixels(c.dlu.width, c.dlu.height);
+  PlaceAll(*game);
+  for (const dialogs::Control& c : {dialogs::kHotkeyOkButton, dialogs::kHotkeyField}) {
+    plat::Point at = plat::DialogUnitsToPixels(c.x, c.y);
+    plat::Point size = plat::DialogUnitsToPixels(c.width, c.height);
     Line("DIALOG " + std::to_string(c.id) + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
          std::to_string(size.x) + " " + std::to_string(size.y));
   }

@@ -61,13 +61,16 @@ class World {
   bool Has(const std::string& name) const { return m_windows.count(name) != 0; }
 
   // A dialog `name` at `rect`, owned by `owner` when one is named.
-  void Dialog(const std::string& name, plat::Rect rect, const std::string& owner = "") {
+  void Dialog(const std::string& name, plat::Rect rect, const std::string& owner = "", bool visible = true,
+              bool frame = false) {
     plat::WindowParams params;
     params.kind = plat::WindowKind::kDialog;
     params.id = 1000 + int(m_windows.size());
     params.rect = rect;
     params.title = u"contract";
     params.parent = owner.empty() ? nullptr : m_windows.at(owner).get();
+    params.visible = visible;
+    params.frame = frame;
     Make(name, params);
   }
   // A child that paints itself, in `parent`'s client area.
@@ -81,7 +84,7 @@ class World {
   }
   void Destroy(const std::string& name) { m_windows.erase(name); }
   void Note(const std::string& text) { log.push_back(text); }
-  void DestroyAll() {
+  void CloseAll() {
     // Children before their parents, newest first.
     while (!m_order.empty()) {
       m_windows.erase(m_order.back());
@@ -89,7 +92,7 @@ class World {
     }
     m_recorders.clear();
   }
-  ~World() { DestroyAll(); }
+  ~World() { CloseAll(); }
 
  private:
   void Make(const std::string& name, const plat::WindowParams& params) {
@@ -136,13 +139,25 @@ inline std::vector<Case> Cases() {
         {[](World& w) { w["a"].Move({240, 170, 300, 250}, false); }, {"a size restored 300x250"}}}},
       {"SetPosition moves, SetSize sizes, GetRect follows", false, one,
        {{[](World& w) { w["a"].SetPosition(260, 180); }, {"a move 260,180"}},
-        {[](World& w) {
-           w["a"].SetSize(330, 250, false);
-           w.Note(w["a"].GetRect() == Rect{260, 180, 330, 250} ? "rect ok" : "rect wrong");
-         },
-         {"a size restored 330x250", "rect ok"}},
+        {[](World& w) { w["a"].SetSize(330, 250, false); }, {"a size restored 330x250"}},
+        {[](World& w) { w.Note(w["a"].GetRect() == Rect{260, 180, 330, 250} ? "rect ok" : "rect wrong"); },
+         {"rect ok"}},
         {[](World& w) { w["a"].SetSize(330, 250, false); }, {}},
         {[](World& w) { w["a"].SetPosition(260, 180); }, {}}}},
+      {"A hidden dialog reports its changes too, and showing it changes nothing", false,
+       [](World& w) { w.Dialog("a", kHome, "", false); },
+       {{[](World& w) { w["a"].Move({210, 160, 330, 250}, false); }, {"a move 210,160", "a size restored 330x250"}},
+        {[](World& w) { w["a"].Show(ShowCommand::kShow); }, {}},
+        {[](World& w) { w.Note(w["a"].IsVisible() ? "visible" : "hidden"); }, {"visible"}},
+        {[](World& w) { w["a"].SetPosition(220, 160); }, {"a move 220,160"}}}},
+      {"A framed dialog's rectangle is its frame's", true, [](World& w) { w.Dialog("a", kHome, "", true, true); },
+       {{[](World& w) { w["a"].Move({230, 170, 360, 250}, true); }, {"a move 230,170", "a size restored 360x250"}},
+        {[](World& w) {
+           plat::Rect client = w["a"].GetClientRect();
+           w.Note(client.width <= 360 && client.height < 250 ? "client inside the frame" : "client as large");
+         },
+         {"client inside the frame"}},
+        {[](World& w) { w["a"].SetPosition(240, 180); }, {"a move 240,180"}}}},
       {"A child's moves and sizes, in its parent's client area", false,
        [](World& w) {
          w.Dialog("a", kHome);

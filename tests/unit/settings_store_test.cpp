@@ -3,6 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake.h"
+#include "support/settings_rules.h"
+
+// The rules every store keeps run from support/settings_rules.cpp on the fake registry; here
+// what only the fake can show: the calls made and a key that cannot be created.
+namespace settings_rules {
+
+void SandboxSetUp() { fake::Reset(); }
+void SandboxTearDown() { EXPECT_EQ(fake::GetState().openRegKeys, 0) << "a handle stayed open"; }
+
+}  // namespace settings_rules
 
 namespace {
 
@@ -13,10 +23,6 @@ class SettingsStore : public ::testing::Test {
   void SetUp() override { fake::Reset(); }
   void TearDown() override { EXPECT_EQ(fake::GetState().openRegKeys, 0) << "a handle stayed open"; }
 
-  void Put(const std::u16string& name, uint32_t type, std::vector<uint8_t> data) {
-    fake::GetState().registry[u"software"];
-    fake::GetState().registry[kKey][fake::Fold(name)] = {type, std::move(data)};
-  }
   const fake::RegValues* Values() {
     auto& reg = fake::GetState().registry;
     auto it = reg.find(kKey);
@@ -24,59 +30,10 @@ class SettingsStore : public ::testing::Test {
   }
 };
 
-TEST_F(SettingsStore, NoKeyReadsAsNothingAndWritesNothing) {
-  EXPECT_FALSE(ReadInstalledFlag());
-  EXPECT_EQ(ReadHotkey(), 0u);
+TEST_F(SettingsStore, WriteHotkeyWithoutTheKeyMakesNoWritingCall) {
   WriteHotkey(0x0241);
-  EXPECT_EQ(Values(), nullptr) << "WriteHotkey must never create the key";
   EXPECT_TRUE(fake::CallsStartingWith("RegCreate").empty());
   EXPECT_TRUE(fake::CallsStartingWith("RegSet").empty());
-}
-
-// What a stored value reads as: four bytes preset to zero, filled by whatever fits.
-TEST_F(SettingsStore, InstalledFlagTable) {
-  const struct {
-    const char* name;
-    uint32_t type;
-    std::vector<uint8_t> data;
-    bool installed;
-  } cases[] = {
-      {"dword 1", 4, {1, 0, 0, 0}, true},
-      {"dword 2", 4, {2, 0, 0, 0}, false},
-      {"dword 0", 4, {0, 0, 0, 0}, false},
-      {"one byte 1 as binary", 3, {1}, true},
-      {"one byte 1 as string", 1, {1}, true},
-      {"text 1 as string", 1, {0x31, 0, 0, 0}, false},
-      {"eight bytes holding 1", 11, {1, 0, 0, 0, 0, 0, 0, 0}, false},
-      {"empty value", 3, {}, false},
-      {"dword 1 with high bits", 4, {1, 0, 0, 1}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake::Reset();
-    Put(u"Installed", c.type, c.data);
-    EXPECT_EQ(ReadInstalledFlag(), c.installed);
-  }
-}
-
-TEST_F(SettingsStore, HotkeyTable) {
-  const struct {
-    const char* name;
-    std::vector<uint8_t> data;
-    uint32_t code;
-  } cases[] = {
-      {"ctrl+alt+Z", {0x5A, 0x06, 0, 0}, 0x065A},
-      {"zero", {0, 0, 0, 0}, 0},
-      {"two bytes", {0x41, 0x02}, 0x0241},
-      {"eight bytes", {0x41, 0x02, 0, 0, 0, 0, 0, 0}, 0},
-      {"five bytes", {0x41, 0x02, 0, 0, 0}, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fake::Reset();
-    Put(u"hotkey", 4, c.data);
-    EXPECT_EQ(ReadHotkey(), c.code);
-  }
 }
 
 TEST_F(SettingsStore, MarkInstalledCreatesTheKeyOnceAndWritesOne) {
@@ -103,17 +60,6 @@ TEST_F(SettingsStore, MarkInstalledFailsOnlyWhenTheKeyCannotBeMade) {
   EXPECT_FALSE(MarkInstalled());
   EXPECT_EQ(Values(), nullptr);
   EXPECT_TRUE(fake::CallsStartingWith("RegSet").empty());
-}
-
-TEST_F(SettingsStore, HotkeyRoundTripAndEmptyHotkey) {
-  ASSERT_TRUE(MarkInstalled());
-  WriteHotkey(0x065A);
-  EXPECT_EQ(ReadHotkey(), 0x065Au);
-  EXPECT_EQ(Values()->at(u"hotkey").data, (std::vector<uint8_t>{0x5A, 0x06, 0, 0}));
-  WriteHotkey(0);  // confirming an empty boss key stores 0, which reads as none
-  EXPECT_EQ(Values()->at(u"hotkey").data, (std::vector<uint8_t>{0, 0, 0, 0}));
-  EXPECT_EQ(ReadHotkey(), 0u);
-  EXPECT_TRUE(ReadInstalledFlag()) << "writing the hotkey leaves Installed alone";
 }
 
 TEST_F(SettingsStore, DeleteRemovesTheKeyWithBothValues) {

@@ -7,6 +7,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "install/self_install.h"
@@ -14,7 +16,6 @@
 #include "install/uninstall.h"
 #include "platform/install.h"
 #include "platform/system.h"
-#include "support/check.h"
 #include "support/win32_registry.h"
 
 namespace {
@@ -135,11 +136,11 @@ struct Installation {
 
 }  // namespace
 
-TEST_CASE("install: special folders and shell links") {
+TEST(Install, SpecialFoldersAndShellLinks) {
   CoInitialize(nullptr);
   for (plat::SpecialFolder f : {plat::SpecialFolder::kLocalAppData, plat::SpecialFolder::kDesktop,
                                 plat::SpecialFolder::kPrograms})
-    CHECK(IsDir(SpecialPath(f)));
+    EXPECT_TRUE(IsDir(SpecialPath(f)));
 
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -148,59 +149,60 @@ TEST_CASE("install: special folders and shell links") {
   const std::wstring lnk = Join(dir, L"\u5378\u8f7dx y.lnk");
   const std::u16string args = u"/uninst";
   plat::BeginShellObjects();
-  CHECK(plat::SaveShortcut(plat::win32::U(lnk.c_str()), u"C:\\Program Files\\a & b\\x y.exe", &args));
+  EXPECT_TRUE(plat::SaveShortcut(plat::win32::U(lnk.c_str()), u"C:\\Program Files\\a & b\\x y.exe", &args));
   Link link = ReadLink(lnk);
-  CHECK(link.loaded);
-  CHECK(link.target == L"C:\\Program Files\\a & b\\x y.exe");
-  CHECK(link.arguments == L"/uninst");
-  CHECK_EQ(link.show, SW_SHOWNORMAL);
-  CHECK(plat::SaveShortcut(plat::win32::U(lnk.c_str()), u"C:\\x.exe", nullptr));
+  EXPECT_TRUE(link.loaded);
+  EXPECT_EQ(link.target, std::wstring(L"C:\\Program Files\\a & b\\x y.exe"));
+  EXPECT_EQ(link.arguments, std::wstring(L"/uninst"));
+  EXPECT_EQ(link.show, SW_SHOWNORMAL);
+  EXPECT_TRUE(plat::SaveShortcut(plat::win32::U(lnk.c_str()), u"C:\\x.exe", nullptr));
   link = ReadLink(lnk);
-  CHECK(link.target == L"C:\\x.exe");
-  CHECK(link.arguments.empty());
-  CHECK(!plat::SaveShortcut(plat::win32::U(Join(dir, L"no\\such.lnk").c_str()), u"C:\\x.exe", nullptr));
+  EXPECT_EQ(link.target, std::wstring(L"C:\\x.exe"));
+  EXPECT_EQ(link.arguments, L"");
+  EXPECT_FALSE(plat::SaveShortcut(plat::win32::U(Join(dir, L"no\\such.lnk").c_str()), u"C:\\x.exe", nullptr));
   plat::EndShellObjects();
 
   // The copy never replaces.
   const std::wstring from = Join(dir, L"from.bin"), to = Join(dir, L"to.bin");
   WriteBytes(from, "new");
-  CHECK(plat::CopyNewFile(plat::win32::U(from.c_str()), plat::win32::U(to.c_str())));
-  CHECK_EQ(ReadBytes(to), std::string("new"));
+  EXPECT_TRUE(plat::CopyNewFile(plat::win32::U(from.c_str()), plat::win32::U(to.c_str())));
+  EXPECT_EQ(ReadBytes(to), std::string("new"));
   WriteBytes(to, "old");
-  CHECK(!plat::CopyNewFile(plat::win32::U(from.c_str()), plat::win32::U(to.c_str())));
-  CHECK_EQ(ReadBytes(to), std::string("old"));
+  EXPECT_FALSE(plat::CopyNewFile(plat::win32::U(from.c_str()), plat::win32::U(to.c_str())));
+  EXPECT_EQ(ReadBytes(to), std::string("old"));
 
   std::u16string shortPath;
-  CHECK(plat::GetShortPath(plat::win32::U(to.c_str()), &shortPath));
-  CHECK(GetFileAttributesW(plat::win32::W(shortPath)) != INVALID_FILE_ATTRIBUTES);
-  CHECK(!plat::GetShortPath(plat::win32::U(Join(dir, L"missing").c_str()), &shortPath));
+  EXPECT_TRUE(plat::GetShortPath(plat::win32::U(to.c_str()), &shortPath));
+  EXPECT_TRUE(GetFileAttributesW(plat::win32::W(shortPath)) != INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(plat::GetShortPath(plat::win32::U(Join(dir, L"missing").c_str()), &shortPath));
   std::u16string comspec;
-  CHECK(plat::GetCommandInterpreter(&comspec));
-  CHECK(Exists(plat::win32::W(comspec)));
+  EXPECT_TRUE(plat::GetCommandInterpreter(&comspec));
+  EXPECT_TRUE(Exists(plat::win32::W(comspec)));
 
   DeleteFileW(lnk.c_str());
   DeleteFileW(from.c_str());
   DeleteFileW(to.c_str());
-  CHECK(plat::RemoveEmptyFolder(plat::win32::U(dir.c_str())));
+  EXPECT_TRUE(plat::RemoveEmptyFolder(plat::win32::U(dir.c_str())));
   CoUninitialize();
 }
 
-TEST_CASE("install: first run, repeat run and removal in the prefix") {
+TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
   CoInitialize(nullptr);  // for reading links back; installation begins and ends its own
   const Installation at;
   at.Clear();
 
-  CHECK(SelfInstall(false));
-  CHECK(IsDir(at.folder));
-  CHECK(ReadBytes(at.copy) == ReadBytes(at.self));
+  ASSERT_TRUE(SelfInstall(false));
+  EXPECT_TRUE(IsDir(at.folder));
+  EXPECT_EQ(ReadBytes(at.copy), ReadBytes(at.self));
   for (const std::wstring* path : {&at.desktopLink, &at.menuLink, &at.uninstallLink}) {
     Link link = ReadLink(*path);
-    CHECK(link.loaded);
-    CHECK(_wcsicmp(link.target.c_str(), at.copy.c_str()) == 0);
-    CHECK(link.arguments == (path == &at.uninstallLink ? L"/uninst" : L""));
-    CHECK_EQ(link.show, SW_SHOWNORMAL);
+    SCOPED_TRACE(testing::Message() << *path);
+    EXPECT_TRUE(link.loaded);
+    EXPECT_EQ(_wcsicmp(link.target.c_str(), at.copy.c_str()), 0) << link.target << " vs " << at.copy;
+    EXPECT_EQ(link.arguments, std::wstring(path == &at.uninstallLink ? L"/uninst" : L""));
+    EXPECT_EQ(link.show, SW_SHOWNORMAL);
   }
-  CHECK(ReadInstalledFlag());
+  EXPECT_TRUE(ReadInstalledFlag());
   const struct {
     const wchar_t* name;
     std::wstring text;
@@ -214,51 +216,52 @@ TEST_CASE("install: first run, repeat run and removal in the prefix") {
   for (const auto& v : values) {
     DWORD type = 0;
     std::vector<BYTE> data;
-    CHECK(RawValue(v.name, &type, &data));
-    CHECK_EQ(type, DWORD(REG_SZ));
-    CHECK(data == Utf16WithTerminator(v.text));
+    SCOPED_TRACE(testing::Message() << v.name);
+    ASSERT_TRUE(RawValue(v.name, &type, &data));
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(data, Utf16WithTerminator(v.text));
   }
   DWORD type = 0;
   std::vector<BYTE> data;
-  CHECK(RawValue(L"DisplayVersion", &type, &data));
-  CHECK_EQ(data.size(), size_t(16));
+  EXPECT_TRUE(RawValue(L"DisplayVersion", &type, &data));
+  EXPECT_EQ(data.size(), size_t(16));
 
   // Repeat run: an older copy, both shortcuts deleted by the user, a changed value.
   WriteBytes(at.copy, "older copy");
   DeleteFileW(at.desktopLink.c_str());
   DeleteFileW(at.menuLink.c_str());
   HKEY key;
-  CHECK_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, KEY_ALL_ACCESS, &key), 0L);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, KEY_ALL_ACCESS, &key), 0L);
   RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
   RegCloseKey(key);
-  CHECK(SelfInstall(true));
-  CHECK_EQ(ReadBytes(at.copy), std::string("older copy"));
-  CHECK(ReadLink(at.desktopLink).loaded);
-  CHECK(!Exists(at.menuLink));
-  CHECK(RawValue(L"DisplayName", &type, &data));
-  CHECK(data == Utf16WithTerminator(L"Velmora"));
+  EXPECT_TRUE(SelfInstall(true));
+  EXPECT_EQ(ReadBytes(at.copy), std::string("older copy"));
+  EXPECT_TRUE(ReadLink(at.desktopLink).loaded);
+  EXPECT_FALSE(Exists(at.menuLink));
+  EXPECT_TRUE(RawValue(L"DisplayName", &type, &data));
+  EXPECT_EQ(data, Utf16WithTerminator(L"Velmora"));
 
   // Removal: a file of the user's keeps the menu folder; the install folder and copy stay.
   WriteBytes(Join(at.menu, L"notes.txt"), "mine");
   RemoveInstallation();
-  CHECK(!KeyExists(kSettingsKey));
-  CHECK(!KeyExists(kUninstallKey));
-  CHECK(KeyExists(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
-  CHECK(!Exists(at.desktopLink));
-  CHECK(!Exists(at.uninstallLink));
-  CHECK(Exists(Join(at.menu, L"notes.txt")));
-  CHECK(Exists(at.copy));
+  EXPECT_FALSE(KeyExists(kSettingsKey));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+  EXPECT_TRUE(KeyExists(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+  EXPECT_FALSE(Exists(at.desktopLink));
+  EXPECT_FALSE(Exists(at.uninstallLink));
+  EXPECT_TRUE(Exists(Join(at.menu, L"notes.txt")));
+  EXPECT_TRUE(Exists(at.copy));
 
   // Without it, the folder goes too.
   DeleteFileW(Join(at.menu, L"notes.txt").c_str());
   RemoveDirectoryW(at.menu.c_str());
-  CHECK(SelfInstall(false));
-  CHECK(Exists(at.menuLink));
+  EXPECT_TRUE(SelfInstall(false));
+  EXPECT_TRUE(Exists(at.menuLink));
   RemoveInstallation();
-  CHECK(!Exists(at.menu));
-  CHECK(IsDir(at.folder));
+  EXPECT_FALSE(Exists(at.menu));
+  EXPECT_TRUE(IsDir(at.folder));
 
   at.Clear();
-  CHECK(!Exists(at.folder));
+  EXPECT_FALSE(Exists(at.folder));
   CoUninitialize();
 }

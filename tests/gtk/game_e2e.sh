@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# The game window on the real GTK backend, on a player's desktop (openbox, a tint2 panel with a
+# tray, xcompmgr), driven with xdotool through tests/support/game_demo.h: maximized on the work
+# area, the toolbar at its places and in its pictures, the move loop by the band (left and right
+# button, over the label), double-clicks, the edge drag's minimum, keys that must not close it,
+# top-up through a recording default browser, the boss key chosen in its dialog and working while
+# the exit question is open, and exit -> Yes ending the program.
+set -u
+build=$1
+src=$2
+shots=$build/screenshots/game-gtk
+rm -rf "$shots"; mkdir -p "$shots"
+log=$shots/window.log
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/velmora-game.XXXXXX")
+export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
+export LANG=C LC_ALL=C  # the message boxes' buttons read _Yes and _No
+
+# The default browser records each address it is given, one line per call.
+mkdir -p "$tmp/bin"
+opened=$tmp/opened
+cat >"$tmp/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >>'$opened'
+EOF
+chmod +x "$tmp/bin/xdg-open"
+export PATH=$tmp/bin:$PATH
+
+source "$src/tests/support/desktop.sh"
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  stop_desktop
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+lines() { cat "$log" 2>/dev/null; }
+wait_for() {  # pattern seconds
+  local i
+  for i in $(seq 1 $(( $2 * 10 ))); do lines | grep -aq "$1" && return 0; sleep 0.1; done
+  return 1
+}
+count() { lines | grep -ac "$1"; }
+# Waits until the number of lines matching $1 exceeds $2.
+wait_more() {
+  local i
+  for i in $(seq 1 $(( ${3:-5} * 10 ))); do [ "$(count "$1")" -gt "$2" ] && return 0; sleep 0.1; done
+  return 1
+}
+place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
+dialog_place() { lines | grep -a "^DIALOG $1 " | tail -1 | cut -d' ' -f3-; }
+# "X Y W H" of a window's client area on the screen; the window manager's frame is not counted.
+where() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# Waits until the window's geometry is "X Y W H" (any of them may be * for any value).
+wait_geometry() {
+  local want=$2 i got
+  for i in $(seq 1 $(( ${3:-5} * 10 ))); do
+    got=$(where "$1")
+    # shellcheck disable=SC2053
+    [[ $got == $want ]] && return 0
+    sleep 0.1
+  done
+  echo "  window geometry: $got (wanted $want)"
+  return 1
+}
+visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$win"; }
+wait_visible() {  # 1 or 0
+  local i
+  for i in $(seq 1 50); do
+    if visible; then [ "$1" = 1 ] && return 0; else [ "$1" = 0 ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# The program's visible window titled exactly $1 (xdotool's own name patterns match loosely).
+window_named() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_window_named() {  # title seconds -> window id on stdout
+  local i
+  for i in $(seq 1 $(( $2 * 10 ))); do
+    window_named "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
+refresh_origin() { read -r wx wy ww wh <<<"$(where "$win")"; }
+
+shot() { sleep 0.5; import -window root "$shots/$1.png"; }
+crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
+expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
+differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+start_desktop || exit 1
+read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+echo "work area: 0 0 $areaw $areah"
+
+"$build/tests/velmora_game_probe" --sid 7 --acc bob --url about:blank --hotkey 0x065A >"$log" 2>"$shots/stderr.log" &
+pid=$!
+check "the game window starts" 'wait_for "^game window ready" 60'
+win=$(wait_window_named Velmora 20)
+check "the game window is on the screen" '[ -n "$win" ]'
+[ -n "$win" ] || exit 1
+
+# --- Maximized exactly on the work area -----------------------------------------------------
+check "maximized exactly on the work area" 'wait_geometry "$win" "0 0 $areaw $areah" 10'
+check "the window's own size change reports the work area" 'wait_for "^SIZE 2 $areaw $areah" 10'
+refresh_origin
+
+# --- The toolbar at its places, in its pictures ---------------------------------------------
+xdotool mousemove 700 500; sleep 0.3
+shot toolbar
+cp "$shots/toolbar.png" "$build/screenshots/game-window.png"
+W=$areaw
+declare -A want_x=([3006]=$((W - 30)) [3005]=$((W - 60)) [3004]=$((W - 90)) [3007]=$((W - 120))
+                   [3009]=$((W - 180)) [3008]=$((W - 250)) [3003]=$((W - 320)) [3002]=$((W - 390))
+                   [3001]=$((W - 460)) [65535]=0)
+declare -A want_y=([3006]=2 [3005]=2 [3004]=2 [3007]=2 [3009]=20 [3008]=20 [3003]=20 [3002]=20 [3001]=20
+                   [65535]=0)
+declare -A picture=([3006]=171 [3005]=168 [3004]=165 [3007]=179 [3009]=184 [3008]=177 [3003]=162 [3002]=156
+                    [3001]=159 [65535]=150)
+for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001 65535; do
+  read -r bx by bw bh <<<"$(place $id)"
+  check "button $id at (${want_x[$id]}, ${want_y[$id]})" '[ "$bx" = "${want_x[$id]}" ] && [ "$by" = "${want_y[$id]}" ]'
+  size=$(identify -format %w "$src/res/png/${picture[$id]}.png")
+  top=$(( (bh - size) / 2 ))
+  crop "b$id" toolbar "$bx" $((by + top)) "$size" "$size"
+  expect "exp$id" black "${picture[$id]}" "$size" "$size"
+  check "button $id shows picture ${picture[$id]} on screen" '[ "$(differ "b$id" "exp$id")" -le $((size * size / 20)) ]'
+done
+read -r lx ly lw lh <<<"$(place 1005)"
+convert "$shots/toolbar.png" -crop "${lw}x${lh}+$((wx + lx))+$((wy + ly))" +repage "$shots/label.png"
+check "the label shows white text on black" '[ "$(convert "$shots/label.png" -colorspace gray -threshold 60% -format "%[fx:round(mean*w*h)]" info:)" -ge 20 ]'
+read -r px py pw ph <<<"$(place 1000)"
+check "the page at (2, 40, W - 4, H - 42)" '[ "$px $py $pw $ph" = "2 40 $((areaw - 4)) $((areah - 42))" ]'
+
+# --- Keys that must not close it ------------------------------------------------------------
+xdotool windowactivate --sync "$win" 2>/dev/null; sleep 0.2
+xdotool key --clearmodifiers Escape; sleep 0.2
+xdotool key --clearmodifiers Return; sleep 0.2
+xdotool key --clearmodifiers alt+F4; sleep 0.8
+check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visible'
+
+# --- Top-up and official site through the default browser -----------------------------------
+xdotool mousemove $(centre "$(place 3002)"); sleep 0.3; xdotool click 1
+check "top-up: the command runs" 'wait_for "^COMMAND 3002" 5'
+for i in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+check "top-up opens the pay page with the login values" 'grep -qx "http://127.0.0.1:18080/url/pay.php?server=7&account=bob" "$opened"'
+# A double-click on a toolbar button is one click.
+xdotool mousemove $(centre "$(place 3003)"); sleep 0.3; xdotool click --repeat 2 --delay 80 1; sleep 1
+check "a double-click on the official-site button opens one page" '[ "$(grep -c "guanwang.php?gn=qzlt" "$opened")" = 1 ]'
+
+# --- The stored boss key works from the start -----------------------------------------------
+n=$(count "^HOTKEY 1001")
+xdotool mousemove 700 500
+xdotool key ctrl+alt+z
+check "the stored boss key hides the window" 'wait_more "^HOTKEY 1001 SHOWN 0" 0 5 && wait_visible 0'
+xdotool key ctrl+alt+z
+check "pressed again it shows the window" 'wait_more "^HOTKEY 1001 SHOWN 1" 0 5 && wait_visible 1'
+
+# --- Boss key chosen in its dialog by typing it ---------------------------------------------
+refresh_origin
+xdotool mousemove $(centre "$(place 3008)"); sleep 0.3; xdotool click 1
+dlg=$(wait_window_named 设置老板键 10)
+check "the boss-key dialog opens" '[ -n "$dlg" ]'
+if [ -n "$dlg" ]; then
+  read -r dx dy _ <<<"$(where "$dlg")"
+  read -r fx fy fw fh <<<"$(dialog_place 1003)"
+  read -r ox oy ow oh <<<"$(dialog_place 1)"
+  shot boss-key-dialog
+  xdotool mousemove $((dx + fx + fw / 2)) $((dy + fy + fh / 2)); sleep 0.2; xdotool click 1; sleep 0.3
+  xdotool key ctrl+shift+F12; sleep 0.3
+  shot boss-key-typed
+  xdotool mousemove $((dx + ox + ow / 2)) $((dy + oy + oh / 2)); sleep 0.2; xdotool click 1
+  # Ctrl+Shift+F12: F12 is 0x7B, control 0x02 and shift 0x01: 0x037B.
+  check "OK stores Ctrl+Shift+F12 and registers it" 'wait_for "^BOSSKEY 891 REGISTERED 1" 5'
+  check "the dialog closes" '! window_named 设置老板键 >/dev/null'
+fi
+n=$(count "^HOTKEY 1001")
+xdotool mousemove 700 500
+xdotool key ctrl+alt+z; sleep 1
+check "the old combination is released" '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible'
+xdotool key ctrl+shift+F12
+check "the new combination hides the window" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+xdotool key ctrl+shift+F12
+check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+
+# Esc in the dialog keeps the stored combination, whatever was typed.
+refresh_origin
+xdotool mousemove $(centre "$(place 3008)"); sleep 0.3; xdotool click 1
+dlg=$(wait_window_named 设置老板键 10)
+n=$(count "^BOSSKEY 891 REGISTERED 1")
+if [ -n "$dlg" ]; then
+  read -r dx dy _ <<<"$(where "$dlg")"
+  xdotool mousemove $((dx + fx + fw / 2)) $((dy + fy + fh / 2)); sleep 0.2; xdotool click 1; sleep 0.3
+  xdotool key ctrl+alt+z; sleep 0.3
+  xdotool windowactivate --sync "$dlg" 2>/dev/null; sleep 0.2
+  xdotool key Escape
+fi
+check "Esc cancels the dialog and keeps Ctrl+Shift+F12" 'wait_more "^BOSSKEY 891 REGISTERED 1" "$n" 5'
+
+# --- The hide button and the boss key share one flag ----------------------------------------
+refresh_origin
+xdotool mousemove $(centre "$(place 3007)"); sleep 0.3; xdotool click 1
+check "the hide button hides the window" 'wait_for "^COMMAND 3007" 5 && wait_visible 0'
+xdotool mousemove 700 500
+xdotool key ctrl+shift+F12
+check "the boss key brings it back" 'wait_visible 1'
+
+# --- The boss key while the exit question is open -------------------------------------------
+refresh_origin
+xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
+ask=$(wait_window_named 提示 10)
+check "exit asks its question" '[ -n "$ask" ]'
+shot exit-question
+n=$(count "^HOTKEY 1001")
+xdotool key ctrl+shift+F12
+check "the boss key hides the window while the question is open" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+xdotool key ctrl+shift+F12
+check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+if [ -n "$ask" ]; then
+  xdotool windowactivate --sync "$ask" 2>/dev/null; sleep 0.2
+  xdotool key Escape; sleep 0.8
+fi
+check "closing the question without Yes keeps the game" 'kill -0 "$pid" 2>/dev/null && visible && ! window_named 提示 >/dev/null'
+
+# --- Clear cache: its message, with the boss key working while it is open ---------------------
+refresh_origin
+xdotool mousemove $(centre "$(place 3009)"); sleep 0.3; xdotool click 1
+stem=$(basename "$build/tests/velmora_game_probe"); stem=${stem%%.*}
+box=$(wait_window_named "$stem" 10)
+check "clear cache shows its message with the program's stem ($stem) as caption" '[ -n "$box" ]'
+shot cache-message
+n=$(count "^HOTKEY 1001")
+xdotool key ctrl+shift+F12
+check "the boss key hides the window while the message is open" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+xdotool key ctrl+shift+F12
+check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+if [ -n "$box" ]; then
+  xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.2
+  xdotool key Return; sleep 0.5
+fi
+check "OK closes the message and the game stays" '! window_named "$stem" >/dev/null && kill -0 "$pid" && visible'
+
+# --- Double-click restores and maximizes ----------------------------------------------------
+refresh_origin
+first=$(lines | grep -a "^game window ready" | head -1 | cut -d' ' -f6-7)  # the template's size
+read -r tw th <<<"$first"
+xdotool mousemove 600 20; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+check "a double-click restores the window to its size before maximizing ($tw x $th)" 'wait_geometry "$win" "* * $tw $th" 5'
+refresh_origin
+xdotool mousemove $((wx + 600)) $((wy + 20)); sleep 0.2; xdotool click --repeat 2 --delay 80 1
+check "a double-click maximizes it onto the work area again" 'wait_geometry "$win" "0 0 $areaw $areah" 5'
+xdotool mousemove 600 20; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+wait_geometry "$win" "* * $tw $th" 5 >/dev/null
+refresh_origin
+echo "restored at $wx,$wy ${ww}x$wh"
+
+# --- The edge drag stops at 971 x 701 -------------------------------------------------------
+xdotool mousemove $((wx + ww - 2)) $((wy + wh - 2)); sleep 0.3
+xdotool mousedown 1; sleep 0.2
+for step in 100 200 400 600 800 1000; do
+  xdotool mousemove $((wx + ww - 2 - step)) $((wy + wh - 2 - step)); sleep 0.2
+done
+xdotool mouseup 1; sleep 0.3
+check "a corner drag stops at 971 x 701" 'wait_geometry "$win" "$wx $wy 971 701" 5'
+check "the toolbar follows the new width" 'wait_for "^PLACE 3006 941 2 " 5'
+refresh_origin
+
+# --- Drag by the band: left, right, over the label ------------------------------------------
+drag() {  # button x y (client point) dx dy
+  xdotool mousemove $((wx + $2)) $((wy + $3)); sleep 0.2
+  xdotool mousedown "$1"; sleep 0.2
+  xdotool mousemove $((wx + $2 + $4 / 2)) $((wy + $3 + $5 / 2)); sleep 0.2
+  xdotool mousemove $((wx + $2 + $4)) $((wy + $3 + $5)); sleep 0.3
+  xdotool mouseup "$1"; sleep 0.3
+}
+read -r lx ly lw lh <<<"$(place 1005)"
+for how in "left 1 600 20 80 50" "right 3 600 20 -60 40" "label 1 $((lx + lw / 2)) $((ly + lh / 2)) 70 -30"; do
+  read -r name button x y ddx ddy <<<"$how"
+  # From the same place each time, so that every point of the drag stays on the screen.
+  xdotool windowmove --sync "$win" 200 150 2>/dev/null; wait_geometry "$win" "200 150 * *" 5 >/dev/null
+  refresh_origin
+  drag "$button" "$x" "$y" "$ddx" "$ddy"
+  check "drag by the band ($name) moves the window by ($ddx, $ddy)" 'wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 5'
+  # The move loop has ended: the pointer alone no longer moves it.
+  xdotool mousemove $((wx + 300)) $((wy + 300)); sleep 0.4
+  if ! wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 2 >/dev/null; then
+    check "the move loop ended with the $name button's release" false
+    xdotool click 1; sleep 0.3  # a press ends a move loop that still runs, for the next case
+  else
+    check "the move loop ended with the $name button's release" true
+  fi
+done
+shot dragged
+
+# --- Exit -> Yes ends the program -----------------------------------------------------------
+refresh_origin
+xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
+ask=$(wait_window_named 提示 10)
+check "exit asks again" '[ -n "$ask" ]'
+if [ -n "$ask" ]; then
+  xdotool windowactivate --sync "$ask" 2>/dev/null; sleep 0.2
+  xdotool key alt+y
+fi
+check "Yes ends the program's modal run" 'wait_for "^END -1" 10'
+for i in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+check "the program ends" '! kill -0 "$pid" 2>/dev/null'
+wait "$pid" 2>/dev/null
+rc=$?
+check "it ends cleanly (exit code $rc)" '[ "$rc" -eq 0 ]'
+pid=
+exit $fail

@@ -1,0 +1,113 @@
+// Windows of the real Win32 backend for the Wine scripts, which drive them from the X side and
+// judge what they print and what the screen shows:
+//   desktop_probe hotkey <done-file>   a dialog with Ctrl+Alt+Z registered as hotkey 1001 and a
+//                                      tray icon; prints each press and tray event
+//   desktop_probe layered <done-file>  a blue dialog and, over it, a layered dialog whose surface
+//                                      has a transparent border around an opaque red middle
+// Each prints READY when its windows are up and ends when <done-file> exists.
+#include "platform/win32/win32_backend.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/desktop.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
+
+namespace {
+
+std::wstring g_doneFile;
+plat::Window* g_modal = nullptr;
+
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The script's sign to end, looked for from the modal run.
+void CALLBACK LookForDone(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_modal && GetFileAttributesW(g_doneFile.c_str()) != INVALID_FILE_ATTRIBUTES) plat::EndModal(*g_modal, 0);
+}
+
+class Handler : public plat::WindowHandler {
+ public:
+  explicit Handler(const plat::Brush* background = nullptr) : m_background(background) {}
+  void OnHotkey(int id) override { Say("HOTKEY " + std::to_string(id)); }
+  void OnTrayMouse(int id, plat::MouseKind kind) override {
+    Say("TRAY " + std::to_string(id) + " " + std::to_string(int(kind)));
+  }
+  const plat::Brush* OnControlColor(plat::ControlColors&) override { return m_background; }
+  void OnOK() override {}
+  void OnCancel() override {}
+
+ private:
+  const plat::Brush* m_background;
+};
+
+std::unique_ptr<plat::Window> Dialog(int id, plat::Rect rect, const std::u16string& title, Handler* handler) {
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.id = id;
+  params.rect = rect;
+  params.title = title;
+  return plat::Window::Create(params, handler);
+}
+
+int RunUntilDone(plat::Window& window) {
+  g_modal = &window;
+  SetTimer(nullptr, 0, 100, LookForDone);
+  return plat::RunModal(window);
+}
+
+int Hotkey() {
+  Handler handler;
+  auto window = Dialog(9200, {200, 200, 300, 200}, u"velmora-hotkey-probe", &handler);
+  if (!window) return 2;
+  bool registered = plat::RegisterHotkey(*window, 1001, plat::kModControl | plat::kModAlt, 'Z');
+  Say(std::string("REGISTERED ") + (registered ? "1" : "0"));
+  auto icon = plat::TrayIcon::Add(*window, 128, 128, u"velmora-tray-probe");
+  Say(std::string("TRAYICON ") + (icon ? "1" : "0"));
+  Say("READY");
+  RunUntilDone(*window);
+  icon.reset();
+  plat::UnregisterHotkey(*window, 1001);
+  return 0;
+}
+
+int Layered() {
+  uintptr_t graphics = plat::StartGraphics();
+  auto blue = plat::Brush::Create(0xFF0000);  // 0x00BBGGRR
+  Handler below(blue.get()), above;
+  auto background = Dialog(9201, {100, 100, 400, 300}, u"velmora-layered-below", &below);
+  auto layered = Dialog(9202, {150, 150, 10, 10}, u"velmora-layered-probe", &above);
+  if (!background || !layered) return 2;
+  layered->MakeLayered();
+  bool shown = false;
+  {
+    auto surface = plat::Surface::Create(200, 150);
+    // Transparent everywhere but a 20-pixel border's inside, which is opaque red.
+    surface->GetCanvas().Fill({20, 20, 160, 110}, 0xFFFF0000);
+    shown = layered->UpdateLayered(*surface);
+  }
+  plat::Rect r = layered->GetRect();
+  Say(std::string("UPDATED ") + (shown ? "1" : "0") + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
+      std::to_string(r.width) + " " + std::to_string(r.height));
+  Say("READY");
+  RunUntilDone(*layered);
+  layered.reset();
+  background.reset();
+  plat::StopGraphics(graphics);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return 2;
+  g_doneFile = argv[2];
+  if (std::wcscmp(argv[1], L"hotkey") == 0) return Hotkey();
+  if (std::wcscmp(argv[1], L"layered") == 0) return Layered();
+  return 2;
+}

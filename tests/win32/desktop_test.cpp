@@ -1,0 +1,158 @@
+// The desktop beyond the program's windows on the real Win32 backend under Wine: global hotkeys
+// registered with RegisterHotKey, the notification-area icon with Shell_NotifyIconW and its
+// callback message. (Real key presses reaching a hotkey are checked by hotkey_wine.sh, which can
+// give a Wine window the X focus.)
+#include "platform/win32/win32_backend.h"
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/window.h"
+#include "support/win32_events.h"
+
+using plat::MouseKind;
+using win32_events::PumpUntil;
+
+namespace {
+
+class Recorder : public plat::WindowHandler {
+ public:
+  void OnHotkey(int id) override { hotkeys.push_back(id); }
+  void OnTrayMouse(int id, MouseKind kind) override { tray.push_back({id, kind}); }
+  struct TrayEvent {
+    int id;
+    MouseKind kind;
+    bool operator==(const TrayEvent& o) const { return id == o.id && kind == o.kind; }
+  };
+  std::vector<int> hotkeys;
+  std::vector<TrayEvent> tray;
+};
+
+std::unique_ptr<plat::Window> Dialog(int id, plat::WindowHandler* handler) {
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.id = id;
+  params.rect = {100, 100, 200, 150};
+  return plat::Window::Create(params, handler);
+}
+
+// ---------------------------------------------------------------- hotkeys
+
+struct Combination {
+  uint32_t modifiers;
+  uint32_t virtualKey;
+};
+
+class Hotkeys : public testing::TestWithParam<Combination> {};
+
+// A combination registers once: again under another id or for another window it is taken, and
+// after it is released it registers again. The WM_HOTKEY the desktop posts reaches the handler.
+TEST_P(Hotkeys, RegisterOnceAndReachTheHandler) {
+  const Combination& c = GetParam();
+  Recorder first, second;
+  auto a = Dialog(9101, &first);
+  auto b = Dialog(9102, &second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(plat::RegisterHotkey(*a, 1001, c.modifiers, c.virtualKey));
+  EXPECT_FALSE(plat::RegisterHotkey(*a, 1002, c.modifiers, c.virtualKey));
+  EXPECT_FALSE(plat::RegisterHotkey(*b, 1001, c.modifiers, c.virtualKey));
+
+  // The press as the desktop delivers it.
+  PostMessageW(plat::win32::HandleOf(a.get()), WM_HOTKEY, 1001, MAKELPARAM(c.modifiers, c.virtualKey));
+  PumpUntil([&] { return !first.hotkeys.empty(); }, 2000);
+  EXPECT_EQ(first.hotkeys, std::vector<int>{1001});
+  EXPECT_TRUE(second.hotkeys.empty());
+
+  plat::UnregisterHotkey(*a, 1001);
+  EXPECT_TRUE(plat::RegisterHotkey(*b, 1001, c.modifiers, c.virtualKey));
+  plat::UnregisterHotkey(*b, 1001);
+  plat::UnregisterHotkey(*b, 1001);  // nothing left to release: nothing happens
+}
+
+// The stored codes' combinations: Ctrl+Alt+Z (0x065A) and Shift+F12 (0x017B) with
+// RegisterHotKey's modifier numbers.
+const Combination kCombinations[] = {{plat::kModControl | plat::kModAlt, 0x5A}, {plat::kModShift, VK_F12}};
+INSTANTIATE_TEST_SUITE_P(Win32, Hotkeys, testing::ValuesIn(kCombinations));
+
+TEST(HotkeyModifiers, AreRegisterHotKeysOwnNumbers) {
+  EXPECT_EQ(uint32_t(plat::kModAlt), uint32_t(MOD_ALT));
+  EXPECT_EQ(uint32_t(plat::kModControl), uint32_t(MOD_CONTROL));
+  EXPECT_EQ(uint32_t(plat::kModShift), uint32_t(MOD_SHIFT));
+}
+
+// ---------------------------------------------------------------- the notification-area icon
+
+// Whether the shell still knows an icon of this window and id: changing its tooltip works only
+// while it is there.
+bool IconPresent(HWND owner, UINT id) {
+  NOTIFYICONDATAW data = {};
+  data.cbSize = sizeof data;
+  data.hWnd = owner;
+  data.uID = id;
+  data.uFlags = NIF_TIP;
+  lstrcpyW(data.szTip, L"probe");
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+TEST(TrayIcon, AddedWhileItLivesAndRemovedWithIt) {
+  Recorder handler;
+  auto owner = Dialog(9103, &handler);
+  ASSERT_NE(owner, nullptr);
+  HWND hwnd = plat::win32::HandleOf(owner.get());
+  EXPECT_FALSE(IconPresent(hwnd, 128));
+  // A tooltip longer than the field is cut, not refused.
+  auto icon = plat::TrayIcon::Add(*owner, 128, 128, std::u16string(300, u'a'));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(IconPresent(hwnd, 128));
+  icon.reset();
+  EXPECT_FALSE(IconPresent(hwnd, 128));
+}
+
+struct TrayCase {
+  UINT message;  // what the shell puts into lParam
+  bool reported;
+  MouseKind kind;
+};
+
+class TrayCallback : public testing::TestWithParam<TrayCase> {};
+
+// The icon's callback message 2024 carries the icon's id and the mouse message; the owner's
+// handler hears the kind, and other notifications not at all.
+TEST_P(TrayCallback, ReachesTheOwnerWithItsKind) {
+  const TrayCase& c = GetParam();
+  Recorder handler;
+  auto owner = Dialog(9104, &handler);
+  ASSERT_NE(owner, nullptr);
+  auto icon = plat::TrayIcon::Add(*owner, 128, 128, u"Velmora");
+  ASSERT_NE(icon, nullptr);
+  HWND hwnd = plat::win32::HandleOf(owner.get());
+  // A press of another icon's id follows as a marker: when it has arrived, so has the first.
+  PostMessageW(hwnd, 2024, 128, c.message);
+  PostMessageW(hwnd, 2024, 129, WM_LBUTTONDOWN);
+  PumpUntil([&] { return !handler.tray.empty() && handler.tray.back().id == 129; }, 2000);
+  std::vector<Recorder::TrayEvent> want;
+  if (c.reported) want.push_back({128, c.kind});
+  want.push_back({129, MouseKind::kLeftDown});
+  ASSERT_EQ(handler.tray.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(handler.tray[i].id, want[i].id);
+    EXPECT_EQ(handler.tray[i].kind, want[i].kind);
+  }
+}
+
+const TrayCase kTrayCases[] = {
+    {WM_LBUTTONDOWN, true, MouseKind::kLeftDown},     {WM_LBUTTONUP, true, MouseKind::kLeftUp},
+    {WM_LBUTTONDBLCLK, true, MouseKind::kLeftDouble}, {WM_RBUTTONDOWN, true, MouseKind::kRightDown},
+    {WM_RBUTTONUP, true, MouseKind::kRightUp},       {WM_RBUTTONDBLCLK, true, MouseKind::kRightDouble},
+    {WM_MOUSEMOVE, true, MouseKind::kMove},          {WM_MBUTTONDOWN, false, MouseKind::kMove},
+    {WM_CONTEXTMENU, false, MouseKind::kMove},
+};
+INSTANTIATE_TEST_SUITE_P(Win32, TrayCallback, testing::ValuesIn(kTrayCases));
+
+}  // namespace

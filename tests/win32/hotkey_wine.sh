@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The global hotkey and the tray icon of the real Win32 backend under Wine, pressed for real:
+# Ctrl+Alt+Z typed with xdotool while the probe's window has the X focus (Wine hands a hotkey
+# press to the program only then) raises OnHotkey(1001), once per press; the icon sits in the
+# desktop's tray and a click on it reaches OnTrayMouse as a press and a release.
+set -u
+build=$1
+source_dir=$2
+out=$build/screenshots/hotkey-wine
+rm -rf "$out"; mkdir -p "$out"
+log=$out/probe.log
+done_file=$out/done
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+wait_for() {  # tries, then a command that must succeed
+  local tries=$1; shift
+  for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+presses() { grep -c '^HOTKEY 1001' "$log" 2>/dev/null; }
+
+tray_owned() {
+  python3 - <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(2)
+owner = x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0))
+x.XCloseDisplay(d)
+sys.exit(0 if owner else 1)
+PY
+}
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null; done; }
+trap cleanup EXIT
+
+# A tray for the icon, unless the desktop already has one.
+if ! tray_owned; then
+  setsid trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
+    >"$out/trayer.log" 2>&1 &
+  pids+=($!)
+  wait_for 200 tray_owned || { echo "FAILED: no tray came up"; exit 1; }
+fi
+
+done_win="Z:${done_file//\//\\}"
+WINE_RUN_TIMEOUT=240 setsid bash "$source_dir/tools/wine-run.sh" "$build/tests/velmora_desktop_probe.exe" hotkey \
+  "$done_win" >"$log" 2>"$out/stderr.log" &
+probe=$!
+pids+=($probe)
+wait_for 600 grep -q '^READY' "$log"
+check "the probe's window came up" 'grep -q "^READY" "$log"'
+check "Ctrl+Alt+Z registers" 'grep -q "^REGISTERED 1" "$log"'
+check "the tray icon is added" 'grep -q "^TRAYICON 1" "$log"'
+
+win=$(xdotool search --name '^velmora-hotkey-probe$' 2>/dev/null | head -1)
+check "the window is on the X server" '[ -n "$win" ]'
+if [ -n "$win" ]; then
+  for n in 1 2; do
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key ctrl+alt+z
+    wait_for 100 test "$(presses)" -ge "$n"
+  done
+  check "each press raises OnHotkey(1001) once" '[ "$(presses)" = 2 ]'
+  # Another combination is not the hotkey.
+  xdotool key ctrl+alt+x
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key ctrl+alt+z
+  wait_for 100 test "$(presses)" -ge 3
+  check "only the registered combination presses it" '[ "$(presses)" = 3 ]'
+fi
+
+# The icon: an X window of Wine's explorer of about the tray's icon size.
+icon=""
+find_icon() {
+  icon=$(xdotool search --class explorer.exe 2>/dev/null | while read -r w; do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -ge 16 ] && [ "$WIDTH" -le 40 ] && [ "$HEIGHT" -ge 16 ] && [ "$HEIGHT" -le 40 ]; then echo "$w"; fi
+  done | head -1)
+  [ -n "$icon" ]
+}
+wait_for 100 find_icon
+check "the icon sits in the tray" '[ -n "$icon" ]'
+if [ -n "$icon" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$icon")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+  wait_for 100 grep -q '^TRAY 128 2' "$log"
+  # kLeftDown is 1, kLeftUp 2 in MouseKind.
+  check "a click on the icon is a press and a release of icon 128" \
+    'tr -d "\r" <"$log" | grep "^TRAY 128 [12]" | tr "\n" " " | grep -q "TRAY 128 1 TRAY 128 2"'
+  import -window root "$out/tray.png"
+fi
+
+touch "$done_file"
+wait_for 600 bash -c "! kill -0 $probe"
+check "the probe ends when asked" '! kill -0 $probe 2>/dev/null'
+cat "$log"
+exit $fail
