@@ -7,9 +7,10 @@
 desktop_pids=()
 desktop_dir=
 
-# Runs a check until it succeeds, at most $1 tries of 0.1 s apart.
+# Runs a check until it succeeds, for about $1 tenths of a second; three times that, since a
+# machine busy with builds can be slow to start a program.
 desktop_wait() {
-  local tries=$1; shift
+  local tries=$(($1 * 3)); shift
   local i
   for ((i = 0; i < tries; i++)); do
     if "$@" >/dev/null 2>&1; then return 0; fi
@@ -80,7 +81,7 @@ EOF
   openbox --sm-disable >"$desktop_dir/openbox.log" 2>&1 &
   desktop_pids+=($!)
   if ! desktop_wait 200 desktop_wm_ready; then
-    echo "desktop: openbox never set _NET_SUPPORTING_WM_CHECK" >&2
+    echo "desktop: openbox never set _NET_SUPPORTING_WM_CHECK: $(cat "$desktop_dir/openbox.log")" >&2
     return 1
   fi
   tint2 -c "$desktop_dir/tint2rc" >"$desktop_dir/tint2.log" 2>&1 &
