@@ -59,7 +59,8 @@ std::vector<unsigned> LockStates(Display* display) {
   return {0, LockMask, numLock, LockMask | numLock};
 }
 
-const unsigned kRelevantModifiers = ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+const unsigned kRelevantModifiers =
+    ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
 
 GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
   auto* event = static_cast<XEvent*>(native);
@@ -67,8 +68,9 @@ GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
   const XKeyEvent& key = event->xkey;
   for (const Grab& grab : Grabs()) {
     if (grab.keycode != key.keycode || key.window != key.root) continue;
+    unsigned state = key.state & (kRelevantModifiers | LockMask);
     bool matches = false;
-    for (unsigned lock : grab.locks) matches = matches || (key.state & (kRelevantModifiers | LockMask)) == (grab.mask | lock);
+    for (unsigned lock : grab.locks) matches = matches || state == (grab.mask | lock);
     if (!matches) continue;
     // The handler may register or release hotkeys; nothing of the list is used after it.
     Window* window = grab.window;
@@ -137,7 +139,8 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
   // are taken back, so that a refused combination leaves nothing behind.
   ::Window root = DefaultRootWindow(display);
   gdk_x11_display_error_trap_push(gdkDisplay);
-  for (unsigned lock : grab.locks) XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
+  for (unsigned lock : grab.locks)
+    XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
   XSync(display, False);
   if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
     Ungrab(display, grab);

@@ -541,6 +541,52 @@ TEST_F(HotkeyFieldTest, TakesTheCombinationsTypedIntoIt) {
   EXPECT_GT(dark, 40) << "no text drawn in the field";
 }
 
+// The field as the boss-key dialog has it: a child of kind kHotkeyField, read and set through the
+// window, typed into; Enter and Esc still reach the dialog.
+TEST(HotkeyFieldInADialog, TheWindowsWordGoesInAndOutAndTheDialogKeepsEnterAndEsc) {
+  plat::gtk::EnsureInitialised();
+  struct DialogKeys : plat::WindowHandler {
+    int oks = 0, cancels = 0;
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+  } keys;
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.rect = {320, 240, 330, 110};
+  params.title = u"设置老板键";
+  auto dialog = plat::Window::Create(params, &keys);
+  plat::WindowParams fieldParams;
+  fieldParams.kind = plat::WindowKind::kHotkeyField;
+  fieldParams.parent = dialog.get();
+  fieldParams.id = 1003;
+  fieldParams.rect = {35, 42, 144, 26};
+  auto field = plat::Window::Create(fieldParams, nullptr);
+  GtkWidget* widget = plat::gtk::WidgetOf(field.get());
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(widget); }));
+
+  field->SetHotkey(0x017B);
+  EXPECT_EQ(field->GetHotkey(), 0x017B);
+  EXPECT_EQ(plat::gtk::HotkeyFieldText(widget), "Shift + F12");
+
+  dialog->Focus();
+  field->Focus();
+  Window xid = GDK_WINDOW_XID(gtk_widget_get_window(gtk_widget_get_toplevel(widget)));
+  bool focused = false;
+  for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+    Spawn("xdotool windowfocus --sync " + std::to_string(xid));
+    focused = WaitFor([&] { return gtk_widget_has_focus(widget) && gtk_widget_is_focus(widget); }, 500) &&
+              gtk_window_is_active(GTK_WINDOW(gtk_widget_get_toplevel(widget)));
+  }
+  ASSERT_TRUE(focused) << "the field never got the keyboard";
+  Spawn("xdotool key ctrl+alt+z");
+  EXPECT_TRUE(WaitFor([&] { return field->GetHotkey() == 0x065A; }));
+  Spawn("xdotool key Return");
+  EXPECT_TRUE(WaitFor([&] { return keys.oks == 1; })) << "Enter did not reach the dialog";
+  Spawn("xdotool key Escape");
+  EXPECT_TRUE(WaitFor([&] { return keys.cancels == 1; })) << "Esc did not reach the dialog";
+  EXPECT_EQ(field->GetHotkey(), 0x065A) << "Enter or Esc changed the combination";
+}
+
 // ---------------------------------------------------------------- the tray icon
 
 bool TrayRuns() {
@@ -560,6 +606,31 @@ std::vector<std::string> VisibleWindowsOfOurClass() {
     start = end + 1;
   }
   return ids;
+}
+
+// The text of a label inside `widget`, depth first; empty when there is none.
+std::string LabelText(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+  std::string text;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l && text.empty(); l = l->next) text = LabelText(GTK_WIDGET(l->data));
+    g_list_free(children);
+  }
+  return text;
+}
+
+// The text of the tooltip this program shows now; empty when none is shown.
+std::string ShownTooltip() {
+  std::string text;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l && text.empty(); l = l->next) {
+    GtkWindow* window = GTK_WINDOW(l->data);
+    if (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(window)))
+      text = LabelText(GTK_WIDGET(window));
+  }
+  g_list_free(all);
+  return text;
 }
 
 int DistinctColours(GdkPixbuf* shot) {
@@ -620,7 +691,7 @@ class TrayIconTest : public ::testing::Test {
 
 TEST_F(TrayIconTest, TheIconSitsInThePanelsTrayReportsLikeWindowsAndGoesWithItsObject) {
   ASSERT_TRUE(VisibleWindowsOfOurClass().empty()) << "a window of ours is visible before the icon";
-  std::unique_ptr<plat::TrayIcon> icon = plat::TrayIcon::Add(*m_owner, 128, 128, u"velmora_gtk_tests");
+  std::unique_ptr<plat::TrayIcon> icon = plat::TrayIcon::Add(*m_owner, 128, 128, u"Velmora 微端");
   ASSERT_TRUE(icon);
   std::vector<std::string> found;
   ASSERT_TRUE(WaitFor([&] { return !(found = VisibleWindowsOfOurClass()).empty(); })) << "no icon in the tray";
@@ -657,6 +728,17 @@ TEST_F(TrayIconTest, TheIconSitsInThePanelsTrayReportsLikeWindowsAndGoesWithItsO
   g_object_unref(shot);
 
   ASSERT_TRUE(PointAtIcon());
+  // A move over the icon is told; resting on it shows its tooltip.
+  Spawn("xdotool mousemove_relative 1 0");
+  EXPECT_TRUE(WaitFor([&] { return !m_recorder.tray.empty(); }));
+  for (MouseKind kind : m_recorder.tray) EXPECT_EQ(kind, MouseKind::kMove);
+  EXPECT_TRUE(WaitFor([&] { return ShownTooltip() == "Velmora 微端"; })) << "tooltip: " << ShownTooltip();
+  size_t moves = m_recorder.tray.size();
+  Spawn("xdotool mousemove_relative -- -1 0");
+  ASSERT_TRUE(PointAtIcon());
+  ASSERT_TRUE(WaitFor([&] { return m_recorder.tray.size() > moves; })) << "the move back was not told";
+  m_recorder.tray.clear();
+  m_recorder.trayIds.clear();
 
   const struct {
     const char* name;

@@ -107,9 +107,24 @@ EOF
 }
 
 stop_desktop() {
-  local pid
+  local pid i
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  if [ ${#desktop_pids[@]} -gt 0 ]; then
+    # A killed openbox leaves its root properties behind, and later tests would think a window
+    # manager runs and a panel takes room. Removing them also wakes tint2, which acts on SIGTERM
+    # only at its next X event.
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+    xprop -root -remove _NET_WORKAREA 2>/dev/null
+  fi
+  for pid in "${desktop_pids[@]}"; do
+    for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  if [ ${#desktop_pids[@]} -gt 0 ]; then
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+    xprop -root -remove _NET_WORKAREA 2>/dev/null
+  fi
   desktop_pids=()
   [ -n "$desktop_dir" ] && rm -rf "$desktop_dir"
   desktop_dir=
