@@ -16,7 +16,7 @@ bool CBrowserDlg::Create(plat::Window* parent) {
   params.kind = plat::WindowKind::kDialog;
   params.parent = parent;
   params.id = kBrowserTemplateId;
-  plat::Point size = plat::DialogUnitsToPixels(kBrowserTemplateWidthDlu, kBrowserTemplateHeightDlu);
+  plat::Point size = plat::DialogUnitsToPixels(dialogs::kLoginDialog.width, dialogs::kLoginDialog.height);
   params.rect = {0, 0, size.x, size.y};
   params.visible = false;
   m_window = plat::Window::Create(params, this);

@@ -8,13 +8,12 @@
 #include "browser/web_explorer.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "res/dialogs.h"
 
 class CQuorvelDlg;
 
-// Dialog template 154 and its one control, in dialog units.
-constexpr int kBrowserTemplateId = 154;
-constexpr int kBrowserTemplateWidthDlu = 413;
-constexpr int kBrowserTemplateHeightDlu = 239;
+// Dialog template 154 and its one control, the page, which the dialog makes itself.
+constexpr int kBrowserTemplateId = dialogs::kLoginDialog.id;
 constexpr int kLoginBrowserId = 1000;
 
 // How far the launcher and the login dialog step aside once the game window has opened.

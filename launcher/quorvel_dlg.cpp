@@ -46,7 +46,7 @@ int CQuorvelDlg::DoModal() {
   plat::WindowParams params;
   params.kind = plat::WindowKind::kDialog;
   params.id = kLauncherTemplateId;
-  plat::Point size = plat::DialogUnitsToPixels(kLauncherTemplateWidthDlu, kLauncherTemplateHeightDlu);
+  plat::Point size = plat::DialogUnitsToPixels(dialogs::kLauncher.width, dialogs::kLauncher.height);
   params.rect = {0, 0, size.x, size.y};
   params.taskbar = true;
   m_window = plat::Window::Create(params, this);

@@ -12,13 +12,12 @@
 #include "platform/desktop.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "res/dialogs.h"
 
 class CGameDialog;
 
-// Dialog template 102, in dialog units (the picture's size replaces it at once).
-constexpr int kLauncherTemplateId = 102;
-constexpr int kLauncherTemplateWidthDlu = 444;
-constexpr int kLauncherTemplateHeightDlu = 289;
+// Dialog template 102 (the picture's size replaces the template's at once).
+constexpr int kLauncherTemplateId = dialogs::kLauncher.id;
 
 // The launcher's picture and where the login dialog sits on it.
 constexpr uint16_t kLauncherPictureId = 153;

@@ -448,6 +448,7 @@ class GtkWindowImpl : public Window {
     g_signal_connect(m_widget, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(m_widget, "window-state-event", G_CALLBACK(OnWindowState), this);
     g_signal_connect(m_widget, "realize", G_CALLBACK(OnRealize), this);
+    g_signal_connect(m_widget, "map-event", G_CALLBACK(OnMapped), this);
     // The dialog's own painting goes under its children, which the GtkFixed draws after it.
     g_signal_connect(m_container, "draw", G_CALLBACK(OnDraw), this);
     gtk_widget_show(m_container);
@@ -554,6 +555,21 @@ class GtkWindowImpl : public Window {
     // The manager announces a maximize (or its end) before it gives the window its new place.
     if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && WindowManagerRuns(widget)) w->AwaitPlace();
     w->ScheduleReport();
+    return FALSE;
+  }
+
+  // An owned dialog shown before its owner was on screen was taken by the window manager for a
+  // window of its own, and the owner mapped later would cover it. Once the owner is there, its
+  // shown dialogs are owned again and put back above it.
+  static gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* owner = static_cast<GtkWindowImpl*>(self);
+    for (const GtkWindowImpl* live : LiveWindows()) {
+      auto* w = const_cast<GtkWindowImpl*>(live);
+      if (w == owner || !w->IsTopLevel() || w->m_owner != owner || !gtk_widget_get_mapped(w->m_widget)) continue;
+      gtk_window_set_transient_for(GTK_WINDOW(w->m_widget), nullptr);
+      gtk_window_set_transient_for(GTK_WINDOW(w->m_widget), GTK_WINDOW(owner->m_widget));
+      if (GdkWindow* window = gtk_widget_get_window(w->m_widget)) gdk_window_raise(window);
+    }
     return FALSE;
   }
 

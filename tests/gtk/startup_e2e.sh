@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A normal start of the real Linux program: the launcher window appears at the size of its
-# template, centred on the work area, and neither Esc nor Enter closes it; a second start gives a
-# second, independent launcher.
+# picture, centred on a span as large as the work area, and neither Esc nor Enter closes it; a
+# second start gives a second, independent launcher.
 set -u
 build=$1
 src=$2
@@ -14,13 +14,24 @@ fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 
 "$build/velmora" & pids+=($!)
-win=$(timeout 20 xdotool search --sync --onlyvisible --pid "${pids[0]}" | head -1)
+# The launcher is the program's window of the picture's size (its login dialog is another).
+launcher_of() {
+  for _ in $(seq 200); do
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+      [[ "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | tr '\n' ' ')" == *"WIDTH=1304 HEIGHT=832 "* ]] && { echo "$w"; return; }
+    done
+    sleep 0.1
+  done
+}
+win=$(launcher_of "${pids[0]}")
 check "the launcher window appears" '[ -n "$win" ]'
 [ -n "$win" ] || exit 1
 eval "$(xdotool getwindowgeometry --shell "$win")"
-read -r sw sh < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
-check "template size (444 x 289 dialog units at the desktop's font)" '[ "$WIDTH" -gt 600 ] && [ "$WIDTH" -lt 1000 ] && [ "$HEIGHT" -gt 400 ] && [ "$HEIGHT" -lt 700 ]'
-check "centred on the work area" '[ $(( (sw - WIDTH) / 2 - X )) -ge -1 ] && [ $(( (sw - WIDTH) / 2 - X )) -le 1 ] && [ $(( (sh - HEIGHT) / 2 - Y )) -ge -1 ] && [ $(( (sh - HEIGHT) / 2 - Y )) -le 1 ]'
+# The work area's size (the whole screen when no panel takes a part of it).
+read -r aw ah < <(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9-]*, *[0-9-]*, *\([0-9]*\), *\([0-9]*\).*/\1 \2/p')
+[ -n "${aw:-}" ] || read -r aw ah < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+check "the picture's size" '[ "$WIDTH" = 1304 ] && [ "$HEIGHT" = 832 ]'
+check "placed at half of what the work area leaves beside the picture" '[ "$X" = $(( (aw - 1304) / 2 )) ] && [ "$Y" = $(( (ah - 832) / 2 )) ]'
 
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" Escape Return KP_Enter
@@ -29,7 +40,7 @@ check "the launcher answers after the keys" 'python3 "$src/tests/support/xping.p
 check "Esc and Enter leave the launcher open" 'kill -0 ${pids[0]} 2>/dev/null && xdotool search --onlyvisible --pid ${pids[0]} >/dev/null'
 
 "$build/velmora" & pids+=($!)
-win2=$(timeout 20 xdotool search --sync --onlyvisible --pid "${pids[1]}" | head -1)
+win2=$(launcher_of "${pids[1]}")
 check "a second start gives a second launcher" '[ -n "$win2" ] && [ "$win2" != "$win" ] && kill -0 ${pids[0]}'
 import -window root "$shots/startup.png"
 exit $fail

@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The whole flow of the real Linux program on a player's desktop (openbox, a tint2 panel with a
+# tray, xcompmgr) against the demo portal: the launcher's placement and transparent border, its
+# buttons' looks and commands, dragging with the login dialog glued to it, minimise and restore,
+# keys that must not close it, the exit question, the self-installation, the login on the demo
+# portal that opens one maximized game window, and the tray icon that hides and shows it. A
+# second start ends through the launcher's exit question.
+set -u
+[ -n "${VELMORA_TRACE:-}" ] && set -x
+build=$1
+src=$2
+shots=$build/screenshots; mkdir -p "$shots"
+work=$(mktemp -d /tmp/velmora-launcher.XXXXXX)
+home=$work/home
+pids=()
+source "$src/tests/support/desktop.sh"
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  stop_desktop
+  [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+mkdir -p "$home/Desktop" "$work/bin"
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+# Runs a check until it holds, at most $1 tries 0.1 s apart.
+wait_until() {
+  local tries=$1; shift
+  for ((i = 0; i < tries; i++)); do eval "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+# The default browser records what it is asked to open, one line per call.
+opened=$work/opened
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+echo "\$*" >> '$opened'
+EOF
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+
+start_desktop || exit 1
+
+# The demo portal at the address the program was built with; one that already answers there is
+# the same portal, started by someone else.
+portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
+port=${portal##*:}
+portal_log=$work/portal.log
+if ! (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+  python3 "$src/tools/portal/portal.py" --port "$port" --log "$portal_log" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the demo portal did not start"; exit 1; }
+fi
+
+shot=$work/shot.png
+snap() { import -window root "$shot"; }
+# "#RRGGBB" of one pixel of the last snapshot.
+pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+crop() { convert "$shot" -crop "$1" +repage "$2"; }
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
+gold() { local c; c=$(pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 170 ] && [ $((16#${c:3:2})) -gt 110 ] && [ $((16#${c:5:2})) -lt 110 ]; }
+# The exit question's window, once it shows (windows come and go while searching).
+question() {
+  wait_until 100 'xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1'
+  xdotool search --onlyvisible --name '^登录器$' 2>/dev/null | head -1
+}
+geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
+at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
+visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
+# The visible windows of a process with a given size.
+sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+  [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
+
+"$build/velmora" >"$work/velmora.log" 2>&1 & pid=$!; pids+=($pid)
+wait_until 200 '[ -n "$(sized $pid 1304 832)" ] && [ -n "$(sized $pid 660 440)" ]'
+launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440)
+check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
+[ -n "$launcher" ] && [ -n "$login" ] || { cat "$work/velmora.log"; exit 1; }
+check "the caption is Velmora" '[ "$(xdotool getwindowname $launcher)" = Velmora ]'
+check "work area 1920 x 1040: the launcher at (308, 104)" 'at $launcher 308 104 1304 832'
+check "the login dialog at (778, 318), 660 x 440" 'at $login 778 318 660 440'
+
+# The landing page has loaded when the login card's gold button shows in the dialog.
+wait_until 200 'snap; gold 1275 612'
+check "the landing page shows in the login dialog, above the launcher" 'gold 1275 612'
+cp "$shot" "$shots/launcher.png"
+# The corner of the picture is transparent: it shows the desktop as it is beside the launcher.
+check "the transparent border shows what lies below" '[ "$(pixel 310 106)" = "$(pixel 100 100)" ] && [ "$(pixel 316 112)" = "$(pixel 100 100)" ]'
+check "the picture itself is opaque" '[ "$(pixel 508 804)" != "$(pixel 100 100)" ]'
+
+tray=$(for w in $(xdotool search --onlyvisible --class velmora 2>/dev/null); do
+  [[ "$(geometry $w)" == *"WIDTH=24 HEIGHT=24 "* ]] && echo $w; done | head -1)
+check "the notification icon is in the panel's tray" '[ -n "$tray" ]'
+check "self-installation ran: program copy and desktop shortcut" '[ -x "$XDG_DATA_HOME/TovraGame/velmora" ] && [ -f "$home/Desktop/velmora.desktop" ]'
+
+# Looks of the official-site button (2001 at (477, 160), 162 x 38): normal, hover, pressed.
+button="162x38+785+264"
+snap; crop "$button" "$work/normal.png"
+# The pointer rests on the button, moving a little as a hand does.
+wait_until 50 'xdotool mousemove 866 283 mousemove 867 284; snap; crop $button $work/hover.png; differs $work/normal.png $work/hover.png'
+check "hover look" 'differs $work/normal.png $work/hover.png'
+xdotool mousedown 1
+wait_until 50 'snap; crop $button $work/pressed.png; differs $work/hover.png $work/pressed.png && differs $work/normal.png $work/pressed.png'
+check "pressed look" 'differs $work/hover.png $work/pressed.png'
+xdotool mouseup 1
+wait_until 50 '[ -s "$opened" ]'
+check "a click opens the official site in the default browser" '[ "$(cat $opened)" = "$portal/url/guanwang.php?gn=qzlt" ]'
+xdotool mousemove 400 950
+wait_until 50 'snap; crop $button $work/after.png; ! differs $work/normal.png $work/after.png'
+check "leaving the button brings the normal look back" '! differs $work/normal.png $work/after.png'
+xdotool mousemove 1343 283 click 1   # 2002, the top-up centre
+wait_until 50 '[ $(wc -l < $opened) -ge 2 ]'
+check "the top-up button opens the bare pay page" '[ "$(sed -n 2p $opened)" = "$portal/url/pay.php" ]'
+
+# Dragging the picture moves the launcher live; the login dialog follows.
+xdotool mousemove 408 804 mousedown 1
+# The window manager's move loop starts on the press; the pointer keeps moving until it follows.
+wait_until 50 'xdotool mousemove 470 840 mousemove 508 854; at $launcher 408 154 1304 832'
+xdotool mouseup 1
+wait_until 50 'at $login 878 368 660 440'
+check "dragging moves the launcher" 'at $launcher 408 154 1304 832'
+check "the login dialog follows at (470, 214)" 'at $login 878 368 660 440'
+snap; cp "$shot" "$shots/launcher_moved.png"
+check "the moved launcher still shows its picture and page" 'gold 1375 662'
+
+# Keys that must not close it: Esc, Enter and Alt+F4 on the launcher and on the login dialog.
+for w in $launcher $login; do
+  timeout 5 xdotool windowactivate --sync $w 2>/dev/null
+  xdotool key --clearmodifiers Escape alt+F4
+done
+timeout 5 xdotool windowactivate --sync $launcher 2>/dev/null; xdotool key Return
+# The keys did nothing once a click sent after them has done its part: the service button
+# (2003 at (800, 160)) opens the service page.
+xdotool mousemove $((408 + 878)) $((154 + 179)) click 1
+wait_until 50 '[ $(wc -l < $opened) -ge 3 ]'
+check "the service button opens the service page" '[ "$(sed -n 3p $opened)" = "$portal/url/service.php" ]'
+check "Esc, Enter and Alt+F4 keep the launcher and the login dialog" 'kill -0 $pid && visible $pid $launcher && visible $pid $login'
+
+# Minimise (2005 at (1060, 120)) takes the login dialog along; the panel's task brings both back.
+xdotool mousemove $((408 + 1069)) $((154 + 129)) click 1
+wait_until 50 '! visible $pid $launcher && ! visible $pid $login'
+check "minimise hides the launcher and the login dialog" '! visible $pid $launcher && ! visible $pid $login'
+xdotool windowactivate $launcher 2>/dev/null
+wait_until 50 'visible $pid $launcher && visible $pid $login'
+check "restore shows both again" 'visible $pid $launcher && visible $pid $login && at $login 878 368 660 440'
+
+# Exit (2006 at (1080, 120)) asks; No keeps everything.
+xdotool mousemove $((408 + 1089)) $((154 + 129)) click 1
+box=$(question)
+check "the exit question appears" '[ -n "$box" ]'
+[ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key Escape; }
+wait_until 50 '! xdotool search --onlyvisible --name "^登录器$" >/dev/null'
+check "No keeps the launcher" 'kill -0 $pid && visible $pid $launcher && visible $pid $login'
+
+# Log in on the demo portal and pick the recommended server.
+xdotool mousemove $((878 + 497)) $((368 + 131)) click 1
+xdotool type --delay 20 player1
+xdotool key Tab
+xdotool type --delay 20 secret
+xdotool key Return
+# The server list takes the form's place: the gold login button goes.
+wait_until 100 'snap; ! gold $((878 + 497)) $((368 + 294))'
+check "the login goes through to the server list" '! gold $((878 + 497)) $((368 + 294))'
+xdotool mousemove $((878 + 497)) $((368 + 156)) click 1
+wait_until 200 '[ -n "$(sized $pid 1920 1040)" ]'
+game=$(sized $pid 1920 1040)
+check "one game window opens, maximized on the work area" '[ $(echo "$game" | grep -c .) = 1 ] && at $game 0 0 1920 1040 && xprop -id $game _NET_WM_STATE | grep -q MAXIMIZED_HORZ'
+check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
+check "the launcher is hidden" '! visible $pid $launcher'
+check "the login dialog is moved off to the left, still shown" 'visible $pid $login && [ $(xdotool getwindowgeometry --shell $login | sed -n "s/^X=//p") -lt 0 ]'
+if [ -f "$portal_log" ]; then
+  wait_until 100 'grep -q "uid=.*token=.*sid=5.*acc=player1.*isclient=1" $portal_log'
+  check "the game page loads the game start address" 'grep -q "uid=.*token=.*sid=5.*acc=player1.*isclient=1" $portal_log'
+fi
+wait_until 100 'snap; [ "$(pixel 960 500)" != "$(pixel 100 100)" ]'
+cp "$shot" "$shots/game.png"
+
+# The tray icon hides and shows the game window.
+if [ -n "$tray" ] && [ -n "$game" ]; then
+  xdotool mousemove --window $tray 12 12 click 1
+  wait_until 50 '! visible $pid $game'
+  check "a click on the tray icon hides the game window" '! visible $pid $game'
+  # A press within the double-click time of the first is a double-click, which does nothing:
+  # the second press comes later than that, whatever the hiding took.
+  sleep 0.6
+  xdotool mousemove --window $tray 12 12 click 1
+  wait_until 50 'visible $pid $game'
+  check "a second click shows it again" 'visible $pid $game && at $game 0 0 1920 1040'
+  check "the launcher stays hidden" '! visible $pid $launcher'
+fi
+
+# A second start on a desktop without a compositing manager, ended through the launcher's exit
+# question with Yes. Its transparent border is cut out of the window: what lay there before it
+# opened still shows, never black.
+kill "${desktop_pids[2]}" 2>/dev/null
+wait_until 100 '! desktop_compositor_ready'
+check "the compositing manager is gone" '! desktop_compositor_ready'
+snap; before=$(pixel 310 106); inside=$(pixel 508 804)
+"$build/velmora" >"$work/velmora2.log" 2>&1 & pid2=$!; pids+=($pid2)
+wait_until 200 '[ -n "$(sized $pid2 1304 832)" ]'
+launcher2=$(sized $pid2 1304 832)
+check "a second launcher starts" '[ -n "$launcher2" ]'
+wait_until 100 'snap; [ "$(pixel 508 804)" != "$inside" ]'
+cp "$shot" "$shots/launcher_no_compositor.png"
+check "without a compositing manager the border still shows what lies below" '[ "$(pixel 310 106)" = "$before" ] && [ "$(pixel 310 106)" != "#000000" ]'
+if [ -n "$launcher2" ]; then
+  eval "$(xdotool getwindowgeometry --shell $launcher2)"
+  xdotool mousemove $((X + 1089)) $((Y + 129)) click 1
+  box=$(question)
+  [ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
+  wait_until 100 '! kill -0 $pid2 2>/dev/null'
+  check "Yes ends the program" '! kill -0 $pid2 2>/dev/null'
+fi
+check "the first program is still running its game" 'kill -0 $pid'
+exit $fail
