@@ -123,8 +123,8 @@ inline int Run(const std::vector<std::u16string>& args) {
   // the external object, the pictures.
   plat::InitCommonControls();
   plat::InitOle();
-  EnableControlContainer(new CCustomOccManager());
-  TheApp().m_pExternalDispatch = new CImpIDispatch();
+  CImpIDispatch* external = new CImpIDispatch();
+  EnableControlContainer(new CCustomOccManager([external] { return external; }));
   plat::UseNativeLook();
   uintptr_t graphics = plat::StartGraphics();
   MarkInstalled();  // the settings key exists once the launcher has installed the program
