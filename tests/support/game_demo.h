@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "app/quorvel_app.h"
 #include "browser/custom_occ_manager.h"
 #include "browser/imp_idispatch.h"
 #include "game/boss_key.h"
@@ -166,8 +165,7 @@ inline int Run(const std::vector<std::u16string>& args) {
   delete game;  // null when the exit command has deleted it
   loginWindow.reset();
   plat::StopGraphics(graphics);
-  delete TheApp().m_pExternalDispatch;
-  TheApp().m_pExternalDispatch = nullptr;
+  delete external;
   plat::ShutdownOle();
   Line("GONE");
   return 0;
