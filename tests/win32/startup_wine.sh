@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A normal start of the real Windows program under Wine: the launcher window from template 102
-# appears, and Esc and Enter do not close it.
+# A normal start of the real Windows program under Wine: the launcher window appears at its
+# picture's size, placed by the work area's size, and Esc and Enter do not close it.
 set -u
 build=$1
 source_dir=$2
@@ -8,20 +8,34 @@ shots=$build/screenshots; mkdir -p "$shots"
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 
+# A prefix of this script's own unless the test command gives one, so that ending the program
+# ends only what runs in it.
+own=""
+if [ -z "${WINEPREFIX:-}" ]; then
+  own=$(mktemp -d /tmp/velmora-startup-wine.XXXXXX)
+  export WINEPREFIX=$own/prefix HOME=$own/home
+  mkdir -p "$HOME"
+fi
 WINE_RUN_TIMEOUT=60 "$source_dir/tools/wine-run.sh" "$build/Velmora.exe" &
 runner=$!
-trap 'kill $runner 2>/dev/null; pkill -f "Velmora.exe" 2>/dev/null' EXIT
+trap 'kill $runner 2>/dev/null; WINEPREFIX=$WINEPREFIX timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null; [ -n "$own" ] && rm -rf "$own"' EXIT
+# The launcher is the program's window of the picture's size (its login dialog is another).
 win=""
-for _ in $(seq 150); do
-  for w in $(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null); do win=$w; done
+for _ in $(seq 300); do
+  for w in $(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null); do
+    [[ "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | tr '\n' ' ')" == *"WIDTH=1304 HEIGHT=832 "* ]] && win=$w
+  done
   [ -n "$win" ] && break
   sleep 0.2
 done
 check "the launcher window appears" '[ -n "$win" ]'
-[ -n "$win" ] || exit 1
+[ -n "$win" ] || { for w in $(xdotool search --onlyvisible --classname 'velmora.exe'); do xdotool getwindowgeometry "$w"; done; exit 1; }
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$win")"
-check "template size in dialog units of its font" '[ "$WIDTH" -gt 600 ] && [ "$WIDTH" -lt 1000 ] && [ "$HEIGHT" -gt 400 ] && [ "$HEIGHT" -lt 700 ]'
+read -r aw ah < <(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9-]*, *[0-9-]*, *\([0-9]*\), *\([0-9]*\).*/\1 \2/p')
+[ -n "${aw:-}" ] || read -r aw ah < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+check "the picture's size" '[ "$WIDTH" = 1304 ] && [ "$HEIGHT" = 832 ]'
+check "placed at half of what the work area leaves beside the picture" '[ "$X" = $(( (aw - 1304) / 2 )) ] && [ "$Y" = $(( (ah - 832) / 2 )) ]'
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" Escape Return
 sleep 1
