@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A normal start of the real Windows program under Wine: the launcher window from template 102
-# appears, and Esc and Enter do not close it.
+# A normal start of the real Windows program under Wine: the launcher window appears at its
+# picture's size, placed by the work area's size, and Esc and Enter do not close it.
 set -u
 build=$1
 source_dir=$2
@@ -8,21 +8,33 @@ shots=$build/screenshots; mkdir -p "$shots"
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 
-# The runner ends the program when it is ended itself (tools/wine-run.sh).
+# A prefix of this script's own unless the test command gives one, so that ending the program
+# ends only what runs in it.
+own=""
+if [ -z "${WINEPREFIX:-}" ]; then
+  own=$(mktemp -d /tmp/velmora-startup-wine.XXXXXX)
+  export WINEPREFIX=$own/prefix HOME=$own/home
+  mkdir -p "$HOME"
+fi
 WINE_RUN_TIMEOUT=60 "$source_dir/tools/wine-run.sh" "$build/Velmora.exe" &
 runner=$!
-trap 'kill $runner 2>/dev/null' EXIT
-win=$(timeout 30 xdotool search --sync --onlyvisible --classname 'velmora.exe' 2>/dev/null | tail -1)
+trap 'kill $runner 2>/dev/null; WINEPREFIX=$WINEPREFIX timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null; [ -n "$own" ] && rm -rf "$own"' EXIT
+# The launcher is the program's window of the picture's size (its login dialog is another).
+win=""
+for _ in $(seq 300); do
+  for w in $(xdotool search --onlyvisible --classname 'velmora.exe' 2>/dev/null); do
+    [[ "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | tr '\n' ' ')" == *"WIDTH=1304 HEIGHT=832 "* ]] && win=$w
+  done
+  [ -n "$win" ] && break
+  sleep 0.2
+done
 check "the launcher window appears" '[ -n "$win" ]'
-[ -n "$win" ] || exit 1
-# The window may come at a first size and be resized from its template: the size is judged
-# once it holds, or as it is after ten seconds.
-sized() {
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  [ "$WIDTH" -gt 600 ] && [ "$WIDTH" -lt 1000 ] && [ "$HEIGHT" -gt 400 ] && [ "$HEIGHT" -lt 700 ]
-}
-wait_sized() { for _ in $(seq 100); do sized && return 0; sleep 0.1; done; sized; }
-check "template size in dialog units of its font" 'wait_sized'
+[ -n "$win" ] || { for w in $(xdotool search --onlyvisible --classname 'velmora.exe'); do xdotool getwindowgeometry "$w"; done; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$win")"
+read -r aw ah < <(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9-]*, *[0-9-]*, *\([0-9]*\), *\([0-9]*\).*/\1 \2/p')
+[ -n "${aw:-}" ] || read -r aw ah < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+check "the picture's size" '[ "$WIDTH" = 1304 ] && [ "$HEIGHT" = 832 ]'
+check "placed at half of what the work area leaves beside the picture" '[ "$X" = $(( (aw - 1304) / 2 )) ] && [ "$Y" = $(( (ah - 832) / 2 )) ]'
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" Escape Return
 # Wine answers a ping each time the program's thread looks for input, so answers to ten pings in
