@@ -10,6 +10,7 @@
 #include "browser/web_explorer.h"
 #include "controls/image_button.h"
 #include "controls/s_text.h"
+#include "game/login_text.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "res/dialogs.h"
@@ -31,19 +32,6 @@ constexpr int kCmdHide = 3007;
 constexpr int kCmdBossKey = 3008;
 constexpr int kCmdClearCache = 3009;
 constexpr int kLogoId = 65535;
-
-// Login values and the label are fixed buffers of 100 units: 99 and the terminator. The top-up
-// address has 500.
-constexpr size_t kLoginValueUnits = 100;
-constexpr size_t kLabelUnits = 100;
-constexpr size_t kTopUpUnits = 500;
-
-// "双线%s区" with the server id, the server id cut so that the whole text keeps to 99 units.
-std::u16string ServerLabelText(const std::u16string& serverId);
-// `payPage` with "server=" and "account=" joined by "?" (or "&" when it has a query already),
-// each only when given, unescaped; at most 499 units.
-std::u16string TopUpAddress(const std::u16string& payPage, const std::u16string& serverId,
-                            const std::u16string& account);
 
 class CGameDialog : public plat::WindowHandler {
   // First, so that it goes last: the controls below live in it.

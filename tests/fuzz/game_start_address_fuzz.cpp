@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameStartAddress parsed = ParseGameStartAddress(address);
   Require(parsed.recognised == IsGameStartAddress(address));
   for (const std::u16string* value : {&parsed.serverId, &parsed.account}) {
-    Require(value->size() < kLoginValueUnits);
+    Require(value->size() < kGameStartValueUnits);
     Require(value->find(u'&') == std::u16string::npos);
     Require(address.find(*value) != std::u16string::npos);  // cut out of the address, never made up
   }
