@@ -42,7 +42,8 @@ mkdir -p "$HOME"
 # An X server of our own: the first free display from :90 on.
 n=90
 while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
+# No auto-repeat: on a busy machine a key held between its press and its release would repeat.
+Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp -noreset -r >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=:$n
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -69,12 +70,17 @@ ctest --test-dir build/linux --output-on-failure 2>&1 | tee "$scratch/linux.log"
 count "$scratch/linux.log"
 
 echo "== unit tests and GTK backend tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-# The GTK and WebKit libraries are not built with the sanitizer and keep some memory to the end
-# of the process on purpose, so leaks are judged only where all the code is ours.
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp ctest --test-dir build/linux-asan -R '^unit$' --output-on-failure 2>&1 | tee "$scratch/asan-unit.log"
+# Leaks are judged in our code; what the desktop's own libraries keep to the end of the process is
+# listed in tests/lsan.supp. The resident-memory check of repeated picture loads measures
+# nothing under the sanitizer's allocator, which holds freed memory back on purpose; leaks there
+# are the leak checker's job.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/linux-asan -R '^unit$' --output-on-failure 2>&1 | tee "$scratch/asan-unit.log"
 count "$scratch/asan-unit.log"
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/linux-asan -R '^gtk-backend$' --output-on-failure 2>&1 | tee "$scratch/asan-gtk.log"
+ASAN_OPTIONS=detect_leaks=1 GTEST_FILTER='-Graphics.LoadingAndDestroyingAgainAndAgainKeepsTheProcessResources' \
+  ctest --test-dir build/linux-asan -R '^gtk-backend$' --output-on-failure 2>&1 | tee "$scratch/asan-gtk.log"
 count "$scratch/asan-gtk.log"
+unset LSAN_OPTIONS
 
 echo "== short fuzz runs from the committed corpora"
 ctest --test-dir build/fuzz --output-on-failure 2>&1 | tee "$scratch/fuzz.log"
