@@ -371,7 +371,8 @@ class Win32Window : public Window {
   // One event per change, whoever made it: every change of place, size or state ends in
   // WM_WINDOWPOSCHANGED, and what was last reported tells whether anything changed. A minimized
   // window's place means nothing, so only its minimizing is told, and its restoring is a change
-  // of size; the sizes are the client area's, which is what a handler lays its children out in.
+  // of size. Places and sizes are GetRect's, the frame's for a framed dialog; a frame that
+  // changes alone changes the client area, which is a change of size too.
   void ReportPlacement() {
     if (!m_reporting || !m_hwnd) return;
     Placed now = Placement();
@@ -390,8 +391,8 @@ class Win32Window : public Window {
     bool sized = old.minimized || now.rect.width != old.rect.width || now.rect.height != old.rect.height ||
                  now.clientWidth != old.clientWidth || now.clientHeight != old.clientHeight;
     if (sized || becameMaximized)
-      m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.clientWidth,
-                        now.clientHeight);
+      m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.rect.width,
+                        now.rect.height);
   }
 
   // Messages every kind of window shares; true when handled, with the result in *result.
