@@ -34,8 +34,9 @@ constexpr int kBandHeight = 40;
 constexpr int kFrame = 2;
 
 plat::Rect DluRect(int x, int y, int width, int height) {
-  plat::Point origin = plat::DialogUnitsToPixels(x, y);
-  plat::Point size = plat::DialogUnitsToPixels(width, height);
+  const int points = dialogs::kGameDialog.fontPoints;
+  plat::Point origin = plat::DialogUnitsToPixels(x, y, points);
+  plat::Point size = plat::DialogUnitsToPixels(width, height, points);
   return {origin.x, origin.y, size.x, size.y};
 }
 
@@ -79,7 +80,8 @@ bool CGameDialog::Create(plat::Window* parent) {
   params.kind = plat::WindowKind::kDialog;
   params.parent = parent;
   params.id = kGameTemplateId;
-  plat::Point size = plat::DialogUnitsToPixels(dialogs::kGameDialog.width, dialogs::kGameDialog.height);
+  plat::Point size = plat::DialogUnitsToPixels(dialogs::kGameDialog.width, dialogs::kGameDialog.height,
+                                                dialogs::kGameDialog.fontPoints);
   params.rect = {0, 0, size.x, size.y};
   params.visible = false;
   m_window = plat::Window::Create(params, this);

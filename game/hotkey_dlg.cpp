@@ -5,8 +5,9 @@
 namespace {
 
 plat::Rect PixelRect(const dialogs::Control& control) {
-  plat::Point origin = plat::DialogUnitsToPixels(control.x, control.y);
-  plat::Point size = plat::DialogUnitsToPixels(control.width, control.height);
+  const int points = dialogs::kHotkeyDialog.fontPoints;
+  plat::Point origin = plat::DialogUnitsToPixels(control.x, control.y, points);
+  plat::Point size = plat::DialogUnitsToPixels(control.width, control.height, points);
   return {origin.x, origin.y, size.x, size.y};
 }
 
@@ -24,7 +25,7 @@ int CHotkeyDlg::DoModal() {
   // The template places the dialog at (0, 0) of its owner's client area; its size is that of the
   // client area, inside the desktop's frame.
   const dialogs::Template& t = dialogs::kHotkeyDialog;
-  plat::Point size = plat::DialogUnitsToPixels(t.width, t.height);
+  plat::Point size = plat::DialogUnitsToPixels(t.width, t.height, t.fontPoints);
   plat::Rect owner = m_pParent ? m_pParent->GetRect() : plat::Rect();
   params.rect = {owner.x, owner.y, size.x, size.y};
   params.title = t.caption;

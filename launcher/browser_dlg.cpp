@@ -16,7 +16,8 @@ bool CBrowserDlg::Create(plat::Window* parent) {
   params.kind = plat::WindowKind::kDialog;
   params.parent = parent;
   params.id = kBrowserTemplateId;
-  plat::Point size = plat::DialogUnitsToPixels(dialogs::kLoginDialog.width, dialogs::kLoginDialog.height);
+  plat::Point size = plat::DialogUnitsToPixels(dialogs::kLoginDialog.width, dialogs::kLoginDialog.height,
+                                                dialogs::kLoginDialog.fontPoints);
   params.rect = {0, 0, size.x, size.y};
   params.visible = false;
   m_window = plat::Window::Create(params, this);
@@ -32,8 +33,8 @@ void CBrowserDlg::OnCreate(plat::Window& window) {
 bool CBrowserDlg::OnInitDialog() {
   // The page sits where the template puts its control until the first size change makes it
   // fill the dialog.
-  plat::Point at = plat::DialogUnitsToPixels(40, 39);
-  plat::Point size = plat::DialogUnitsToPixels(302, 152);
+  plat::Point at = plat::DialogUnitsToPixels(40, 39, dialogs::kLoginDialog.fontPoints);
+  plat::Point size = plat::DialogUnitsToPixels(302, 152, dialogs::kLoginDialog.fontPoints);
   m_loginBrowser.Create(m_pWnd, {at.x, at.y, size.x, size.y}, kLoginBrowserId, this);
   m_hBlackBrush = plat::Brush::Create(0x000000);
   m_loginBrowser.Navigate(LandingPageAddress());

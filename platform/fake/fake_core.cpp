@@ -451,6 +451,10 @@ void QuitProgram() {
 Rect WorkArea() { return fake::GetState().workArea; }
 
 // The base units of "MS Shell Dlg" 9 pt at 96 DPI on Windows, so sizes read as they do there.
-Point DialogUnitsToPixels(int x, int y) { return {x * 7 / 4, y * 15 / 8}; }
+Point DialogUnitsToPixels(int x, int y, int fontPoints) {
+  // 8 points: the base units of "MS Shell Dlg" 8 pt (Microsoft Sans Serif), 6 x 13.
+  if (fontPoints == 8) return {x * 6 / 4, y * 13 / 8};
+  return {x * 7 / 4, y * 15 / 8};
+}
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <map>
 #include <vector>
 
 #include <gdk/gdkx.h>
@@ -963,14 +964,17 @@ Rect WorkArea() {
 // Windows measures a dialog font by the mean width of the 52 Latin letters and the font's
 // height; the same measure of the same face (or the desktop's stand-in for it) keeps templates
 // in proportion.
-Point DialogUnitsToPixels(int x, int y) {
-  static Point base = [] {
+Point DialogUnitsToPixels(int x, int y, int fontPoints) {
+  static std::map<int, Point> measured;
+  auto it = measured.find(fontPoints);
+  if (it == measured.end()) {
     gtk::EnsureInitialised();
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* context = pango_font_map_create_context(map);
     pango_cairo_context_set_resolution(context, 96);
     PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* font = pango_font_description_from_string("MS Shell Dlg, Tahoma, Sans 9");
+    std::string face = "MS Shell Dlg, Tahoma, Sans " + std::to_string(fontPoints);
+    PangoFontDescription* font = pango_font_description_from_string(face.c_str());
     pango_layout_set_font_description(layout, font);
     pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
     int width = 0, height = 0;
@@ -980,9 +984,9 @@ Point DialogUnitsToPixels(int x, int y) {
     g_object_unref(context);
     Point units{(width / 26 + 1) / 2, height};
     if (units.x <= 0 || units.y <= 0) units = {7, 15};
-    return units;
-  }();
-  return {x * base.x / 4, y * base.y / 8};
+    it = measured.emplace(fontPoints, units).first;
+  }
+  return {x * it->second.x / 4, y * it->second.y / 8};
 }
 
 }  // namespace plat

@@ -710,10 +710,12 @@ Rect WorkArea() {
 
 // A dialog with its own font is measured by that font: the mean width of the 52 Latin letters
 // and the font's height, as the dialog manager does for the templates.
-Point DialogUnitsToPixels(int x, int y) {
-  static Point base = [] {
+Point DialogUnitsToPixels(int x, int y, int fontPoints) {
+  static std::map<int, Point> measured;
+  auto it = measured.find(fontPoints);
+  if (it == measured.end()) {
     HDC dc = GetDC(nullptr);
-    int height = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    int height = -MulDiv(fontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72);
     HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
                              L"MS Shell Dlg");
     HGDIOBJ old = SelectObject(dc, font);
@@ -726,9 +728,9 @@ Point DialogUnitsToPixels(int x, int y) {
     ReleaseDC(nullptr, dc);
     Point units{(size.cx / 26 + 1) / 2, metrics.tmHeight};
     if (units.x <= 0 || units.y <= 0) units = {7, 15};
-    return units;
-  }();
-  return {MulDiv(x, base.x, 4), MulDiv(y, base.y, 8)};
+    it = measured.emplace(fontPoints, units).first;
+  }
+  return {MulDiv(x, it->second.x, 4), MulDiv(y, it->second.y, 8)};
 }
 
 }  // namespace plat

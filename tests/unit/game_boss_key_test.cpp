@@ -128,18 +128,18 @@ TEST_F(GameTest, HotkeyDialogOnItsOwn) {
   user.whileOpen = [&client] { client = fake::FindWindow(kHotkeyTemplateId)->GetClientRect(); };
   fake::GetState().onModal = std::ref(user);
   EXPECT_EQ(dialog.DoModal(), kIdOk);
-  EXPECT_EQ(client, (plat::Rect{0, 0, 379, 127}));
+  EXPECT_EQ(client, (plat::Rect{0, 0, 325, 110}));
   EXPECT_EQ(user.shownAtStart, 0x065A) << "opens with the given combination";
   EXPECT_EQ(dialog.m_dwHotkey, 0x0A24u);
   EXPECT_EQ(dialog.m_wVirtualKey, 0x24);
   EXPECT_EQ(dialog.m_wModifiers, 0x0A);
   EXPECT_TRUE(InOrder(CallsSince(from), {
-                                            "Window.Create dialog id=181 630,320 379x127 frame",
-                                            "Window.Create push-button id=1 229,48 96x31 default",
-                                            "Window.Create hotkey-field id=1003 40,48 168x30",
+                                            "Window.Create dialog id=181 630,320 325x110 frame",
+                                            "Window.Create push-button id=1 196,42 82x27 default",
+                                            "Window.Create hotkey-field id=1003 34,42 144x26",
                                             // The template's size is the client area's, inside
                                             // the desktop's frame.
-                                            "Window.Move id=181 630,320 395x166 repaint",
+                                            "Window.Move id=181 630,320 341x149 repaint",
                                             "Window.SetHotkey id=1003 0x0000065a",
                                             "RunModal id=181",
                                             "EndModal id=181 1",

@@ -124,9 +124,9 @@ TEST_F(GameTest, StartUpRunsInOrder) {
   // Template 174 is 865 x 433 dialog units; control 1000 at (37, 53) 290 x 120, 1005 at (44, 2)
   // 50 x 20, in the fake's base units.
   EXPECT_TRUE(InOrder(CallsSince(from), {
-                                            "Window.Create dialog id=174 0,0 1513x811",
-                                            "WebView.Create id=1000 parent=174 64,99 507x225 visible",
-                                            "Window.Create label id=1005 77,3 87x37",
+                                            "Window.Create dialog id=174 0,0 1297x703",
+                                            "WebView.Create id=1000 parent=174 55,86 435x195 visible",
+                                            "Window.Create label id=1005 66,3 75x32",
                                             "Brush.Create",
                                             "Window.ShowInTaskbar id=174",
                                             "Window.MakeTopLevel id=174",
@@ -144,7 +144,7 @@ TEST_F(GameTest, StartUpRunsInOrder) {
                                             "Window.SetTitle id=1005 双线7区",
                                         }));
   // The label keeps the template's style: it does not report clicks, so presses reach the window.
-  EXPECT_EQ(Count("Window.Create label id=1005 77,3 87x37 notify"), 0u);
+  EXPECT_EQ(Count("Window.Create label id=1005 66,3 75x32 notify"), 0u);
   // Shown exactly once, maximized, before the toolbar exists; no plain show by the start-up.
   EXPECT_EQ(Count("Window.Show id=174"), 1u);
   EXPECT_TRUE(GameWindow().IsVisible());
@@ -197,7 +197,7 @@ TEST_F(GameTest, MaximizedOntoTheWorkAreaWhateverItIs) {
 TEST_F(GameTest, DoubleClickAndMaximizeCommandToggle) {
   MakeGame();
   const plat::Rect work = fake::GetState().workArea;
-  const plat::Rect normal{0, 0, 1513, 811};
+  const plat::Rect normal{0, 0, 1297, 703};
   // Each step: the event, then the rectangle and the toggle state after it.
   const struct {
     const char* name;
@@ -300,27 +300,27 @@ TEST_F(GameTest, HoverSetsCursorAndMode) {
 
 TEST_F(GameTest, EdgeDragThroughTheWindow) {
   MakeGame();
-  GameWindow().Mouse(MouseKind::kLeftDouble, 600, 20);  // restore: 1513 x 811 at (0, 0)
-  ASSERT_EQ(GameWindow().GetRect(), (plat::Rect{0, 0, 1513, 811}));
+  GameWindow().Mouse(MouseKind::kLeftDouble, 600, 20);  // restore: 1297 x 703 at (0, 0)
+  ASSERT_EQ(GameWindow().GetRect(), (plat::Rect{0, 0, 1297, 703}));
   // Arm the right edge and press: capture, anchor.
-  GameWindow().Mouse(MouseKind::kMove, 1512, 400);
+  GameWindow().Mouse(MouseKind::kMove, 1296, 400);
   ASSERT_EQ(game->m_nResizeMode, 2);
-  GameWindow().Mouse(MouseKind::kLeftDown, 1512, 400);
+  GameWindow().Mouse(MouseKind::kLeftDown, 1296, 400);
   EXPECT_TRUE(game->m_bResizing);
   EXPECT_TRUE(GameWindow().HasCapture());
-  EXPECT_EQ(game->m_ptAnchor.x, 1512);
+  EXPECT_EQ(game->m_ptAnchor.x, 1296);
   EXPECT_EQ(Count("Window.BeginMoveDrag"), 0u) << "an armed press resizes, it does not move";
   // Each move while resizing: the pointer, then the rectangle after it.
   const struct {
     int x, y;
     plat::Rect rect;
   } moves[] = {
-      {1500, 400, {0, 0, 1501, 811}},
-      {971, 400, {0, 0, 972, 811}},
-      {970, 420, {0, 0, 971, 811}},  // 971 accepted
-      {969, 400, {0, 0, 971, 811}},  // 970 refused
-      {900, 400, {0, 0, 971, 811}},
-      {1100, 400, {0, 0, 1101, 811}},
+      {1290, 400, {0, 0, 1291, 703}},
+      {971, 400, {0, 0, 972, 703}},
+      {970, 420, {0, 0, 971, 703}},  // 971 accepted
+      {969, 400, {0, 0, 971, 703}},  // 970 refused
+      {900, 400, {0, 0, 971, 703}},
+      {1100, 400, {0, 0, 1101, 703}},
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(m.x);
@@ -337,9 +337,9 @@ TEST_F(GameTest, EdgeDragThroughTheWindow) {
   EXPECT_TRUE(game->m_bMaximized == false) << "an edge drag leaves the toggle state alone";
 
   // The bottom-left corner with the right button: down to 701 and no further.
-  GameWindow().Mouse(MouseKind::kMove, 2, 810);
+  GameWindow().Mouse(MouseKind::kMove, 2, 702);
   ASSERT_EQ(game->m_nResizeMode, 7);
-  GameWindow().Mouse(MouseKind::kRightDown, 2, 810);
+  GameWindow().Mouse(MouseKind::kRightDown, 2, 702);
   EXPECT_TRUE(game->m_bResizing);
   GameWindow().Mouse(MouseKind::kMove, 2, 700);
   EXPECT_EQ(GameWindow().GetRect(), (plat::Rect{0, 0, 1101, 701}));
