@@ -59,7 +59,8 @@ std::vector<unsigned> LockStates(Display* display) {
   return {0, LockMask, numLock, LockMask | numLock};
 }
 
-const unsigned kRelevantModifiers = ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+const unsigned kRelevantModifiers =
+    ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
 
 GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
   auto* event = static_cast<XEvent*>(native);
@@ -67,8 +68,9 @@ GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
   const XKeyEvent& key = event->xkey;
   for (const Grab& grab : Grabs()) {
     if (grab.keycode != key.keycode || key.window != key.root) continue;
+    unsigned state = key.state & (kRelevantModifiers | LockMask);
     bool matches = false;
-    for (unsigned lock : grab.locks) matches = matches || (key.state & (kRelevantModifiers | LockMask)) == (grab.mask | lock);
+    for (unsigned lock : grab.locks) matches = matches || state == (grab.mask | lock);
     if (!matches) continue;
     // The handler may register or release hotkeys; nothing of the list is used after it.
     Window* window = grab.window;
@@ -87,8 +89,9 @@ void Ungrab(Display* display, const Grab& grab) {
   gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
 }
 
-// A window's hotkeys end with it, as on Windows: its handler is gone.
-void OnWindowWidgetDestroyed(GtkWidget*, gpointer window) {
+// A window's hotkeys end with it, as on Windows: its handler is gone. (A weak reference, not the
+// destroy signal: the window may disconnect every handler that names it before it goes.)
+void OnWindowWidgetGone(gpointer window, GObject*) {
   auto& grabs = Grabs();
   GdkDisplay* gdkDisplay = gdk_display_get_default();
   for (size_t i = 0; i < grabs.size();) {
@@ -136,7 +139,8 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
   // are taken back, so that a refused combination leaves nothing behind.
   ::Window root = DefaultRootWindow(display);
   gdk_x11_display_error_trap_push(gdkDisplay);
-  for (unsigned lock : grab.locks) XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
+  for (unsigned lock : grab.locks)
+    XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
   XSync(display, False);
   if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
     Ungrab(display, grab);
@@ -151,7 +155,7 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
   GtkWidget* widget = gtk::WidgetOf(&window);
   if (widget && !g_object_get_data(G_OBJECT(widget), "velmora-hotkeys")) {
     g_object_set_data(G_OBJECT(widget), "velmora-hotkeys", &window);
-    g_signal_connect(widget, "destroy", G_CALLBACK(OnWindowWidgetDestroyed), &window);
+    g_object_weak_ref(G_OBJECT(widget), OnWindowWidgetGone, &window);
   }
   grabs.push_back(grab);
   return true;

@@ -2,7 +2,8 @@
 // (the XEmbed tray of panels such as tint2 or trayer); it is deprecated in GTK 3 but remains
 // the only way into such a tray without another library. Its presses are turned into the
 // notifications Windows sends: the second press of a double-click comes as a double-click, not
-// as a press. Stands on GTK 3, GdkPixbuf and Xlib for the tray's manager selection.
+// as a press. Stands on GTK 3, GdkPixbuf, and Xlib for the tray's manager selection and the
+// icon's window.
 #include <cstdlib>
 
 #include "platform/desktop.h"
@@ -51,8 +52,23 @@ class GtkTrayIcon : public TrayIcon {
   GtkTrayIcon(Window& owner, int id, GtkStatusIcon* icon) : m_owner(owner), m_id(id), m_icon(icon) {
     g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_icon, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+    // The status icon tells of no pointer moves; the window it shows in the tray does.
+    GdkDisplay* display = gdk_display_get_default();
+    guint32 xid = gtk_status_icon_get_x11_window_id(m_icon);
+    GdkWindow* window = xid ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
+    gpointer widget = nullptr;
+    if (window) gdk_window_get_user_data(window, &widget);
+    if (widget && GTK_IS_WIDGET(widget)) {
+      m_plug = GTK_WIDGET(g_object_ref(widget));
+      gtk_widget_add_events(m_plug, GDK_POINTER_MOTION_MASK);
+      g_signal_connect(m_plug, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    }
   }
   ~GtkTrayIcon() override {
+    if (m_plug) {
+      g_signal_handlers_disconnect_by_data(m_plug, this);
+      g_object_unref(m_plug);
+    }
     g_signal_handlers_disconnect_by_data(m_icon, this);
     gtk_status_icon_set_visible(m_icon, FALSE);
     g_object_unref(m_icon);
@@ -73,6 +89,11 @@ class GtkTrayIcon : public TrayIcon {
     self->Report(self->IsSecondPress(event) ? (left ? MouseKind::kLeftDouble : MouseKind::kRightDouble)
                                             : (left ? MouseKind::kLeftDown : MouseKind::kRightDown));
     return TRUE;  // no activate, no menu
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer data) {
+    static_cast<GtkTrayIcon*>(data)->Report(MouseKind::kMove);
+    return FALSE;
   }
 
   static gboolean OnButtonRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
@@ -102,6 +123,7 @@ class GtkTrayIcon : public TrayIcon {
   Window& m_owner;
   int m_id;
   GtkStatusIcon* m_icon;
+  GtkWidget* m_plug = nullptr;  // the icon's window in the tray
   bool m_havePress = false;
   guint m_pressButton = 0;
   guint32 m_pressTime = 0;

@@ -91,6 +91,10 @@ systray_icon_size = 24
 systray_monitor = 1
 taskbar_mode = single_desktop
 EOF
+  # The X server outlives the desktops of earlier tests (-noreset) and keeps their root
+  # properties: a stale WM check or work area would pass the waits below before openbox is up.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+  xprop -root -remove _NET_WORKAREA 2>/dev/null
   openbox --sm-disable >"$desktop_dir/openbox.log" 2>&1 &
   desktop_pids+=($!)
   if ! desktop_wait 200 desktop_wm_ready; then
@@ -137,16 +141,26 @@ desktop_gone() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
-# Each part is asked to end; one that does not within a few seconds (tint2 has been seen to
-# miss the request while its X server resets) is killed.
+# Each part is asked to end; one that does not within a few seconds is killed.
 stop_desktop() {
   local pid i
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  if [ ${#desktop_pids[@]} -gt 0 ]; then
+    # A killed openbox leaves its root properties behind, and later tests would think a window
+    # manager runs and a panel takes room. Removing them also wakes tint2, which acts on SIGTERM
+    # only at its next X event.
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+    xprop -root -remove _NET_WORKAREA 2>/dev/null
+  fi
   for pid in "${desktop_pids[@]}"; do
     for ((i = 0; i < 50; i++)); do desktop_gone "$pid" && break; sleep 0.1; done
     desktop_gone "$pid" || kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  if [ ${#desktop_pids[@]} -gt 0 ]; then
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
+    xprop -root -remove _NET_WORKAREA 2>/dev/null
+  fi
   desktop_pids=()
   [ -n "$desktop_dir" ] && rm -rf "$desktop_dir"
   desktop_dir=
