@@ -145,8 +145,7 @@ desktop_gone() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
-# Each part is asked to end; one that does not within a few seconds (tint2 has been seen to
-# miss the request while its X server resets) is killed.
+# Each part is asked to end; one that does not within a few seconds is killed.
 stop_desktop() {
   local pid i
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
