@@ -1,6 +1,6 @@
 #include "game/game_dialog.h"
 
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 #include "controls/png_resource.h"
 #include "game/boss_key.h"
 #include "game/frame_sizing.h"

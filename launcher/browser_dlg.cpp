@@ -1,6 +1,6 @@
 #include "launcher/browser_dlg.h"
 
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 #include "game/game_dialog.h"
 #include "launcher/game_start_address.h"
 #include "launcher/quorvel_dlg.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 #include "controls/png_resource.h"
 #include "game/boss_key.h"
 #include "game/game_dialog.h"

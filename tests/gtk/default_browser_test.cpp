@@ -8,7 +8,7 @@
 
 #include <glib.h>
 
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 #include "support/scoped_env.h"
 
 namespace {

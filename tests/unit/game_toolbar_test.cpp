@@ -2,7 +2,7 @@
 // commands 3001 to 3009 (the boss key's own dialog is in game_boss_key_test.cpp).
 #include <gtest/gtest.h>
 
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 #include "game_fixture.h"
 #include "platform/shell.h"
 #include "platform/text.h"

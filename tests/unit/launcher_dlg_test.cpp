@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 #include "install/settings_store.h"
 #include "launcher_fixture.h"
 #include "platform/shell.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 #include "game/game_dialog.h"
 #include "launcher_fixture.h"
 #include "platform/shell.h"

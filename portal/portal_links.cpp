@@ -1,4 +1,4 @@
-#include "app/portal_links.h"
+#include "portal/portal_links.h"
 
 #include "platform/shell.h"
 

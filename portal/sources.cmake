@@ -1,0 +1,2 @@
+list(APPEND VELMORA_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/portal_links.cpp)
