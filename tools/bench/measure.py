@@ -20,6 +20,11 @@ import sys
 import tempfile
 import time
 
+# The program's views: the login page on the launcher, and the game page filling the game window
+# maximized on the bench's 1920 x 1080 screen less its frame and toolbar band. The bare views get
+# the same sizes, since the engine's memory follows the area it paints.
+LOGIN_SIZE = "660x440"
+GAME_SIZE = "1916x1038"
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUNS = int(os.environ.get("BENCH_RUNS", "10"))
 
@@ -163,7 +168,7 @@ def figure_startup(build, bare, beacon, work):
     landing = beacon.base + "/url/weiduan.php?gn=qzlt"
     ours, base = [], []
     for i in range(RUNS):
-        for side, argv, into in (("ours", [os.path.join(build, "velmora")], ours), ("bare", [bare, landing], base)):
+        for side, argv, into in (("ours", [os.path.join(build, "velmora")], ours), ("bare", [bare, "--size", LOGIN_SIZE, landing], base)):
             env, home = fresh_env(work, "start-" + side)
             proc, ms = start_until(beacon, argv, env, is_landing)
             stop(proc)
@@ -203,14 +208,20 @@ def game_in_velmora(build, beacon, work):
     if ms is None:
         stop(proc)
         raise SystemExit("velmora: the landing page never reported its load")
-    login = ""
+    # The login page sits on the launcher (the program's window of its picture's size) at
+    # (470, 214).
+    x = y = None
     for _ in range(100):
-        login = xdotool("search", "--onlyvisible", "--name", "^登录器$").split("\n")[0]
-        if login:
+        for w in xdotool("search", "--onlyvisible", "--pid", str(proc.pid)).split():
+            geo = dict(l.split("=") for l in xdotool("getwindowgeometry", "--shell", w).splitlines() if "=" in l)
+            if geo.get("WIDTH") == "1304" and geo.get("HEIGHT") == "832":
+                x, y = int(geo["X"]) + 470, int(geo["Y"]) + 214
+        if x is not None:
             break
         time.sleep(0.1)
-    geo = dict(l.split("=") for l in xdotool("getwindowgeometry", "--shell", login).splitlines() if "=" in l)
-    x, y = int(geo["X"]), int(geo["Y"])
+    if x is None:
+        stop(proc)
+        raise SystemExit("velmora: no launcher window")
     since = beacon.count()
     xdotool("mousemove", str(x + 497), str(y + 131), "click", "1")
     xdotool("type", "--delay", "20", "player1")
@@ -241,7 +252,8 @@ def figure_memory(build, bare, beacon, work):
         ours.append(kb)
         env, home = fresh_env(work, "mem-bare")
         since = beacon.count()
-        pages = [beacon.base + "/url/weiduan.php?gn=qzlt", beacon.base + urllib.parse.unquote(game.strip())]
+        pages = ["--size", LOGIN_SIZE, beacon.base + "/url/weiduan.php?gn=qzlt",
+                 "--size", GAME_SIZE, beacon.base + urllib.parse.unquote(game.strip())]
         proc = subprocess.Popen([bare, *pages], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         end = time.monotonic() + 60
         while time.monotonic() < end:
