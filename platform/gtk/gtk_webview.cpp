@@ -81,6 +81,7 @@ class GtkWebViewImpl : public WebView {
     gtk_widget_set_can_focus(widget, TRUE);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
     g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_view, "key-release-event", G_CALLBACK(OnKey), this);
     // Connected before WebKit's own class handler runs, so the page gets the button the dialog
@@ -181,6 +182,14 @@ class GtkWebViewImpl : public WebView {
     else webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
+  }
+
+  // A web process that crashed (or ran out of memory) takes its page with it; the page comes back
+  // in a new one, as the Windows engine brings back a crashed tab. The view, its window and all
+  // the program's state stay as they were. An ending the program asked for is left alone.
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    webkit_web_view_reload(view);
   }
 
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event, WebKitHitTestResult*,

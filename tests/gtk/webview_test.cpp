@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -170,6 +176,36 @@ bool AnyPopupShown() {
 }
 
 std::u16string U(const std::string& text) { return plat::FromUtf8(text); }
+
+// The web-engine processes this test program started, at any depth (a sandbox may stand between).
+std::vector<pid_t> WebProcesses() {
+  std::map<pid_t, pid_t> parentOf;
+  std::map<pid_t, std::string> nameOf;
+  GDir* dir = g_dir_open("/proc", 0, nullptr);
+  if (!dir) return {};
+  while (const char* entry = g_dir_read_name(dir)) {
+    pid_t pid = atoi(entry);
+    if (pid <= 0) continue;
+    std::ifstream in(std::string("/proc/") + entry + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parentOf[pid] = parent;
+    nameOf[pid] = stat.substr(open + 1, close - open - 1);
+  }
+  g_dir_close(dir);
+  std::vector<pid_t> found;
+  for (const auto& [pid, name] : nameOf) {
+    if (name.rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t up = parentOf[pid]; up > 1; up = parentOf.count(up) ? parentOf[up] : 0)
+      if (up == getpid()) { found.push_back(pid); break; }
+  }
+  return found;
+}
 
 // A dialog at a fixed place on the screen with one browser filling the given rectangle, on a
 // site of the installed manager (or on a plain one, to show what the host changes).
@@ -366,6 +402,31 @@ TEST_F(WebViewTest, RefreshLoadsThePageFromTheServerAgain) {
   EXPECT_TRUE(WaitFor([&] { return m_server.Count("/plain.html") == 2; }));
   m_browser.Refresh();
   EXPECT_TRUE(WaitFor([&] { return m_server.Count("/plain.html") == 3; }));
+}
+
+// A web process that dies (as in a crash) takes the page along; the same view in the same dialog
+// asks the server for it again and shows it, with its document host's additions in place.
+TEST_F(WebViewTest, APageWhoseWebProcessDiesComesBackInTheSameView) {
+  Open();
+  ASSERT_TRUE(Load("/plain.html"));
+  ASSERT_EQ(m_server.Count("/plain.html"), 1);
+  WebKitWebView* view = View();
+  std::vector<pid_t> before = WebProcesses();
+  ASSERT_FALSE(before.empty()) << "no web process of this program found";
+  for (pid_t pid : before) kill(pid, SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/plain.html") == 2; })) << "the page was not asked for again";
+  EXPECT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(View()) && webkit_web_view_get_uri(View()) &&
+           std::string(webkit_web_view_get_uri(View())).find("/plain.html") != std::string::npos;
+  }));
+  EXPECT_EQ(View(), view);
+  EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(View())));
+  EXPECT_TRUE(WaitFor([&] { return OnlyColourShown({kLeft, kTop, kWidth, kHeight}, 0, 255, 0, "webview_crash_back"); }))
+      << "the page is not shown again";
+  // And the page once more runs in a live process of its own.
+  std::vector<pid_t> after = WebProcesses();
+  EXPECT_FALSE(after.empty());
+  for (pid_t pid : after) EXPECT_EQ(std::count(before.begin(), before.end(), pid), 0);
 }
 
 TEST_F(WebViewTest, NavigateSendsTheHeadersArgument) {

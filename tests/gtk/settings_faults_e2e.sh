@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The settings folder read-only, then full: the real program still starts to its launcher, and
+# what the folder held before is still there, byte for byte. Both need mounts (a read-only bind
+# mount and a tiny tmpfs, since root writes through file modes); without the right to mount
+# the check says so and passes as skipped.
+set -u
+build=$1
+home=$(mktemp -d /tmp/velmora-faults.XXXXXX)
+pids=(); mounts=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[$i]}" 2>/dev/null; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+mkdir -p "$home/Desktop"
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+launcher_of() {
+  for _ in $(seq 300); do
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+      [[ "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | tr '\n' ' ')" == *"WIDTH=1304 HEIGHT=832 "* ]] && { echo "$w"; return; }
+    done
+    sleep 0.1
+  done
+}
+run_once() {  # starts the program, waits for its launcher, ends it; true when the launcher came
+  "$build/velmora" >/dev/null 2>&1 & local pid=$!; pids+=($pid)
+  local win; win=$(launcher_of $pid)
+  kill $pid 2>/dev/null; wait $pid 2>/dev/null
+  [ -n "$win" ]
+}
+folder=$XDG_CONFIG_HOME/velmora
+mkdir -p "$folder"
+check "a first start makes the launcher" 'run_once'
+# Something of the player's in the folder, besides what the program wrote.
+echo "kept" > "$folder/player-note"
+snapshot() { (cd "$folder" && find . -type f -exec sha256sum {} + | sort); }
+before=$(snapshot)
+
+if ! mount --bind "$folder" "$folder" 2>/dev/null; then
+  echo "ok: skipped (no right to mount here): read-only and full settings folder"
+  exit $fail
+fi
+mounts+=("$folder")
+mount -o remount,bind,ro "$folder"
+check "the folder is read-only" '! touch "$folder/probe" 2>/dev/null'
+check "read-only: the program still starts to its launcher" 'run_once'
+check "read-only: nothing in the folder lost or changed" '[ "$(snapshot)" = "$before" ]'
+umount "$folder"; mounts=()
+
+# Full: a tiny file system holding the same files, filled up to the last block.
+saved=$home/saved; cp -a "$folder" "$saved"
+mount -t tmpfs -o size=128k tmpfs "$folder" && mounts+=("$folder")
+cp -a "$saved/." "$folder/"
+dd if=/dev/zero of="$folder/.filler" bs=4k 2>/dev/null
+check "the folder is full" '! (echo x > "$folder/probe") 2>/dev/null'
+rm -f "$folder/probe"
+before_full=$( (cd "$folder" && find . -type f ! -name .filler -exec sha256sum {} + | sort) )
+check "full: the program still starts to its launcher" 'run_once'
+after_full=$( (cd "$folder" && find . -type f ! -name .filler -exec sha256sum {} + | sort) )
+[ "$after_full" = "$before_full" ] || diff <(echo "$before_full") <(echo "$after_full")
+[ "$before_full" = "$before" ] || diff <(echo "$before") <(echo "$before_full")
+check "full: nothing in the folder lost or changed" \
+  '[ "$( (cd "$folder" && find . -type f ! -name .filler -exec sha256sum {} + | sort) )" = "$before_full" ] && [ "$before_full" = "$before" ]'
+exit $fail

@@ -1,0 +1,90 @@
+// Times the hand-off in the real launcher: from the login page's pre-navigation event for a game
+// start address to the game window shown (mapped on the X server) with its web view loading.
+// One hand-off per process, as in the program; tools/bench/run.sh starts it again and again.
+// Prints "HANDOFF <return ms> <shown ms>": the event handler's return (window shown and
+// navigation requested, synchronously) and the first moment both are visible to GTK.
+#include <gtk/gtk.h>
+#include <time.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/quorvel_dlg.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/text.h"
+
+namespace {
+
+double NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+CQuorvelDlg* g_launcher = nullptr;
+const char* g_address = nullptr;
+double g_start = 0, g_returned = 0;
+
+WebKitWebView* FindView(GtkWidget* widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  WebKitWebView* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c && !found; c = c->next) found = FindView(GTK_WIDGET(c->data));
+  g_list_free(children);
+  return found;
+}
+
+// The game window: a mapped top level whose web view is on the game start address.
+bool GameWindowLoading() {
+  bool ready = false;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t && !ready; t = t->next) {
+    GtkWidget* top = GTK_WIDGET(t->data);
+    if (!gtk_widget_get_mapped(top)) continue;
+    GdkWindow* gdk = gtk_widget_get_window(top);
+    if (!gdk || !gdk_window_is_viewable(gdk)) continue;
+    WebKitWebView* view = FindView(top);
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    ready = uri && std::strcmp(uri, g_address) == 0 && webkit_web_view_is_loading(view);
+  }
+  g_list_free(tops);
+  return ready;
+}
+
+gboolean Poll(gpointer) {
+  if (!GameWindowLoading()) return G_SOURCE_CONTINUE;
+  std::printf("HANDOFF %.3f %.3f\n", g_returned - g_start, NowMs() - g_start);
+  std::fflush(stdout);
+  _exit(0);
+}
+
+gboolean Fire(gpointer) {
+  // The launcher and its login page must be up, as when a player picks a server.
+  if (!g_launcher->GetWindow() || !g_launcher->m_loginDlg.GetWindow()) return G_SOURCE_CONTINUE;
+  bool cancel = false;
+  g_start = NowMs();
+  g_launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), &cancel);
+  g_returned = NowMs();
+  g_idle_add_full(G_PRIORITY_HIGH, Poll, nullptr, nullptr);
+  g_timeout_add(1, Poll, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s GAME-START-ADDRESS\n", argv[0]);
+    return 2;
+  }
+  g_address = argv[1];
+  plat::gtk::SetArguments(1, argv);
+  CQuorvelDlg launcher;
+  g_launcher = &launcher;
+  g_timeout_add(100, Fire, nullptr);
+  launcher.DoModal();
+  return 1;
+}
