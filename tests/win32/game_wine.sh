@@ -46,7 +46,30 @@ wait_window_named() {
   return 1
 }
 centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
-shot() { sleep 0.5; import -window root "$shots/$1.png"; }
+# A screenshot once the window has handled everything sent to it before (it answers pings).
+shot() { python3 "$src/tests/support/xping.py" "$win" 10 20 >/dev/null; import -window root "$shots/$1.png"; }
+# Settled: the window's place and size read the same ten times in a row.
+settle() {
+  local last="" now same=0 i
+  for i in $(seq 300); do
+    now=$(where "$1"); [ "$now" = "$last" ] && same=$((same + 1)) || same=0
+    last=$now; [ $same -ge 10 ] && return 0; sleep 0.1
+  done
+  return 1
+}
+# Presses keys on a message box until it has gone: Wine sometimes drops the first keys that reach
+# a box under a window manager.
+answer_box() {  # name keys...
+  local name=$1 w i attempt; shift
+  for attempt in 1 2 3; do
+    w=$(window_named "$name") || return 0
+    xdotool windowfocus --sync "$w" 2>/dev/null
+    python3 "$src/tests/support/xping.py" "$w" 3 10 >/dev/null
+    xdotool key "$@"
+    for i in $(seq 50); do window_named "$name" >/dev/null || return 0; sleep 0.1; done
+  done
+  return 1
+}
 crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
 expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
 differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
@@ -58,7 +81,7 @@ start_probe() {
   pid=$!
   wait_for "^game window ready" 120 || return 1
   win=$(wait_window_named Velmora 20) || return 1
-  sleep 1  # the window system's own changes after the first show are part of what is checked
+  settle "$win"  # the window system's own changes after the first show are part of what is checked
   read -r wx wy ww wh <<<"$(where "$win")"
 }
 
@@ -83,7 +106,7 @@ page=$(lines | grep -a "^PLACE 1000 " | head -1 | cut -d' ' -f3-)
 check "and lays it out for the work area (page 2 40 $((areaw - 4)) $((areah - 42)); is $page)" \
   '[ "$page" = "2 40 $((areaw - 4)) $((areah - 42))" ]'
 check "the window starts at the work area's corner (is $wx $wy)" '[ "$wx $wy" = "0 0" ]'
-xdotool mousemove $((wx + 700)) $((wy + 500)); sleep 0.3
+xdotool mousemove --sync $((wx + 700)) $((wy + 500))
 shot toolbar
 cp "$shots/toolbar.png" "$build/screenshots/game-window.png"
 W=$(lines | grep -a "^SIZE" | tail -1 | cut -d' ' -f3)
@@ -103,27 +126,22 @@ for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001 65535; do
 done
 
 # The cache message: the program file's stem as caption, OK closes it.
-xdotool mousemove $(centre "$(place 3009)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3009)") click 1
 box=$(wait_window_named velmora_game_probe 20)
 check "clear cache shows its message with the program's stem as caption" '[ -n "$box" ]'
-if [ -n "$box" ]; then
-  xdotool windowfocus --sync "$box" 2>/dev/null; sleep 0.3
-  xdotool key Return; sleep 1
-fi
-check "OK closes the message" '! window_named velmora_game_probe >/dev/null'
+check "OK closes the message" 'answer_box velmora_game_probe Return'
 
 # Exit: No keeps everything, Yes ends the program.
 for answer in No Yes; do
-  xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
+  xdotool mousemove --sync $(centre "$(place 3006)") click 1
   ask=$(wait_window_named 提示 20)
   check "exit asks its question ($answer)" '[ -n "$ask" ]'
   [ -n "$ask" ] || break
-  xdotool windowfocus --sync "$ask" 2>/dev/null; sleep 0.3
   if [ $answer = No ]; then
-    xdotool key alt+n; sleep 1
-    check "No keeps the game window" '! window_named 提示 >/dev/null && window_named Velmora >/dev/null && ! lines | grep -q "^END"'
+    check "No closes the question" 'answer_box 提示 alt+n'
+    check "No keeps the game window" 'window_named Velmora >/dev/null && ! lines | grep -q "^END"'
   else
-    xdotool key alt+y
+    answer_box 提示 alt+y
     check "Yes ends the program's modal run" 'wait_for "^END -1" 20'
     check "and releases everything" 'wait_for "^GONE" 20'
   fi
@@ -135,7 +153,8 @@ pid=
 # The boss key, pressed on the focused game window, hides it (and with it its taskbar button).
 check "the game window starts again" 'start_probe'
 if [ -n "$pid" ] && [ -n "${win:-}" ]; then
-  xdotool windowfocus --sync "$win" 2>/dev/null; sleep 0.3
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  python3 "$src/tests/support/xping.py" "$win" 3 10 >/dev/null
   xdotool key ctrl+alt+z
   check "Ctrl+Alt+Z, the stored boss key, hides the game window" 'wait_for "^HOTKEY 1001 SHOWN 0" 10'
   for i in $(seq 50); do window_named Velmora >/dev/null || break; sleep 0.1; done
