@@ -3,7 +3,8 @@
 // Wine, so the script writes an address into a request file and the probe makes the login page
 // navigate there, through the login dialog's own page, as a click on the portal's server list
 // would. The request "quit" ends the program as the exit question's Yes does. The probe prints
-// what it did and where the program's windows are, one line each, for the script to wait on.
+// what it did and where the program's windows are (place, size, shown, maximized), one line each,
+// for the script to wait on.
 #include <windows.h>
 
 #include <cstdio>
@@ -30,7 +31,7 @@ std::string Place(plat::Window* window) {
   if (!GetWindowRect(hwnd, &r)) return "none";
   std::ostringstream out;
   out << r.left << ' ' << r.top << ' ' << (r.right - r.left) << ' ' << (r.bottom - r.top) << ' '
-      << (IsWindowVisible(hwnd) ? 1 : 0);
+      << (IsWindowVisible(hwnd) ? 1 : 0) << ' ' << (IsZoomed(hwnd) ? 1 : 0);
   return out.str();
 }
 

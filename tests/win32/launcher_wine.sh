@@ -35,11 +35,15 @@ trap cleanup EXIT
 
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-# Runs a check until it holds, at most $1 tries 0.1 s apart.
+# Runs a check until it holds, for at most $1 tenths of a second (one try, however slow, counts
+# for at least that much, so a failing check on a busy machine does not hold the run for long).
 wait_until() {
-  local tries=$1 i; shift
-  for ((i = 0; i < tries; i++)); do eval "$1" && return 0; sleep 0.1; done
-  return 1
+  local end=$((SECONDS + ($1 + 9) / 10)); shift
+  while :; do
+    eval "$1" && return 0
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
 }
 lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
 logged() { lines | grep -aq "$1"; }
@@ -186,7 +190,7 @@ check "dragging the picture moves the launcher" 'at $launcher $((lx + 100)) $((l
 wait_until 100 'at $login $((lx + 570)) $((ly + 264)) 660 440'
 check "the login dialog follows at (x + 470, y + 214)" 'at $login $((lx + 570)) $((ly + 264)) 660 440'
 check "the program itself sees both moved" \
-  'wait_until 100 "logged \"^STATE launcher $((lx + 100)) $((ly + 50)) 1304 832 1 login $((lx + 570)) $((ly + 264)) 660 440 1 \""'
+  'wait_until 100 "logged \"^STATE launcher $((lx + 100)) $((ly + 50)) 1304 832 1 0 login $((lx + 570)) $((ly + 264)) 660 440 1 0 \""'
 wait_until 100 'snap; looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
 cp "$shot" "$out/launcher_moved.png"
 check "the moved launcher still shows its picture" 'looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
@@ -202,17 +206,19 @@ fi
 address="$portal/url/weiduan.php?gn=qzlt&uid=1&token=t&sid=12&acc=bob&isclient=1"
 request "$address"
 # The page raises its event on its own time, after Navigate has returned.
-wait_until 600 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1"'
-check "the login page's navigation opens the game window" 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1"'
+wait_until 600 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1 [01]"'
+check "the login page's navigation opens the game window" 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1 [01]"'
 game=
 wait_until 300 'game=$(sized $aw $ah); [ -n "$game" ] && at $game 0 0 $aw $ah'
 check "one game window, on the work area (0 0 $aw $ah)" '[ "$(echo "$game" | grep -c .)" = 1 ] && at $game 0 0 $aw $ah'
-check "maximized" '[ -n "$game" ] && xprop -id $game _NET_WM_STATE | grep -q MAXIMIZED_HORZ'
+# Wine tells the window manager nothing of the maximized state of a window without a caption;
+# the program's own view is what counts, and that it stays so.
+check "maximized, and it stays so" '[ -n "$game" ] && lines | grep "^STATE" | tail -1 | grep -q " game 0 0 $aw $ah 1 1$"'
 check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
 wait_until 100 '! visible $launcher'
 check "the launcher is hidden" '! visible $launcher'
 check "the login dialog stays shown, 2000 pixels to the left" \
-  'wait_until 100 "logged \"login $((lx + 570 - 2000)) $((ly + 264)) 660 440 1 game\""'
+  'wait_until 100 "logged \"login $((lx + 570 - 2000)) $((ly + 264)) 660 440 1 0 game\""'
 snap; cp "$shot" "$out/game.png"
 
 # A second game start address opens nothing new.
