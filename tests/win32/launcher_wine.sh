@@ -211,6 +211,8 @@ check "the login page's navigation opens the game window" 'logged "^STATE .* gam
 game=
 wait_until 300 'game=$(sized $aw $ah); [ -n "$game" ] && at $game 0 0 $aw $ah'
 check "one game window, on the work area (0 0 $aw $ah)" '[ "$(echo "$game" | grep -c .)" = 1 ] && at $game 0 0 $aw $ah'
+# Whatever its size, the checks below need the game window: the program's other visible window.
+[ -n "$game" ] || game=$(xdotool search --onlyvisible --classname "$classname" 2>/dev/null | grep -vx "$launcher" | grep -vx "$login" | head -1)
 # Wine tells the window manager nothing of the maximized state of a window without a caption;
 # the program's own view is what counts, and that it stays so.
 check "maximized, and it stays so" '[ -n "$game" ] && lines | grep "^STATE" | tail -1 | grep -q " game 0 0 $aw $ah 1 1$"'
