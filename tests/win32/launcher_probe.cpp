@@ -1,0 +1,86 @@
+// The real program (application object, launcher, login dialog, game window) on the Win32
+// backend, with one addition for the Wine script: nothing renders the portal's login page under
+// Wine, so the script writes an address into a request file and the probe makes the login page
+// navigate there, through the login dialog's own page, as a click on the portal's server list
+// would. The request "quit" ends the program as the exit question's Yes does. The probe prints
+// what it did and where the program's windows are (place, size, shown, maximized), one line each,
+// for the script to wait on.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/quorvel_app.h"
+#include "game/game_dialog.h"
+#include "launcher/quorvel_dlg.h"
+#include "platform/system.h"
+#include "platform/win32/win32_backend.h"
+#include "platform/window.h"
+
+namespace {
+
+std::wstring g_requestFile;
+std::string g_lastState;
+
+std::string Place(plat::Window* window) {
+  if (window == nullptr) return "none";
+  HWND hwnd = plat::win32::HandleOf(window);
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return "none";
+  std::ostringstream out;
+  out << r.left << ' ' << r.top << ' ' << (r.right - r.left) << ' ' << (r.bottom - r.top) << ' '
+      << (IsWindowVisible(hwnd) ? 1 : 0) << ' ' << (IsZoomed(hwnd) ? 1 : 0);
+  return out.str();
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  CQuorvelDlg* launcher = TheApp().m_pMainWnd;
+  if (launcher == nullptr || launcher->GetWindow() == nullptr) return;
+  std::string state = "STATE launcher " + Place(launcher->GetWindow()) + " login " +
+                      Place(launcher->m_loginDlg.GetWindow()) + " game " +
+                      Place(launcher->m_pGameDlg ? launcher->m_pGameDlg->GetWindow() : nullptr);
+  if (state != g_lastState) {
+    g_lastState = state;
+    std::printf("%s\n", state.c_str());
+    std::fflush(stdout);
+  }
+  std::ifstream in(g_requestFile.c_str());
+  if (!in) return;
+  std::string request;
+  std::getline(in, request);
+  in.close();
+  if (request.empty()) return;  // the script is still writing it
+  DeleteFileW(g_requestFile.c_str());
+  if (request == "quit") {
+    std::printf("QUIT\n");
+    std::fflush(stdout);
+    plat::QuitProgram();
+    return;
+  }
+  std::printf("NAVIGATE %s\n", request.c_str());
+  std::fflush(stdout);
+  launcher->m_loginDlg.m_loginBrowser.Navigate(std::u16string(request.begin(), request.end()));
+  // The page raises its pre-navigation event later, on its own; the STATE lines show the result.
+  std::printf("NAVIGATED\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: velmora_launcher_probe <request file>\n");
+    return 2;
+  }
+  g_requestFile = argv[1];
+  // A timer of the thread, not of a window: the launcher's modal loop hands it to Tick.
+  SetTimer(nullptr, 0, 100, Tick);
+  std::printf("START\n");
+  std::fflush(stdout);
+  int code = RunApplication();
+  std::printf("END %d\n", code);
+  std::fflush(stdout);
+  return code;
+}

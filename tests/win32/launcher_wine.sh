@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# The launcher and the hand-off of the real Win32 program under Wine, on a player's desktop
+# (openbox, a tint2 panel with a tray, xcompmgr), through tests/win32/launcher_probe.cpp: the
+# layered launcher with its transparent border, its buttons' looks and commands (the default
+# handler of http addresses is a recording program), the exit question's No, the login dialog
+# glued at (470, 214) through a drag, the notification icon in the tray, the hand-off driven by a
+# navigation of the login page to a game start address (Wine's page control raises the event
+# although it renders nothing), the icon toggling the game window, and the icon gone at the end.
+set -u
+[ -n "${VELMORA_TRACE:-}" ] && set -x
+build=$1
+src=$2
+out=$build/screenshots/launcher-wine
+rm -rf "$out"; mkdir -p "$out"
+work=$(mktemp -d /tmp/velmora-launcher-wine.XXXXXX)
+log=$out/probe.log
+request=$work/request
+probe=
+own=
+source "$src/tests/support/desktop.sh"
+# A prefix of this script's own unless the test command gives one; its wineserver is ended with
+# it, which ends only what ran in it.
+if [ -z "${WINEPREFIX:-}" ]; then
+  own=$work/wine
+  export WINEPREFIX=$own/prefix HOME=$own/home
+  mkdir -p "$HOME"
+fi
+cleanup() {
+  [ -n "$probe" ] && kill -- "-$probe" 2>/dev/null
+  [ -n "$own" ] && WINEPREFIX=$WINEPREFIX timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
+  stop_desktop
+  [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+# Runs a check until it holds, for at most $1 tenths of a second (one try, however slow, counts
+# for at least that much, so a failing check on a busy machine does not hold the run for long).
+wait_until() {
+  local end=$((SECONDS + ($1 + 9) / 10)); shift
+  while :; do
+    eval "$1" && return 0
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
+}
+lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
+logged() { lines | grep -aq "$1"; }
+
+# Wine hands an http address to winebrowser, which hands it to xdg-open: that one records it.
+opened=$work/opened
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+echo "\$*" >> '$opened'
+EOF
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+nth_opened() { sed -n "${1}p" "$opened" 2>/dev/null; }
+opened_count() { if [ -f "$opened" ]; then wc -l <"$opened"; else echo 0; fi; }
+
+portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$portal" ] || portal=http://127.0.0.1:8765
+
+shot=$work/shot.png
+snap() { import -window root "$shot"; }
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+# Pixels of two same-sized pictures that differ beyond a small fuzz.
+differ() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1; }
+# Whether the screen area $1 (WxH+X+Y) of the last snapshot is picture $2 within 5 %.
+looks_like() {
+  local w=${1%%x*} rest=${1#*x}
+  local h=${rest%%+*}
+  convert "$shot" -crop "$1" +repage "$work/area.png"
+  [ "$(differ "$work/area.png" "$2")" -le $((w * h / 20)) ]
+}
+# What the launcher should show at a button's place: the picture with the button's image over it.
+button_look() {  # name image x y
+  local w h
+  read -r w h < <(identify -format '%w %h' "$src/res/png/$2.png")
+  convert "$src/res/png/153.png" -crop "${w}x${h}+$3+$4" +repage "$src/res/png/$2.png" -composite \
+    -background black -alpha remove "$work/$1.png"
+  echo "${w}x${h}+$((lx + $3))+$((ly + $4))"
+}
+
+classname=velmora_launcher_probe.exe
+geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
+at() { [[ "$(geometry "$1")" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
+visible() { xdotool search --onlyvisible --classname "$classname" 2>/dev/null | grep -qx "$1"; }
+# The program's visible windows of a given size.
+sized() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname "$classname" 2>/dev/null); do
+    [[ "$(geometry "$w")" == *"WIDTH=$1 HEIGHT=$2 "* ]] && echo "$w"
+  done
+}
+# The notification icon: an X window of Wine's explorer of about the tray's icon size.
+tray_icon() {
+  local w
+  for w in $(xdotool search --onlyvisible --class explorer.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    if [ "${WIDTH:-0}" -ge 16 ] && [ "$WIDTH" -le 40 ] && [ "$HEIGHT" -ge 16 ] && [ "$HEIGHT" -le 40 ]; then
+      echo "$w"; return 0
+    fi
+  done
+  return 1
+}
+request() {
+  echo "$1" >"$request.tmp" && mv "$request.tmp" "$request"
+}
+
+start_desktop || exit 1
+read -r _ _ aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+snap; cp "$shot" "$work/before.png"
+
+WINE_RUN_TIMEOUT=500 setsid bash "$src/tools/wine-run.sh" "$build/tests/velmora_launcher_probe.exe" \
+  "Z:${request//\//\\}" >"$log" 2>"$out/stderr.log" &
+probe=$!
+
+wait_until 1800 '[ -n "$(sized 1304 832)" ] && [ -n "$(sized 660 440)" ]'
+launcher=$(sized 1304 832 | head -1); login=$(sized 660 440 | head -1)
+check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
+[ -n "$launcher" ] && [ -n "$login" ] || { lines; cat "$out/stderr.log"; exit 1; }
+lx=$(( (aw - 1304) / 2 )); ly=$(( (ah - 832) / 2 ))
+check "the launcher at half of what the work area leaves beside the picture ($lx, $ly)" 'at $launcher $lx $ly 1304 832'
+check "the login dialog at (x + 470, y + 214), 660 x 440" 'at $login $((lx + 470)) $((ly + 214)) 660 440'
+check "the launcher's caption is Velmora" '[ "$(xdotool getwindowname $launcher)" = Velmora ]'
+
+# The picture is on screen once its opaque lower panel shows; the login dialog lies elsewhere.
+convert "$src/res/png/153.png" -crop 300x60+40+740 +repage -background black -alpha remove "$work/panel.png"
+wait_until 300 'snap; looks_like 300x60+$((lx + 40))+$((ly + 740)) $work/panel.png'
+cp "$shot" "$out/launcher.png"
+check "the picture's opaque panel is on screen" 'looks_like 300x60+$((lx + 40))+$((ly + 740)) $work/panel.png'
+for p in "2 2" "8 8" "1300 828"; do
+  read -r bx by <<<"$p"
+  below=$(pixel "$work/before.png" $((lx + bx)) $((ly + by)))
+  check "the transparent border at ($bx, $by) shows what lay below ($below)" \
+    '[ -n "$below" ] && [ "$(pixel "$shot" $((lx + bx)) $((ly + by)))" = "$below" ]'
+done
+
+tray=
+wait_until 300 'tray=$(tray_icon)'
+check "the notification icon is in the panel's tray" '[ -n "$tray" ]'
+
+# The official-site button (2001 at (477, 160)): its normal look, then the hover look once the
+# pointer rests on it, then the normal look again when it leaves.
+area=$(button_look normal 133 477 160); button_look hover 134 477 160 >/dev/null
+xdotool mousemove $((lx + 700)) $((ly + 780))
+wait_until 100 'snap; looks_like $area $work/normal.png'
+check "button 2001 shows its normal picture" 'looks_like $area $work/normal.png'
+wait_until 100 'xdotool mousemove $((lx + 556)) $((ly + 178)) mousemove $((lx + 558)) $((ly + 179)); snap; looks_like $area $work/hover.png'
+cp "$shot" "$out/hover.png"
+check "the hover look appears under the pointer" 'looks_like $area $work/hover.png'
+xdotool click 1
+wait_until 300 '[ "$(opened_count)" -ge 1 ]'
+check "2001 hands the official site to the default handler" '[ "$(nth_opened 1)" = "$portal/url/guanwang.php?gn=qzlt" ]'
+xdotool mousemove $((lx + 700)) $((ly + 780))
+wait_until 100 'snap; looks_like $area $work/normal.png'
+check "leaving the button brings its normal look back" 'looks_like $area $work/normal.png'
+declare -A command_x=([2002]=958 [2003]=800 [2004]=640)
+declare -A command_page=([2002]=/url/pay.php [2003]=/url/service.php [2004]=/url/guanwang.php?gn=qzlt)
+n=1
+for id in 2002 2003 2004; do
+  n=$((n + 1))
+  xdotool mousemove $((lx + command_x[$id] + 80)) $((ly + 179)) click 1
+  wait_until 300 '[ "$(opened_count)" -ge $n ]'
+  check "$id opens $portal${command_page[$id]}" '[ "$(nth_opened $n)" = "$portal${command_page[$id]}" ]'
+done
+
+# 2006 asks before ending; No keeps everything.
+xdotool mousemove $((lx + 1089)) $((ly + 129)) click 1
+box=
+wait_until 300 'box=$(xdotool search --onlyvisible --name "^登录器$" 2>/dev/null | head -1); [ -n "$box" ]'
+check "2006 asks its question" '[ -n "$box" ]'
+if [ -n "$box" ]; then
+  check "the question is the program's" '[ "$(xdotool getwindowname $box)" = 登录器 ]'
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key alt+n
+  wait_until 300 '! xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1'
+  check "No closes the question and keeps the launcher" \
+    '! xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1 && visible $launcher && visible $login && kill -0 $probe && ! logged "^END"'
+fi
+
+# A drag on the picture moves the launcher live; the login dialog follows at (470, 214).
+xdotool mousemove $((lx + 100)) $((ly + 700)) mousedown 1
+wait_until 100 'xdotool mousemove $((lx + 150)) $((ly + 730)) mousemove $((lx + 200)) $((ly + 750)); at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
+xdotool mouseup 1
+check "dragging the picture moves the launcher" 'at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
+wait_until 100 'at $login $((lx + 570)) $((ly + 264)) 660 440'
+check "the login dialog follows at (x + 470, y + 214)" 'at $login $((lx + 570)) $((ly + 264)) 660 440'
+check "the program itself sees both moved" \
+  'wait_until 100 "logged \"^STATE launcher $((lx + 100)) $((ly + 50)) 1304 832 1 0 login $((lx + 570)) $((ly + 264)) 660 440 1 0 \""'
+wait_until 100 'snap; looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
+cp "$shot" "$out/launcher_moved.png"
+check "the moved launcher still shows its picture" 'looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
+
+# Before any game window, a click on the icon does nothing.
+if [ -n "$tray" ]; then
+  xdotool mousemove --window "$tray" 6 6 click 1
+  check "the program answers after a click on the icon" 'python3 "$src/tests/support/xping.py" "$launcher" 10 20'
+  check "before the hand-off the icon changes nothing" 'visible $launcher && visible $login && [ -z "$(sized $aw $ah)" ]'
+fi
+
+# The hand-off: the login page heads for a game start address.
+address="$portal/url/weiduan.php?gn=qzlt&uid=1&token=t&sid=12&acc=bob&isclient=1"
+request "$address"
+# The page raises its event on its own time, after Navigate has returned.
+wait_until 600 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1 [01]"'
+check "the login page's navigation opens the game window" 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1 [01]"'
+game=
+wait_until 300 'game=$(sized $aw $ah); [ -n "$game" ] && at $game 0 0 $aw $ah'
+check "one game window, on the work area (0 0 $aw $ah)" '[ "$(echo "$game" | grep -c .)" = 1 ] && at $game 0 0 $aw $ah'
+# Whatever its size, the checks below need the game window: the program's other visible window.
+[ -n "$game" ] || game=$(xdotool search --onlyvisible --classname "$classname" 2>/dev/null | grep -vx "$launcher" | grep -vx "$login" | head -1)
+# Wine tells the window manager nothing of the maximized state of a window without a caption;
+# the program's own view is what counts, and that it stays so.
+check "maximized, and it stays so" '[ -n "$game" ] && lines | grep "^STATE" | tail -1 | grep -q " game 0 0 $aw $ah 1 1$"'
+check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
+wait_until 100 '! visible $launcher'
+check "the launcher is hidden" '! visible $launcher'
+check "the login dialog stays shown, 2000 pixels to the left" \
+  'wait_until 100 "logged \"login $((lx + 570 - 2000)) $((ly + 264)) 660 440 1 0 game\""'
+snap; cp "$shot" "$out/game.png"
+
+# A second game start address opens nothing new.
+request "$address"
+wait_until 600 '[ "$(lines | grep -c "^NAVIGATED")" -ge 2 ]'
+# Focusing the game window, its only effect, is seen by the program answering afterwards.
+check "the program answers after the second address" 'python3 "$src/tests/support/xping.py" "$game" 10 20'
+check "a second game start address opens no other window" \
+  '[ "$(lines | grep -c "^NAVIGATED")" -ge 2 ] && [ "$(sized $aw $ah | grep -c .)" = 1 ] && [ -z "$(sized 1304 832)" ]'
+
+# The icon toggles the game window. The two clicks land more than the double-click distance
+# apart on the icon, so the second is a press of its own whatever time lies between them.
+if [ -n "$tray" ] && [ -n "$game" ]; then
+  xdotool mousemove --window "$tray" 5 5 click 1
+  wait_until 100 '! visible $game'
+  check "a click on the icon hides the game window" '! visible $game'
+  xdotool mousemove --window "$tray" 18 18 click 1
+  wait_until 100 'visible $game'
+  check "a second click shows it again, on the work area" 'visible $game && at $game 0 0 $aw $ah'
+  check "the launcher stays hidden" '! visible $launcher'
+fi
+
+# The program's end takes the icon out of the tray.
+request quit
+wait_until 300 'logged "^END"'
+check "the program ends" 'logged "^END"'
+wait_until 300 '! kill -0 $probe 2>/dev/null'
+check "the probe's run is over" '! kill -0 $probe 2>/dev/null'
+probe=
+wait_until 300 '! tray_icon >/dev/null'
+check "the icon is gone from the tray" '! tray_icon >/dev/null'
+check "no window of the program is left" '[ -z "$(xdotool search --onlyvisible --classname $classname 2>/dev/null)" ]'
+[ $fail = 0 ] || lines
+exit $fail
