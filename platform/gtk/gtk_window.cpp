@@ -1,5 +1,5 @@
 // GTK backend: windows and modal runs. A dialog is a GtkWindow (undecorated unless it asks for
-// the desktop's frame) holding a GtkFixed for its children; a child is an event box placed in
+// the desktop's frame) holding a GtkFixed (one that sets no minimum size) for its children; a child is an event box placed in
 // its parent's GtkFixed, with an input-only GDK window, that draws onto its parent's surface;
 // push buttons are GtkButtons, hot key fields the backend's own field widget.
 // Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox, GtkButton), GDK for monitors, cursors,
@@ -16,6 +16,35 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_graphics.h"
 #include "platform/text.h"
+
+// The children's layer of a dialog: a GtkFixed that does not ask for its children's extents as
+// its minimum size, which GtkWindow would make the window's own; the program keeps its own
+// minimum, and children beyond the edge are cut, as a window system does.
+struct VelmoraLayer {
+  GtkFixed parent;
+};
+struct VelmoraLayerClass {
+  GtkFixedClass parent_class;
+};
+G_DEFINE_TYPE(VelmoraLayer, velmora_layer, GTK_TYPE_FIXED)
+
+static void velmora_layer_get_preferred_width(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(velmora_layer_parent_class)->get_preferred_width(widget, minimum, natural);
+  *minimum = 0;
+}
+
+static void velmora_layer_get_preferred_height(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(velmora_layer_parent_class)->get_preferred_height(widget, minimum, natural);
+  *minimum = 0;
+}
+
+static void velmora_layer_class_init(VelmoraLayerClass* klass) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_preferred_width = velmora_layer_get_preferred_width;
+  widget->get_preferred_height = velmora_layer_get_preferred_height;
+}
+
+static void velmora_layer_init(VelmoraLayer*) {}
 
 namespace plat {
 namespace gtk {
@@ -442,7 +471,7 @@ class GtkWindowImpl : public Window {
     gtk_window_set_title(window, ToUtf8(m_params.title).c_str());
     if (m_params.parent)
       gtk_window_set_transient_for(window, GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(m_params.parent))));
-    m_container = gtk_fixed_new();
+    m_container = GTK_WIDGET(g_object_new(velmora_layer_get_type(), nullptr));
     gtk_container_add(GTK_CONTAINER(m_widget), m_container);
     g_signal_connect(m_widget, "delete-event", G_CALLBACK(OnDeleteEvent), this);
     g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKeyPress), this);
