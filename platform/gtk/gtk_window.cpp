@@ -87,6 +87,7 @@ void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title,
 class GtkWindowImpl;
 
 namespace {
+guint PhysicalButton(const GdkEventButton* event);
 std::set<const GtkWindowImpl*>& LiveWindows() {
   static std::set<const GtkWindowImpl*> windows;
   return windows;
@@ -340,7 +341,9 @@ class GtkWindowImpl : public Window {
     guint32 time = GDK_CURRENT_TIME;
     GdkEvent* event = gtk_get_current_event();
     if (event && event->type == GDK_BUTTON_PRESS) {
-      button = int(event->button.button);
+      // The press may have been turned into another button's; the window manager follows the
+      // button that is physically held and ends its loop on that one's release.
+      button = int(PhysicalButton(&event->button));
       rootX = int(event->button.x_root);
       rootY = int(event->button.y_root);
       time = event->button.time;
@@ -825,6 +828,7 @@ class GtkWindowImpl : public Window {
   bool m_inside = false;  // the pointer is over this child
   Point m_last;           // where it was last seen, in client coordinates
   bool m_hoverRequested = false;
+  int m_hoverMs = 1;
   guint m_hoverSource = 0;
   guint m_flushSource = 0;
   guint m_placeSource = 0;
@@ -851,9 +855,19 @@ struct Judged {
   double rootX = 0, rootY = 0;
   GdkDevice* device = nullptr;
   MouseKind kind = MouseKind::kMove;
-  guint button = 0;
+  guint button = 0;  // the button it became
+  guint raw = 0;     // the button the X server has held
 };
 Judged g_judged;
+
+// The button the window system reports for a press that was judged (and maybe turned into
+// another button's), as it was before the judgement.
+guint PhysicalButton(const GdkEventButton* event) {
+  if (g_judged.valid && g_judged.type == event->type && g_judged.time == event->time &&
+      g_judged.rootX == event->x_root && g_judged.rootY == event->y_root && g_judged.device == event->device)
+    return g_judged.raw;
+  return event->button;
+}
 
 // The last single press, to recognise the second press of a double-click.
 struct LastPress {
@@ -905,7 +919,7 @@ bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* k
   if (IsAlive(dialog) && dialog->handler()) k = dialog->handler()->TranslateMouse(k);
   event->button = IsLeft(k) ? 1 : 3;
   if (press) g_pressButton[raw] = event->button;
-  g_judged = {true, event->type, event->time, event->x_root, event->y_root, event->device, k, event->button};
+  g_judged = {true, event->type, event->time, event->x_root, event->y_root, event->device, k, event->button, raw};
   *kind = k;
   return true;
 }
