@@ -232,6 +232,10 @@ class GtkWindowImpl : public Window {
   // them) and are reported from there, once; a hidden dialog's and a child's at once.
   void Move(const Rect& rect, bool repaint) override {
     if (IsTopLevel()) {
+      if (gtk_widget_get_mapped(m_widget) && !SameRect(rect, m_rect)) {
+        if (m_requests.size() >= 64) m_requests.erase(m_requests.begin());
+        m_requests.push_back(rect);
+      }
       m_rect = rect;
       gtk_window_move(GTK_WINDOW(m_widget), rect.x, rect.y);
       gtk_window_resize(GTK_WINDOW(m_widget), std::max(rect.width - m_frameExtra.x, 1),
@@ -512,6 +516,29 @@ class GtkWindowImpl : public Window {
                         now.height);
   }
 
+  static bool SameRect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  }
+
+  // The window system answers the program's moves one after another and late: the answer to a
+  // move that a newer one already replaced is not the window's place any more, and reporting it
+  // would give the program an old rectangle to go on from (an edge drag would lose its steps).
+  // The newest move's answer is reported; one that matches no move (the window manager's own
+  // choice, the player's doing) is reported as it comes.
+  bool Superseded(const Rect& now, GdkWindowState state) {
+    if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN)) {
+      m_requests.clear();
+      return false;
+    }
+    auto answered = std::find_if(m_requests.begin(), m_requests.end(), [&](const Rect& r) { return SameRect(r, now); });
+    if (answered == m_requests.end()) {
+      m_requests.clear();
+      return false;
+    }
+    m_requests.erase(m_requests.begin(), answered + 1);
+    return !m_requests.empty();
+  }
+
   // The window manager answers a maximize with a new size and a new state in separate events;
   // both are judged together once the window system has delivered all it has.
   void ScheduleReport() {
@@ -524,7 +551,9 @@ class GtkWindowImpl : public Window {
     if (gdk_events_pending()) return G_SOURCE_CONTINUE;
     w->m_flushSource = 0;
     if (w->m_placeSource) return G_SOURCE_REMOVE;  // the window manager's word comes yet
-    w->Report(w->m_actual, w->State());
+    GdkWindowState state = w->State();
+    if (w->Superseded(w->m_actual, state)) return G_SOURCE_REMOVE;
+    w->Report(w->m_actual, state);
     return G_SOURCE_REMOVE;
   }
 
@@ -828,6 +857,7 @@ class GtkWindowImpl : public Window {
   bool m_inside = false;  // the pointer is over this child
   Point m_last;           // where it was last seen, in client coordinates
   bool m_hoverRequested = false;
+  std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet
   int m_hoverMs = 1;
   guint m_hoverSource = 0;
   guint m_flushSource = 0;
