@@ -303,7 +303,8 @@ class GtkWindowImpl : public Window {
 
   bool TrackMouse(int hoverMs) override {
     m_hoverRequested = true;
-    if (!m_hoverSource) m_hoverSource = g_timeout_add(hoverMs > 0 ? hoverMs : 1, OnHoverTime, this);
+    m_hoverMs = hoverMs > 0 ? hoverMs : 1;
+    if (!m_hoverSource) m_hoverSource = g_timeout_add(m_hoverMs, OnHoverTime, this);
     return true;
   }
 
@@ -764,6 +765,7 @@ class GtkWindowImpl : public Window {
     if (!w->IsTopLevel()) {
       w->m_inside = mouse.x >= 0 && mouse.y >= 0 && mouse.x < w->m_rect.width && mouse.y < w->m_rect.height;
       w->m_last = {mouse.x, mouse.y};
+      if (w->m_inside) w->RearmHover();
     }
     gboolean consumed = w->Consumed();
     w->m_handler->OnMouse(mouse);
@@ -775,7 +777,43 @@ class GtkWindowImpl : public Window {
     if (w->IsTopLevel()) return FALSE;
     w->m_inside = true;
     w->m_last = {int(event->x), int(event->y)};
+    // The pointer also comes in without moving, when a window above goes or a shape changes;
+    // the child hears a move then, as a child window does, so that it can ask for its hover.
+    if (w->m_handler && w->IsEnabled() && !w->Transparent() && event->mode == GDK_CROSSING_NORMAL) {
+      MouseEvent mouse;
+      mouse.kind = MouseKind::kMove;
+      mouse.x = w->m_last.x;
+      mouse.y = w->m_last.y;
+      w->m_handler->OnMouse(mouse);
+      if (IsAlive(w)) w->RearmHover();
+    }
     return w->Consumed();
+  }
+
+  // A hover asked for while the pointer was away is timed again from its return.
+  void RearmHover() {
+    if (m_hoverRequested && !m_hoverSource) m_hoverSource = g_timeout_add(m_hoverMs, OnHoverTime, this);
+  }
+
+  // Where the pointer is now, in the child's coordinates, if it is on the child; the events
+  // that told of it may have been crossings the window system made up for a shape change.
+  bool PointerOnChild(Point* at) const {
+    GdkWindow* window = gtk_widget_get_window(m_widget);
+    if (!window || !gtk_widget_get_mapped(m_widget)) return false;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+    GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+    if (!under || gdk_window_get_toplevel(under) != gdk_window_get_toplevel(window)) return false;
+    int x = 0, y = 0;
+    gdk_window_get_device_position(window, pointer, &x, &y, nullptr);
+    if (!gtk_widget_get_has_window(m_widget)) {
+      GtkAllocation allocation;
+      gtk_widget_get_allocation(m_widget, &allocation);
+      x -= allocation.x;
+      y -= allocation.y;
+    }
+    if (x < 0 || y < 0 || x >= m_rect.width || y >= m_rect.height) return false;
+    *at = {x, y};
+    return true;
   }
 
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
@@ -799,12 +837,17 @@ class GtkWindowImpl : public Window {
   static gboolean OnHoverTime(gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
     w->m_hoverSource = 0;
-    if (w->m_hoverRequested && w->m_inside && w->m_handler && w->IsEnabled()) {
+    Point at;
+    // Not on the child now: the request waits for the pointer's next move on it.
+    if (!w->PointerOnChild(&at)) return G_SOURCE_REMOVE;
+    w->m_inside = true;
+    w->m_last = at;
+    if (w->m_hoverRequested && w->m_handler && w->IsEnabled()) {
       w->m_hoverRequested = false;
       MouseEvent mouse;
       mouse.kind = MouseKind::kHover;
-      mouse.x = w->m_last.x;
-      mouse.y = w->m_last.y;
+      mouse.x = at.x;
+      mouse.y = at.y;
       w->m_handler->OnMouse(mouse);
     }
     return G_SOURCE_REMOVE;
