@@ -1,6 +1,7 @@
 // GTK backend: windows and modal runs. A dialog is a GtkWindow (undecorated unless it asks for
-// the desktop's frame) holding a GtkFixed (one that sets no minimum size) for its children; a child is an event box placed in
-// its parent's GtkFixed, with an input-only GDK window, that draws onto its parent's surface;
+// the desktop's frame) holding a GtkFixed (one that sets no minimum size) for its children; a
+// child is an event box placed in its parent's GtkFixed, with an input-only GDK window, that
+// draws onto its parent's surface;
 // push buttons are GtkButtons, hot key fields the backend's own field widget.
 // Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox, GtkButton), GDK for monitors, cursors,
 // window states and shapes, cairo and Pango for painting and font metrics.
