@@ -1,6 +1,7 @@
 // GTK backend: windows and modal runs. A dialog is a GtkWindow (undecorated unless it asks for
-// the desktop's frame) holding a GtkFixed for its children; a child is an event box placed in
-// its parent's GtkFixed, with an input-only GDK window, that draws onto its parent's surface;
+// the desktop's frame) holding a GtkFixed (one that sets no minimum size) for its children; a
+// child is an event box placed in its parent's GtkFixed, with an input-only GDK window, that
+// draws onto its parent's surface;
 // push buttons are GtkButtons, hot key fields the backend's own field widget.
 // Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox, GtkButton), GDK for monitors, cursors,
 // window states and shapes, cairo and Pango for painting and font metrics.
@@ -16,6 +17,35 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_graphics.h"
 #include "platform/text.h"
+
+// The children's layer of a dialog: a GtkFixed that does not ask for its children's extents as
+// its minimum size, which GtkWindow would make the window's own; the program keeps its own
+// minimum, and children beyond the edge are cut, as a window system does.
+struct VelmoraLayer {
+  GtkFixed parent;
+};
+struct VelmoraLayerClass {
+  GtkFixedClass parent_class;
+};
+G_DEFINE_TYPE(VelmoraLayer, velmora_layer, GTK_TYPE_FIXED)
+
+static void velmora_layer_get_preferred_width(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(velmora_layer_parent_class)->get_preferred_width(widget, minimum, natural);
+  *minimum = 0;
+}
+
+static void velmora_layer_get_preferred_height(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(velmora_layer_parent_class)->get_preferred_height(widget, minimum, natural);
+  *minimum = 0;
+}
+
+static void velmora_layer_class_init(VelmoraLayerClass* klass) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_preferred_width = velmora_layer_get_preferred_width;
+  widget->get_preferred_height = velmora_layer_get_preferred_height;
+}
+
+static void velmora_layer_init(VelmoraLayer*) {}
 
 namespace plat {
 namespace gtk {
@@ -58,6 +88,7 @@ void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title,
 class GtkWindowImpl;
 
 namespace {
+guint PhysicalButton(const GdkEventButton* event);
 std::set<const GtkWindowImpl*>& LiveWindows() {
   static std::set<const GtkWindowImpl*> windows;
   return windows;
@@ -202,6 +233,10 @@ class GtkWindowImpl : public Window {
   // them) and are reported from there, once; a hidden dialog's and a child's at once.
   void Move(const Rect& rect, bool repaint) override {
     if (IsTopLevel()) {
+      if (gtk_widget_get_mapped(m_widget) && !SameRect(rect, m_rect)) {
+        if (m_requests.size() >= 64) m_requests.erase(m_requests.begin());
+        m_requests.push_back(rect);
+      }
       m_rect = rect;
       gtk_window_move(GTK_WINDOW(m_widget), rect.x, rect.y);
       gtk_window_resize(GTK_WINDOW(m_widget), std::max(rect.width - m_frameExtra.x, 1),
@@ -269,7 +304,8 @@ class GtkWindowImpl : public Window {
 
   bool TrackMouse(int hoverMs) override {
     m_hoverRequested = true;
-    if (!m_hoverSource) m_hoverSource = g_timeout_add(hoverMs > 0 ? hoverMs : 1, OnHoverTime, this);
+    m_hoverMs = hoverMs > 0 ? hoverMs : 1;
+    if (!m_hoverSource) m_hoverSource = g_timeout_add(m_hoverMs, OnHoverTime, this);
     return true;
   }
 
@@ -311,7 +347,9 @@ class GtkWindowImpl : public Window {
     guint32 time = GDK_CURRENT_TIME;
     GdkEvent* event = gtk_get_current_event();
     if (event && event->type == GDK_BUTTON_PRESS) {
-      button = int(event->button.button);
+      // The press may have been turned into another button's; the window manager follows the
+      // button that is physically held and ends its loop on that one's release.
+      button = int(PhysicalButton(&event->button));
       rootX = int(event->button.x_root);
       rootY = int(event->button.y_root);
       time = event->button.time;
@@ -442,7 +480,7 @@ class GtkWindowImpl : public Window {
     gtk_window_set_title(window, ToUtf8(m_params.title).c_str());
     if (m_params.parent)
       gtk_window_set_transient_for(window, GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(m_params.parent))));
-    m_container = gtk_fixed_new();
+    m_container = GTK_WIDGET(g_object_new(velmora_layer_get_type(), nullptr));
     gtk_container_add(GTK_CONTAINER(m_widget), m_container);
     g_signal_connect(m_widget, "delete-event", G_CALLBACK(OnDeleteEvent), this);
     g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKeyPress), this);
@@ -480,6 +518,29 @@ class GtkWindowImpl : public Window {
                         now.height);
   }
 
+  static bool SameRect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  }
+
+  // The window system answers the program's moves one after another and late: the answer to a
+  // move that a newer one already replaced is not the window's place any more, and reporting it
+  // would give the program an old rectangle to go on from (an edge drag would lose its steps).
+  // The newest move's answer is reported; one that matches no move (the window manager's own
+  // choice, the player's doing) is reported as it comes.
+  bool Superseded(const Rect& now, GdkWindowState state) {
+    if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN)) {
+      m_requests.clear();
+      return false;
+    }
+    auto answered = std::find_if(m_requests.begin(), m_requests.end(), [&](const Rect& r) { return SameRect(r, now); });
+    if (answered == m_requests.end()) {
+      m_requests.clear();
+      return false;
+    }
+    m_requests.erase(m_requests.begin(), answered + 1);
+    return !m_requests.empty();
+  }
+
   // The window manager answers a maximize with a new size and a new state in separate events;
   // both are judged together once the window system has delivered all it has.
   void ScheduleReport() {
@@ -492,7 +553,9 @@ class GtkWindowImpl : public Window {
     if (gdk_events_pending()) return G_SOURCE_CONTINUE;
     w->m_flushSource = 0;
     if (w->m_placeSource) return G_SOURCE_REMOVE;  // the window manager's word comes yet
-    w->Report(w->m_actual, w->State());
+    GdkWindowState state = w->State();
+    if (w->Superseded(w->m_actual, state)) return G_SOURCE_REMOVE;
+    w->Report(w->m_actual, state);
     return G_SOURCE_REMOVE;
   }
 
@@ -703,6 +766,7 @@ class GtkWindowImpl : public Window {
     if (!w->IsTopLevel()) {
       w->m_inside = mouse.x >= 0 && mouse.y >= 0 && mouse.x < w->m_rect.width && mouse.y < w->m_rect.height;
       w->m_last = {mouse.x, mouse.y};
+      if (w->m_inside) w->RearmHover();
     }
     gboolean consumed = w->Consumed();
     w->m_handler->OnMouse(mouse);
@@ -714,7 +778,43 @@ class GtkWindowImpl : public Window {
     if (w->IsTopLevel()) return FALSE;
     w->m_inside = true;
     w->m_last = {int(event->x), int(event->y)};
+    // The pointer also comes in without moving, when a window above goes or a shape changes;
+    // the child hears a move then, as a child window does, so that it can ask for its hover.
+    if (w->m_handler && w->IsEnabled() && !w->Transparent() && event->mode == GDK_CROSSING_NORMAL) {
+      MouseEvent mouse;
+      mouse.kind = MouseKind::kMove;
+      mouse.x = w->m_last.x;
+      mouse.y = w->m_last.y;
+      w->m_handler->OnMouse(mouse);
+      if (IsAlive(w)) w->RearmHover();
+    }
     return w->Consumed();
+  }
+
+  // A hover asked for while the pointer was away is timed again from its return.
+  void RearmHover() {
+    if (m_hoverRequested && !m_hoverSource) m_hoverSource = g_timeout_add(m_hoverMs, OnHoverTime, this);
+  }
+
+  // Where the pointer is now, in the child's coordinates, if it is on the child; the events
+  // that told of it may have been crossings the window system made up for a shape change.
+  bool PointerOnChild(Point* at) const {
+    GdkWindow* window = gtk_widget_get_window(m_widget);
+    if (!window || !gtk_widget_get_mapped(m_widget)) return false;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+    GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+    if (!under || gdk_window_get_toplevel(under) != gdk_window_get_toplevel(window)) return false;
+    int x = 0, y = 0;
+    gdk_window_get_device_position(window, pointer, &x, &y, nullptr);
+    if (!gtk_widget_get_has_window(m_widget)) {
+      GtkAllocation allocation;
+      gtk_widget_get_allocation(m_widget, &allocation);
+      x -= allocation.x;
+      y -= allocation.y;
+    }
+    if (x < 0 || y < 0 || x >= m_rect.width || y >= m_rect.height) return false;
+    *at = {x, y};
+    return true;
   }
 
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
@@ -738,12 +838,17 @@ class GtkWindowImpl : public Window {
   static gboolean OnHoverTime(gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
     w->m_hoverSource = 0;
-    if (w->m_hoverRequested && w->m_inside && w->m_handler && w->IsEnabled()) {
+    Point at;
+    // Not on the child now: the request waits for the pointer's next move on it.
+    if (!w->PointerOnChild(&at)) return G_SOURCE_REMOVE;
+    w->m_inside = true;
+    w->m_last = at;
+    if (w->m_hoverRequested && w->m_handler && w->IsEnabled()) {
       w->m_hoverRequested = false;
       MouseEvent mouse;
       mouse.kind = MouseKind::kHover;
-      mouse.x = w->m_last.x;
-      mouse.y = w->m_last.y;
+      mouse.x = at.x;
+      mouse.y = at.y;
       w->m_handler->OnMouse(mouse);
     }
     return G_SOURCE_REMOVE;
@@ -796,6 +901,8 @@ class GtkWindowImpl : public Window {
   bool m_inside = false;  // the pointer is over this child
   Point m_last;           // where it was last seen, in client coordinates
   bool m_hoverRequested = false;
+  std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet
+  int m_hoverMs = 1;
   guint m_hoverSource = 0;
   guint m_flushSource = 0;
   guint m_placeSource = 0;
@@ -822,9 +929,19 @@ struct Judged {
   double rootX = 0, rootY = 0;
   GdkDevice* device = nullptr;
   MouseKind kind = MouseKind::kMove;
-  guint button = 0;
+  guint button = 0;  // the button it became
+  guint raw = 0;     // the button the X server has held
 };
 Judged g_judged;
+
+// The button the window system reports for a press that was judged (and maybe turned into
+// another button's), as it was before the judgement.
+guint PhysicalButton(const GdkEventButton* event) {
+  if (g_judged.valid && g_judged.type == event->type && g_judged.time == event->time &&
+      g_judged.rootX == event->x_root && g_judged.rootY == event->y_root && g_judged.device == event->device)
+    return g_judged.raw;
+  return event->button;
+}
 
 // The last single press, to recognise the second press of a double-click.
 struct LastPress {
@@ -876,7 +993,7 @@ bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* k
   if (IsAlive(dialog) && dialog->handler()) k = dialog->handler()->TranslateMouse(k);
   event->button = IsLeft(k) ? 1 : 3;
   if (press) g_pressButton[raw] = event->button;
-  g_judged = {true, event->type, event->time, event->x_root, event->y_root, event->device, k, event->button};
+  g_judged = {true, event->type, event->time, event->x_root, event->y_root, event->device, k, event->button, raw};
   *kind = k;
   return true;
 }

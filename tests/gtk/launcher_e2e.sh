@@ -98,8 +98,9 @@ check "self-installation ran: program copy and desktop shortcut" '[ -x "$XDG_DAT
 # Looks of the official-site button (2001 at (477, 160), 162 x 38): normal, hover, pressed.
 button="162x38+785+264"
 snap; crop "$button" "$work/normal.png"
-# The pointer rests on the button, moving a little as a hand does.
-wait_until 50 'xdotool mousemove 866 283 mousemove 867 284; snap; crop $button $work/hover.png; differs $work/normal.png $work/hover.png'
+# The pointer comes onto the button and rests there: the hover look comes without more moves.
+xdotool mousemove 866 283
+wait_until 50 'snap; crop $button $work/hover.png; differs $work/normal.png $work/hover.png'
 check "hover look" 'differs $work/normal.png $work/hover.png'
 xdotool mousedown 1
 wait_until 50 'snap; crop $button $work/pressed.png; differs $work/hover.png $work/pressed.png && differs $work/normal.png $work/pressed.png'
