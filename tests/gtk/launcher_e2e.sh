@@ -195,7 +195,7 @@ fi
 # A second start on a desktop without a compositing manager, ended through the launcher's exit
 # question with Yes. Its transparent border is cut out of the window: what lay there before it
 # opened still shows, never black.
-kill "${desktop_pids[2]}" 2>/dev/null
+kill "$desktop_compositor_pid" 2>/dev/null
 wait_until 100 '! desktop_compositor_ready'
 check "the compositing manager is gone" '! desktop_compositor_ready'
 snap; before=$(pixel 310 106); inside=$(pixel 508 804)

@@ -129,7 +129,8 @@ EOF
   fi
   if [ $compositor = 1 ]; then
     xcompmgr >"$desktop_dir/xcompmgr.log" 2>&1 &
-    desktop_pids+=($!)
+    desktop_compositor_pid=$!
+    desktop_pids+=($desktop_compositor_pid)
     if ! desktop_wait 200 desktop_compositor_ready; then
       echo "desktop: xcompmgr did not stay up: $(cat "$desktop_dir/xcompmgr.log")" >&2
       return 1
