@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,7 +109,10 @@ void ExpectNoGrowth(const char* what, int warmUp, int count, long marginKb, cons
   std::printf("%s: %d cycles, RSS %ld -> %ld kB, fds %d -> %d, X resources %ld -> %ld\n", what, count, before.kb,
               after.kb, before.fds, after.fds, before.xres, after.xres);
   EXPECT_LE(after.kb - before.kb, marginKb) << what << ": memory grew";
-  EXPECT_LE(after.fds, before.fds + marginHandles) << what << ": file descriptors grew";
+  // Web views of earlier tests in the same program hand their engine processes back at their
+  // own time, which opens and closes a few descriptors meanwhile; a leak of one per cycle is
+  // still thousands.
+  EXPECT_LE(after.fds, before.fds + std::max(marginHandles, 16)) << what << ": file descriptors grew";
   if (before.xres >= 0) EXPECT_LE(after.xres, before.xres + marginHandles) << what << ": X resources grew";
 }
 

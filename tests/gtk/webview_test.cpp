@@ -567,8 +567,9 @@ TEST_F(WebViewTest, KeysTypedIntoAPageArriveInThePage) {
   // them) only gets what the page leaves.
   Eval(View(), "document.getElementById('i').focus();keys=[];1");
   Spawn("xdotool key Escape Return");
-  // Keys of the earlier steps may still be on their way; the last two must be ours.
-  EXPECT_TRUE(WaitFor([&] { return Eval(View(), "keys.slice(-2).join(',')") == "Escape,Enter"; }, 5000))
+  // Keys of the earlier steps may still be on their way (a Tab the page left unhandled has been
+  // seen to come back after them); ours must come, in their order, one after the other.
+  EXPECT_TRUE(WaitFor([&] { return Eval(View(), "(','+keys.join(',')+',').includes(',Escape,Enter,')") == "true"; }, 5000))
       << Eval(View(), "keys.join(',')");
 }
 
