@@ -110,6 +110,8 @@ expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-
 differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
 start_desktop || exit 1
+# openbox republishes the work area while the panel settles: read it once it counts the panel.
+desktop_wait 100 desktop_workarea_ready
 read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
 echo "work area: 0 0 $areaw $areah"
 

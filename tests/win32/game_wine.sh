@@ -86,6 +86,8 @@ start_probe() {
 }
 
 start_desktop || exit 1
+# openbox republishes the work area while the panel settles: read it once it counts the panel.
+desktop_wait 100 desktop_workarea_ready
 read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
 
 check "the game window starts" 'start_probe'

@@ -111,6 +111,8 @@ request() {
 }
 
 start_desktop || exit 1
+# openbox republishes the work area while the panel settles: read it once it counts the panel.
+desktop_wait 100 desktop_workarea_ready
 read -r _ _ aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
 snap; cp "$shot" "$work/before.png"
 
