@@ -104,7 +104,9 @@ settle() {
   refresh_origin
 }
 
-shot() { sleep 0.5; import -window root "$shots/$1.png"; }
+# A window's program has handled everything sent before once it answers a ping.
+pong() { python3 "$src/tests/support/xping.py" "${1:-$win}" 3 10 >/dev/null; }
+shot() { pong; import -window root "$shots/$1.png"; }
 crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
 expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
 differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
@@ -128,7 +130,7 @@ check "the window's own size change reports the work area" 'wait_for "^SIZE 2 $a
 refresh_origin
 
 # --- The toolbar at its places, in its pictures ---------------------------------------------
-xdotool mousemove 700 500; sleep 0.3
+xdotool mousemove --sync 700 500
 shot toolbar
 cp "$shots/toolbar.png" "$build/screenshots/game-window.png"
 W=$areaw
@@ -155,19 +157,19 @@ read -r px py pw ph <<<"$(place 1000)"
 check "the page at (2, 40, W - 4, H - 42)" '[ "$px $py $pw $ph" = "2 40 $((areaw - 4)) $((areah - 42))" ]'
 
 # --- Keys that must not close it ------------------------------------------------------------
-xdotool windowactivate --sync "$win" 2>/dev/null; sleep 0.2
-xdotool key --clearmodifiers Escape; sleep 0.2
-xdotool key --clearmodifiers Return; sleep 0.2
-xdotool key --clearmodifiers alt+F4; sleep 0.8
+xdotool windowactivate --sync "$win" 2>/dev/null; pong "$win"
+xdotool key --clearmodifiers Escape; pong
+xdotool key --clearmodifiers Return; pong
+xdotool key --clearmodifiers alt+F4; pong
 check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visible'
 
 # --- Top-up and official site through the default browser -----------------------------------
-xdotool mousemove $(centre "$(place 3002)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3002)") click 1
 check "top-up: the command runs" 'wait_for "^COMMAND 3002" 5'
 for i in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
 check "top-up opens the pay page with the login values" 'grep -qx "http://127.0.0.1:18080/url/pay.php?server=7&account=bob" "$opened"'
 # A double-click on a toolbar button is one click.
-xdotool mousemove $(centre "$(place 3003)"); sleep 0.3; xdotool click --repeat 2 --delay 80 1; sleep 1
+xdotool mousemove --sync $(centre "$(place 3003)") click --repeat 2 --delay 80 1; pong
 check "a double-click on the official-site button opens one page" '[ "$(grep -c "guanwang.php?gn=qzlt" "$opened")" = 1 ]'
 
 # --- The stored boss key works from the start -----------------------------------------------
@@ -180,7 +182,7 @@ check "pressed again it shows the window" 'wait_more "^HOTKEY 1001 SHOWN 1" 0 5 
 
 # --- Boss key chosen in its dialog by typing it ---------------------------------------------
 settle
-xdotool mousemove $(centre "$(place 3008)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3008)") click 1
 dlg=$(wait_window_named 设置老板键 10)
 check "the boss-key dialog opens" '[ -n "$dlg" ]'
 if [ -n "$dlg" ]; then
@@ -188,17 +190,17 @@ if [ -n "$dlg" ]; then
   read -r fx fy fw fh <<<"$(dialog_place 1003)"
   read -r ox oy ow oh <<<"$(dialog_place 1)"
   shot boss-key-dialog
-  xdotool mousemove $((dx + fx + fw / 2)) $((dy + fy + fh / 2)); sleep 0.2; xdotool click 1; sleep 0.3
-  xdotool key ctrl+shift+F12; sleep 0.3
+  xdotool mousemove --sync $((dx + fx + fw / 2)) $((dy + fy + fh / 2)) click 1; pong "${dlg:-$win}"
+  xdotool key ctrl+shift+F12; pong
   shot boss-key-typed
-  xdotool mousemove $((dx + ox + ow / 2)) $((dy + oy + oh / 2)); sleep 0.2; xdotool click 1
+  xdotool mousemove --sync $((dx + ox + ow / 2)) $((dy + oy + oh / 2)) click 1
   # Ctrl+Shift+F12: F12 is 0x7B, control 0x02 and shift 0x01: 0x037B.
   check "OK stores Ctrl+Shift+F12 and registers it" 'wait_for "^BOSSKEY 891 REGISTERED 1" 5'
   check "the dialog closes" '! window_named 设置老板键 >/dev/null'
 fi
 n=$(count "^HOTKEY 1001")
 xdotool mousemove 700 500
-xdotool key ctrl+alt+z; sleep 1
+xdotool key ctrl+alt+z; pong
 check "the old combination is released" '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible'
 xdotool key ctrl+shift+F12
 check "the new combination hides the window" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
@@ -207,21 +209,21 @@ check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visibl
 
 # Esc in the dialog keeps the stored combination, whatever was typed.
 settle
-xdotool mousemove $(centre "$(place 3008)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3008)") click 1
 dlg=$(wait_window_named 设置老板键 10)
 n=$(count "^BOSSKEY 891 REGISTERED 1")
 if [ -n "$dlg" ]; then
   read -r dx dy _ <<<"$(where "$dlg")"
-  xdotool mousemove $((dx + fx + fw / 2)) $((dy + fy + fh / 2)); sleep 0.2; xdotool click 1; sleep 0.3
-  xdotool key ctrl+alt+z; sleep 0.3
-  xdotool windowactivate --sync "$dlg" 2>/dev/null; sleep 0.2
+  xdotool mousemove --sync $((dx + fx + fw / 2)) $((dy + fy + fh / 2)) click 1; pong "${dlg:-$win}"
+  xdotool key ctrl+alt+z; pong
+  xdotool windowactivate --sync "$dlg" 2>/dev/null; pong "$dlg"
   xdotool key Escape
 fi
 check "Esc cancels the dialog and keeps Ctrl+Shift+F12" 'wait_more "^BOSSKEY 891 REGISTERED 1" "$n" 5'
 
 # --- The hide button and the boss key share one flag ----------------------------------------
 settle
-xdotool mousemove $(centre "$(place 3007)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3007)") click 1
 check "the hide button hides the window" 'wait_for "^COMMAND 3007" 5 && wait_visible 0'
 xdotool mousemove 700 500
 xdotool key ctrl+shift+F12
@@ -229,7 +231,7 @@ check "the boss key brings it back" 'wait_visible 1'
 
 # --- The boss key while the exit question is open -------------------------------------------
 settle
-xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3006)") click 1
 ask=$(wait_window_named 提示 10)
 check "exit asks its question" '[ -n "$ask" ]'
 shot exit-question
@@ -239,14 +241,14 @@ check "the boss key hides the window while the question is open" 'wait_more "^HO
 xdotool key ctrl+shift+F12
 check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 if [ -n "$ask" ]; then
-  xdotool windowactivate --sync "$ask" 2>/dev/null; sleep 0.2
-  xdotool key Escape; sleep 0.8
+  xdotool windowactivate --sync "$ask" 2>/dev/null; pong "$ask"
+  xdotool key Escape; pong
 fi
 check "closing the question without Yes keeps the game" 'kill -0 "$pid" 2>/dev/null && visible && ! window_named 提示 >/dev/null'
 
 # --- Clear cache: its message, with the boss key working while it is open ---------------------
 settle
-xdotool mousemove $(centre "$(place 3009)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3009)") click 1
 stem=$(basename "$build/tests/velmora_game_probe"); stem=${stem%%.*}
 box=$(wait_window_named "$stem" 10)
 check "clear cache shows its message with the program's stem ($stem) as caption" '[ -n "$box" ]'
@@ -257,8 +259,8 @@ check "the boss key hides the window while the message is open" 'wait_more "^HOT
 xdotool key ctrl+shift+F12
 check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 if [ -n "$box" ]; then
-  xdotool windowactivate --sync "$box" 2>/dev/null; sleep 0.2
-  xdotool key Return; sleep 0.5
+  xdotool windowactivate --sync "$box" 2>/dev/null; pong "$box"
+  xdotool key Return; pong
 fi
 check "OK closes the message and the game stays" '! window_named "$stem" >/dev/null && kill -0 "$pid" && visible'
 
@@ -266,12 +268,12 @@ check "OK closes the message and the game stays" '! window_named "$stem" >/dev/n
 settle
 first=$(lines | grep -a "^game window ready" | head -1 | cut -d' ' -f6-7)  # the template's size
 read -r tw th <<<"$first"
-xdotool mousemove 600 20; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+xdotool mousemove --sync 600 20 click --repeat 2 --delay 80 1
 check "a double-click restores the window to its size before maximizing ($tw x $th)" 'wait_geometry "$win" "* * $tw $th" 5'
 refresh_origin
-xdotool mousemove $((wx + 600)) $((wy + 20)); sleep 0.2; xdotool click --repeat 2 --delay 80 1
+xdotool mousemove --sync $((wx + 600)) $((wy + 20)) click --repeat 2 --delay 80 1
 check "a double-click maximizes it onto the work area again" 'wait_geometry "$win" "0 0 $areaw $areah" 5'
-xdotool mousemove 600 20; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+xdotool mousemove --sync 600 20 click --repeat 2 --delay 80 1
 wait_geometry "$win" "* * $tw $th" 5 >/dev/null
 refresh_origin
 echo "restored at $wx,$wy ${ww}x$wh"
@@ -283,29 +285,40 @@ echo "restored at $wx,$wy ${ww}x$wh"
 # past the minimum, where every step is refused.
 ax=$((wx + ww - 2)) ay=$((wy + wh - 2))
 tx=$((ax - (ww - 971))) ty=$((ay - (wh - 701)))  # where the pointer stands at 971 x 701
-xdotool mousemove "$ax" "$ay"; sleep 0.3
-xdotool mousedown 1; sleep 0.2
+xdotool mousemove --sync "$ax" "$ay"
+pong
+xdotool mousedown 1; sleep 0.2  # no sign of the press is logged before the first move
 x=$ax y=$ay
 while [ $x -gt $((tx - 30)) ] || [ $y -gt $((ty - 30)) ]; do
   if [ $((x - tx)) -gt 40 ]; then x=$((x - 20)); else x=$((x - 1)); fi
   if [ $((y - ty)) -gt 40 ]; then y=$((y - 20)); else y=$((y - 1)); fi
   [ $x -lt $((tx - 30)) ] && x=$((tx - 30))
   [ $y -lt $((ty - 30)) ] && y=$((ty - 30))
-  xdotool mousemove "$x" "$y"; sleep 0.02
+  xdotool mousemove --sync "$x" "$y"
 done
-sleep 0.3
-xdotool mouseup 1; sleep 0.3
+pong
+xdotool mouseup 1; pong
 check "a corner drag stops at 971 x 701" 'wait_geometry "$win" "$wx $wy 971 701" 5'
 check "the toolbar follows the new width" 'wait_for "^PLACE 3006 941 2 " 5'
 refresh_origin
 
 # --- Drag by the band: left, right, over the label ------------------------------------------
 drag() {  # button x y (client point) dx dy
-  xdotool mousemove $((wx + $2)) $((wy + $3)); sleep 0.2
-  xdotool mousedown "$1"; sleep 0.2
-  xdotool mousemove $((wx + $2 + $4 / 2)) $((wy + $3 + $5 / 2)); sleep 0.2
-  xdotool mousemove $((wx + $2 + $4)) $((wy + $3 + $5)); sleep 0.3
-  xdotool mouseup "$1"; sleep 0.3
+  local start i
+  xdotool mousemove --sync $((wx + $2)) $((wy + $3))
+  start=$(where "$win")
+  xdotool mousedown "$1"; pong
+  xdotool mousemove --sync $((wx + $2 + $4 / 2)) $((wy + $3 + $5 / 2))
+  # The window follows once the window manager's move loop has the pointer; it moves the window
+  # by the pointer's way from the press, so a loop that starts late still ends in the same place.
+  for i in $(seq 50); do
+    [ "$(where "$win")" != "$start" ] && break
+    xdotool mousemove_relative --sync 1 0; xdotool mousemove_relative --sync -- -1 0
+    sleep 0.1
+  done
+  xdotool mousemove --sync $((wx + $2 + $4)) $((wy + $3 + $5))
+  wait_geometry "$win" "$((wx + $4)) $((wy + $5)) * *" 5 >/dev/null
+  xdotool mouseup "$1"; pong
 }
 read -r lx ly lw lh <<<"$(place 1005)"
 for how in "left 1 300 20 80 50" "right 3 300 20 -60 40" "label 1 $((lx + lw / 2)) $((ly + lh / 2)) 70 -30"; do
@@ -316,10 +329,10 @@ for how in "left 1 300 20 80 50" "right 3 300 20 -60 40" "label 1 $((lx + lw / 2
   drag "$button" "$x" "$y" "$ddx" "$ddy"
   check "drag by the band ($name) moves the window by ($ddx, $ddy)" 'wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 5'
   # The move loop has ended: the pointer alone no longer moves it.
-  xdotool mousemove $((wx + 300)) $((wy + 300)); sleep 0.4
+  xdotool mousemove --sync $((wx + 300)) $((wy + 300))
   if ! wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 2 >/dev/null; then
     check "the move loop ended with the $name button's release" false
-    xdotool click 1; sleep 0.3  # a press ends a move loop that still runs, for the next case
+    xdotool click 1; pong  # a press ends a move loop that still runs, for the next case
   else
     check "the move loop ended with the $name button's release" true
   fi
@@ -329,11 +342,11 @@ shot dragged
 # --- Exit -> Yes ends the program -----------------------------------------------------------
 xdotool windowmove --sync "$win" 0 0 2>/dev/null; wait_geometry "$win" "0 0 * *" 5 >/dev/null
 refresh_origin
-xdotool mousemove $(centre "$(place 3006)"); sleep 0.3; xdotool click 1
+xdotool mousemove --sync $(centre "$(place 3006)") click 1
 ask=$(wait_window_named 提示 10)
 check "exit asks again" '[ -n "$ask" ]'
 if [ -n "$ask" ]; then
-  xdotool windowactivate --sync "$ask" 2>/dev/null; sleep 0.2
+  xdotool windowactivate --sync "$ask" 2>/dev/null; pong "$ask"
   xdotool key alt+y
 fi
 check "Yes ends the program's modal run" 'wait_for "^END -1" 10'
