@@ -71,13 +71,13 @@ count "$scratch/linux.log"
 
 echo "== unit tests and GTK backend tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 # Leaks are judged in our code; what the desktop's own libraries keep to the end of the process is
-# listed in tests/lsan.supp. The resident-memory check of repeated picture loads measures
-# nothing under the sanitizer's allocator, which holds freed memory back on purpose; leaks there
-# are the leak checker's job.
+# listed in tests/lsan.supp. The resident-memory checks (repeated picture loads, the endurance
+# runs) measure nothing under the sanitizer's allocator, which holds freed memory back on
+# purpose; leaks there are the leak checker's job, and the plain build runs those checks.
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/linux-asan -R '^unit$' --output-on-failure 2>&1 | tee "$scratch/asan-unit.log"
 count "$scratch/asan-unit.log"
-ASAN_OPTIONS=detect_leaks=1 GTEST_FILTER='-Graphics.LoadingAndDestroyingAgainAndAgainKeepsTheProcessResources' \
+ASAN_OPTIONS=detect_leaks=1 GTEST_FILTER='-Graphics.LoadingAndDestroyingAgainAndAgainKeepsTheProcessResources:EnduranceTest.*:GameEnduranceTest.*' \
   ctest --test-dir build/linux-asan -R '^gtk-backend$' --output-on-failure 2>&1 | tee "$scratch/asan-gtk.log"
 count "$scratch/asan-gtk.log"
 unset LSAN_OPTIONS
