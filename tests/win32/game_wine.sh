@@ -17,7 +17,7 @@ stop_probe() {
   [ -n "$pid" ] && kill -- "-$pid" 2>/dev/null
   pid=
 }
-trap 'stop_probe; stop_desktop' EXIT
+trap 'stop_probe; timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null; stop_desktop' EXIT
 
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
@@ -86,6 +86,12 @@ start_probe() {
 }
 
 start_desktop || exit 1
+# Wine takes the desktop's work area when the first program of a prefix starts; a prefix booted
+# before this desktop's panel existed (the test command boots one for all tests) would keep the
+# whole screen. Its server is restarted here, and ended again at the end, so that no program of
+# this test stays behind for the next one.
+timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
+timeout 60 /usr/lib/wine/wineserver64 -w 2>/dev/null
 # openbox republishes the work area while the panel settles: read it once it counts the panel.
 desktop_wait 100 desktop_workarea_ready
 read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')

@@ -27,7 +27,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 cleanup() {
   [ -n "$probe" ] && kill -- "-$probe" 2>/dev/null
-  [ -n "$own" ] && WINEPREFIX=$WINEPREFIX timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
+  WINEPREFIX=$WINEPREFIX timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
   stop_desktop
   [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
 }
@@ -111,6 +111,12 @@ request() {
 }
 
 start_desktop || exit 1
+# Wine takes the desktop's work area when the first program of a prefix starts; a prefix booted
+# before this desktop's panel existed (the test command boots one for all tests) would keep the
+# whole screen. Its server is restarted here, and ended again at the end, so that no program of
+# this test stays behind for the next one.
+timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
+timeout 60 /usr/lib/wine/wineserver64 -w 2>/dev/null
 # openbox republishes the work area while the panel settles: read it once it counts the panel.
 desktop_wait 100 desktop_workarea_ready
 read -r _ _ aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
