@@ -26,6 +26,10 @@ cleanup() {
 trap cleanup EXIT
 run() { "$source_dir/tools/wine-run.sh" "$@"; }
 run cmd /c exit >/dev/null 2>&1  # boots a new prefix once
+# The test command's other tests share its prefix and may have left the program installed; this
+# test starts from a user who never installed it.
+run reg delete 'HKCU\Software\TovraMicroClient' /f >/dev/null 2>&1
+run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovraGame' /f >/dev/null 2>&1
 drive=$WINEPREFIX/drive_c
 unix() { WINEDEBUG=-all /usr/lib/wine/wine64 winepath -u "$1" 2>/dev/null; }
 wait_gone() { for _ in $(seq 150); do [ -e "$1" ] || return 0; sleep 0.2; done; return 1; }
