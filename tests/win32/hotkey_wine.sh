@@ -19,25 +19,9 @@ wait_for() {  # tries, then a command that must succeed
 }
 presses() { grep -c '^HOTKEY 1001' "$log" 2>/dev/null; }
 
-tray_owned() {
-  python3 - <<'PY'
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XGetSelectionOwner.restype = ctypes.c_ulong
-x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit(2)
-owner = x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0))
-x.XCloseDisplay(d)
-sys.exit(0 if owner else 1)
-PY
-}
+# The desktop script's checks; this test brings a tray of its own when no desktop runs.
+source "$source_dir/tests/support/desktop.sh"
+tray_owned() { desktop_tray_ready; }
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null; done; }
