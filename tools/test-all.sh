@@ -51,8 +51,7 @@ xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; cat "$scratch/xvfb.log"
 
 # One Wine prefix for all Windows tests, booted once.
 export WINEPREFIX=$scratch/wine WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64 WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-timeout 120 /usr/lib/wine/wineserver64 -w
+bash tools/wine-boot.sh || { echo "booting the Wine prefix failed"; exit 1; }
 
 passed=0
 failed=0

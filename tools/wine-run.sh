@@ -12,8 +12,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
   mkdir -p "$HOME"
 fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-  timeout 120 /usr/lib/wine/wineserver64 -w
+  bash "$(dirname "$0")/wine-boot.sh"
 fi
 # The program runs as a child that this script waits for, so that whoever started this script
 # can end the program by this script's pid alone.

@@ -57,16 +57,32 @@ settle() {
   done
   return 1
 }
-# Presses keys on a message box until it has gone: Wine sometimes drops the first keys that reach
-# a box under a window manager.
+# Presses keys on a message box until its window has gone. Wine does not always make a box the
+# active window when the X focus moves to it under a window manager, and keys then go nowhere; a
+# click on the box's own background makes it active as a player's would.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 answer_box() {  # name keys...
-  local name=$1 w i attempt; shift
+  local name=$1 w i attempt bx by bw bh; shift
+  w=$(window_named "$name") || return 1
   for attempt in 1 2 3; do
-    w=$(window_named "$name") || return 0
-    xdotool windowfocus --sync "$w" 2>/dev/null
+    read -r bx by bw bh <<<"$(where "$w")"
+    xdotool mousemove --sync $((bx + 6)) $((by + bh / 2)) click 1
     python3 "$src/tests/support/xping.py" "$w" 3 10 >/dev/null
     xdotool key "$@"
-    for i in $(seq 50); do window_named "$name" >/dev/null || return 0; sleep 0.1; done
+    for i in $(seq 50); do viewable "$w" || return 0; sleep 0.1; done
+    echo "(the box '$name' is still up after try $attempt)"
+  done
+  return 1
+}
+# Clicks at x y until a window titled $1 shows. Right after a message box closes, Wine under a
+# window manager sometimes takes the next click for the activation of the owner it hands the
+# focus back to; a click that opened nothing within seconds is not a double-click either.
+click_for_window() {  # name x y
+  local attempt w
+  for attempt in 1 2 3; do
+    python3 "$src/tests/support/xping.py" "$win" 3 10 >/dev/null
+    xdotool mousemove --sync "$2" "$3" click 1
+    w=$(wait_window_named "$1" 8) && { echo "$w"; return 0; }
   done
   return 1
 }
@@ -134,17 +150,15 @@ for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001 65535; do
 done
 
 # The cache message: the program file's stem as caption, OK closes it.
-xdotool mousemove --sync $(centre "$(place 3009)") click 1
-box=$(wait_window_named velmora_game_probe 20)
+box=$(click_for_window velmora_game_probe $(centre "$(place 3009)"))
 check "clear cache shows its message with the program's stem as caption" '[ -n "$box" ]'
 check "OK closes the message" 'answer_box velmora_game_probe Return'
 
 # Exit: No keeps everything, Yes ends the program.
 for answer in No Yes; do
-  xdotool mousemove --sync $(centre "$(place 3006)") click 1
-  ask=$(wait_window_named 提示 20)
+  ask=$(click_for_window 提示 $(centre "$(place 3006)"))
   check "exit asks its question ($answer)" '[ -n "$ask" ]'
-  [ -n "$ask" ] || break
+  [ -n "$ask" ] || { import -window root "$shots/no-question.png"; break; }
   if [ $answer = No ]; then
     check "No closes the question" 'answer_box 提示 alt+n'
     check "No keeps the game window" 'window_named Velmora >/dev/null && ! lines | grep -q "^END"'
@@ -156,7 +170,7 @@ for answer in No Yes; do
 done
 for i in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 check "the program ends" '! kill -0 "$pid" 2>/dev/null'
-pid=
+stop_probe  # a program left running would keep its window for the boss-key check below
 
 # The boss key, pressed on the focused game window, hides it (and with it its taskbar button).
 check "the game window starts again" 'start_probe'
