@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/graphics.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -24,6 +25,20 @@ void EnsureInitialised() {
   if (g_initialised) return;
   g_initialised = true;
   gtk_init(nullptr, nullptr);
+  // The first text in a family looks up its fonts for Latin and Han script, which takes tens of
+  // milliseconds. That is done for the standard face and the Song stand-ins (the program's own
+  // captions) once the program first waits for the player, not when a window with captions
+  // opens: the game window opens right when the player picks a server.
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer) -> gboolean {
+        FontDesc song;
+        song.face = u"\u5B8B\u4F53";
+        for (const FontDesc& desc : {FontDesc(), song})
+          if (auto font = Font::Create(desc)) font->Measure(u"Velmora \u6E38\u620F");
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
 }
 
 }  // namespace gtk

@@ -6,6 +6,7 @@
 // Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).
 #include "platform/gtk/gtk_webview.h"
 
+#include <list>
 #include <string>
 
 #include "platform/gtk/gtk_backend.h"
@@ -67,7 +68,14 @@ class GtkWebViewImpl : public WebView {
         }
       }
     }
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+    // Every view of the program shares one web process, as the Windows engine's pages share the
+    // program's own: a second page starts without waiting for an engine process of its own, and
+    // the program's memory stays that of one engine. Each keeps its own content manager.
+    WebKitWebView* related = LiveViews().empty() ? nullptr : LiveViews().front()->m_view;
+    m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                                    "related-view", related, nullptr))
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+    LiveViews().push_back(this);
     g_object_unref(content);
     g_object_ref_sink(m_view);
     GtkWidget* widget = GTK_WIDGET(m_view);
@@ -94,6 +102,7 @@ class GtkWebViewImpl : public WebView {
   }
 
   ~GtkWebViewImpl() override {
+    LiveViews().remove(this);
     g_signal_handlers_disconnect_by_data(m_view, this);
     gtk_widget_destroy(GTK_WIDGET(m_view));
     g_object_unref(m_view);
@@ -130,11 +139,21 @@ class GtkWebViewImpl : public WebView {
 
   void Refresh() override { webkit_web_view_reload(m_view); }
 
-  // GtkFixed stacks its children in the order they were put, so the view goes in again last.
+  // GtkFixed draws its children, and stacks their input, in the order they were put; before the
+  // view is realized it goes in again last. A realized view is not taken out and put back, which
+  // would re-create the engine's whole surface (tens of milliseconds, right when the game window
+  // opens): its window becomes a native one, which the X server stacks over everything its
+  // siblings draw in the dialog's window, and is raised over its siblings' windows.
   void Raise() override {
     GtkWidget* widget = GTK_WIDGET(m_view);
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (!parent || !GTK_IS_FIXED(parent)) return;
+    if (gtk_widget_get_realized(widget) && gtk_widget_get_has_window(widget)) {
+      GdkWindow* window = gtk_widget_get_window(widget);
+      gdk_window_ensure_native(window);
+      gdk_window_raise(window);
+      return;
+    }
     gtk_container_remove(GTK_CONTAINER(parent), widget);
     gtk_fixed_put(GTK_FIXED(parent), widget, m_rect.x, m_rect.y);
   }
@@ -143,6 +162,11 @@ class GtkWebViewImpl : public WebView {
 
  private:
   static int Positive(int n) { return n > 0 ? n : 1; }
+
+  static std::list<GtkWebViewImpl*>& LiveViews() {
+    static std::list<GtkWebViewImpl*> views;
+    return views;
+  }
 
   // "Name: value" lines, separated by CR LF as the automation method takes them.
   static void AddHeaders(WebKitURIRequest* request, const std::string& text) {

@@ -21,6 +21,7 @@
 #include "browser/external_name.h"
 #include "browser/imp_idispatch.h"
 #include "browser/web_explorer.h"
+#include "platform/graphics.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/text.h"
@@ -427,6 +428,52 @@ TEST_F(WebViewTest, APageWhoseWebProcessDiesComesBackInTheSameView) {
   std::vector<pid_t> after = WebProcesses();
   EXPECT_FALSE(after.empty());
   for (pid_t pid : after) EXPECT_EQ(std::count(before.begin(), before.end(), pid), 0);
+}
+
+// The program's views share one engine process, as the Windows engine's pages share the
+// program's: a second page starts without an engine process of its own.
+TEST_F(WebViewTest, TheProgramsViewsShareOneWebProcess) {
+  Open();
+  ASSERT_TRUE(Load("/plain.html"));
+  ASSERT_EQ(WebProcesses().size(), 1u);
+  CWebExplorer second;
+  ASSERT_TRUE(second.Create(m_window.get(), {0, 0, 100, 100}, 1001, nullptr));
+  second.Navigate(U(m_server.Base() + "/frame.html"));
+  WebKitWebView* secondView = plat::gtk::WebKitViewOf(second.GetWebView());
+  ASSERT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(secondView) && m_server.Saw("/frame.html");
+  }));
+  EXPECT_EQ(WebProcesses().size(), 1u);
+  // The first view's end leaves the second one its process.
+  m_browser.DestroyWindow();
+  Drain();
+  second.Refresh();
+  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/frame.html") == 2 && !webkit_web_view_is_loading(secondView); }));
+  EXPECT_EQ(WebProcesses().size(), 1u);
+  second.DestroyWindow();
+}
+
+// Raising a shown view puts it over a sibling that covers it, in place, without reloading it.
+TEST_F(WebViewTest, RaisingAShownViewPutsItOverACoveringSibling) {
+  Open();
+  ASSERT_TRUE(Load("/plain.html"));
+  struct Red : plat::WindowHandler {
+    void OnPaint(plat::Canvas& canvas) override { canvas.Fill({0, 0, 100, 100}, 0xFFFF0000); }
+  } red;
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kChild;
+  params.parent = m_window.get();
+  params.id = 7;
+  params.rect = {0, 0, 100, 100};
+  auto cover = plat::Window::Create(params, &red);
+  ASSERT_TRUE(cover);
+  const plat::Rect covered{kLeft, kTop, 100, 100};
+  ASSERT_TRUE(WaitFor([&] { return OnlyColourShown(covered, 255, 0, 0, "webview_covered"); }))
+      << "the sibling made later does not cover the view";
+  m_browser.GetWebView()->Raise();
+  EXPECT_TRUE(WaitFor([&] { return OnlyColourShown(covered, 0, 255, 0, "webview_raised"); }));
+  EXPECT_EQ(m_server.Count("/plain.html"), 1) << "raising reloaded the page";
+  EXPECT_EQ(m_browser.GetRect(), (plat::Rect{0, 0, kWidth, kHeight}));
 }
 
 TEST_F(WebViewTest, NavigateSendsTheHeadersArgument) {

@@ -1,5 +1,6 @@
 // Times the hand-off in the real launcher: from the login page's pre-navigation event for a game
 // start address to the game window shown (mapped on the X server) with its web view loading.
+// The event is raised once the login page has loaded, the earliest a player can pick a server.
 // One hand-off per process, as in the program; tools/bench/run.sh starts it again and again.
 // Prints "HANDOFF <return ms> <shown ms>": the event handler's return (window shown and
 // navigation requested, synchronously) and the first moment both are visible to GTK.
@@ -37,21 +38,28 @@ WebKitWebView* FindView(GtkWidget* widget) {
   return found;
 }
 
-// The game window: a mapped top level whose web view is on the game start address.
-bool GameWindowLoading() {
-  bool ready = false;
+// Whether a viewable top level holds a web view that `test` accepts.
+template <typename Test>
+bool AnyShownView(Test test) {
+  bool found = false;
   GList* tops = gtk_window_list_toplevels();
-  for (GList* t = tops; t && !ready; t = t->next) {
+  for (GList* t = tops; t && !found; t = t->next) {
     GtkWidget* top = GTK_WIDGET(t->data);
-    if (!gtk_widget_get_mapped(top)) continue;
-    GdkWindow* gdk = gtk_widget_get_window(top);
+    GdkWindow* gdk = gtk_widget_get_mapped(top) ? gtk_widget_get_window(top) : nullptr;
     if (!gdk || !gdk_window_is_viewable(gdk)) continue;
     WebKitWebView* view = FindView(top);
-    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-    ready = uri && std::strcmp(uri, g_address) == 0 && webkit_web_view_is_loading(view);
+    found = view && test(view);
   }
   g_list_free(tops);
-  return ready;
+  return found;
+}
+
+// The game window: shown, its web view on the game start address and loading.
+bool GameWindowLoading() {
+  return AnyShownView([](WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri && std::strcmp(uri, g_address) == 0 && webkit_web_view_is_loading(view);
+  });
 }
 
 gboolean Poll(gpointer) {
@@ -61,9 +69,16 @@ gboolean Poll(gpointer) {
   _exit(0);
 }
 
+// The login page has been shown and its load is over (a player picks a server on it).
+bool LoginPageLoaded() {
+  return AnyShownView(
+      [](WebKitWebView* view) { return webkit_web_view_get_uri(view) && !webkit_web_view_is_loading(view); });
+}
+
 gboolean Fire(gpointer) {
   // The launcher and its login page must be up, as when a player picks a server.
-  if (!g_launcher->GetWindow() || !g_launcher->m_loginDlg.GetWindow()) return G_SOURCE_CONTINUE;
+  if (!g_launcher->GetWindow() || !g_launcher->m_loginDlg.GetWindow() || !LoginPageLoaded())
+    return G_SOURCE_CONTINUE;
   bool cancel = false;
   g_start = NowMs();
   g_launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), &cancel);
