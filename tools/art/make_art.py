@@ -8,6 +8,8 @@ all randomness is seeded by name and the PNG writer adds no text or time chunks.
 """
 import argparse
 import os
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -600,6 +602,19 @@ def _bind(fn, *args):
 def save_png(img, path):
     # No pnginfo, so Pillow writes only IHDR, IDAT and IEND (plus nothing time-dependent).
     img.save(path, format="PNG", optimize=True)
+    # The pictures travel inside the program: zopflipng (Debian's zopfli) packs them some 10 %
+    # smaller, losslessly (it keeps the colours of transparent pixels unless told otherwise). Its
+    # result is taken only where it keeps the picture's header: size, bit depth, colour type.
+    if shutil.which("zopflipng"):
+        packed = path + ".zopfli"
+        subprocess.run(["zopflipng", "-y", path, packed], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(path, "rb") as a, open(packed, "rb") as b:
+            same_header = a.read(29) == b.read(29)
+        if same_header and os.path.getsize(packed) < os.path.getsize(path):
+            os.replace(packed, path)
+        else:
+            os.remove(packed)
 
 
 def main(argv=None):
