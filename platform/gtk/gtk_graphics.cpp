@@ -261,6 +261,8 @@ class CairoSurface : public Surface {
     return cairo_surface_write_to_png(m_surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   }
 
+  cairo_surface_t* surface() const { return m_surface; }
+
  private:
   cairo_surface_t* m_surface;
   cairo_t* m_cr;
@@ -268,6 +270,11 @@ class CairoSurface : public Surface {
 };
 
 }  // namespace
+
+cairo_surface_t* CairoSurfaceOf(const Surface& surface) {
+  const auto* ours = dynamic_cast<const CairoSurface*>(&surface);
+  return ours ? ours->surface() : nullptr;
+}
 
 }  // namespace gtk
 

@@ -42,6 +42,10 @@ class GtkFont : public Font {
 // The font a label or caption uses when it was given none.
 const GtkFont& StandardFont();
 
+// The cairo image surface (premultiplied ARGB32) behind a surface of this backend; null for any
+// other kind of surface.
+cairo_surface_t* CairoSurfaceOf(const Surface& surface);
+
 // A canvas over a cairo context: a widget being drawn or an image surface.
 class CairoCanvas : public Canvas {
  public:

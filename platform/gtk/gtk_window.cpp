@@ -7,6 +7,7 @@
 // window states and shapes, cairo and Pango for painting and font metrics.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <map>
 #include <vector>
@@ -409,18 +410,26 @@ class GtkWindowImpl : public Window {
       cairo_surface_destroy(copy);
       return false;
     }
-    // The surface answers its pixels unpremultiplied; cairo keeps them premultiplied.
-    auto& source = const_cast<Surface&>(surface);
     cairo_surface_flush(copy);
     unsigned char* data = cairo_image_surface_get_data(copy);
     int stride = cairo_image_surface_get_stride(copy);
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-      for (int x = 0; x < width; ++x) {
-        uint32_t p = source.PixelAt(x, y);
-        uint32_t a = p >> 24;
-        auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255; };
-        row[x] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+    // A surface of this backend already holds premultiplied pixels: its rows are taken as they
+    // are. Any other answers its pixels unpremultiplied, one by one.
+    if (cairo_surface_t* own = CairoSurfaceOf(surface)) {
+      cairo_surface_flush(own);
+      const unsigned char* from = cairo_image_surface_get_data(own);
+      int fromStride = cairo_image_surface_get_stride(own);
+      for (int y = 0; y < height; ++y) std::memcpy(data + y * stride, from + y * fromStride, size_t(width) * 4);
+    } else {
+      auto& source = const_cast<Surface&>(surface);
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+          uint32_t p = source.PixelAt(x, y);
+          uint32_t a = p >> 24;
+          auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255; };
+          row[x] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+        }
       }
     }
     cairo_surface_mark_dirty(copy);

@@ -431,7 +431,8 @@ TEST_F(WebViewTest, APageWhoseWebProcessDiesComesBackInTheSameView) {
 }
 
 // The program's views share one engine process, as the Windows engine's pages share the
-// program's: a second page starts without an engine process of its own.
+// program's: a second page starts without an engine process of its own, and a crash of that
+// process brings every page back.
 TEST_F(WebViewTest, TheProgramsViewsShareOneWebProcess) {
   Open();
   ASSERT_TRUE(Load("/plain.html"));
@@ -444,12 +445,16 @@ TEST_F(WebViewTest, TheProgramsViewsShareOneWebProcess) {
     return !webkit_web_view_is_loading(secondView) && m_server.Saw("/frame.html");
   }));
   EXPECT_EQ(WebProcesses().size(), 1u);
-  // The first view's end leaves the second one its process.
+  // A crash of the shared process takes both pages; both come back, each in its own view.
+  for (pid_t pid : WebProcesses()) kill(pid, SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/plain.html") == 2 && m_server.Count("/frame.html") == 2; }))
+      << "not every page was asked for again";
+  EXPECT_TRUE(WaitFor([&] { return !webkit_web_view_is_loading(View()) && !webkit_web_view_is_loading(secondView); }));
+  // The first view's end leaves the second one working.
   m_browser.DestroyWindow();
   Drain();
   second.Refresh();
-  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/frame.html") == 2 && !webkit_web_view_is_loading(secondView); }));
-  EXPECT_EQ(WebProcesses().size(), 1u);
+  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/frame.html") == 3 && !webkit_web_view_is_loading(secondView); }));
   second.DestroyWindow();
 }
 

@@ -298,8 +298,8 @@ def figure_handoff(build, beacon, work):
 def figure_size(exe):
     size = os.path.getsize(exe)
     return dict(name="release program (i686, stripped, pictures inside): " + os.path.basename(exe),
-                value=round(size / 1024 / 1024, 3), unit="MB", baseline="%d bytes" % size,
-                goal="<= 1.3", met=size <= 1.3 * 1024 * 1024)
+                value=round(size / 1e6, 3), unit="MB (10^6 bytes)", baseline="%d bytes" % size,
+                goal="<= 1.3", met=size <= 1.3e6)
 
 
 def main():
