@@ -101,13 +101,20 @@ BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM count) {
   return TRUE;
 }
 
-// Top-level windows, hidden ones too, their descendants, and the message-only windows.
+// Top-level windows, hidden ones too, their descendants, and the message-only windows but one:
+// Wine makes and ends a message-only window of the system's plain "Message" class in the
+// process now and then by itself (seen there or not, and under a new handle, across a thousand
+// boss-key toggles; no window creation of the test's thread made it, a creation hook saw none).
+// The program makes no message-only window, so leaving that class out hides none of its own.
 long long OwnWindows() {
   long long count = 0;
   EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
   for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-       w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr))
-    CountOwnTree(w, &count);
+       w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    wchar_t name[16] = L"";
+    GetClassNameW(w, name, 16);
+    if (lstrcmpW(name, L"Message") != 0) CountOwnTree(w, &count);
+  }
   return count;
 }
 
@@ -335,7 +342,7 @@ class GameEnduranceTest : public EnduranceTest {
 
 TEST_F(GameEnduranceTest, AHundredGameWindowsMadeAndDestroyed) {
   // A game window with its web browser control, toolbar and label.
-  ExpectNoGrowth("game window", 5, 100, 2 * 1024, [&](int) {
+  ExpectNoGrowth("game window", 5, 100, 1024, [&](int) {
     CGameDialog* game = new CGameDialog();
     game->m_szServerId = u"5";
     game->m_szAccount = u"player1";
