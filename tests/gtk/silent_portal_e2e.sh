@@ -52,43 +52,6 @@ EOF
 chmod +x "$work/bin/xdg-open"
 export PATH=$work/bin:$PATH
 
-# The silent portal: accepts every connection, reads what comes and answers nothing, ever. Its
-# log has one line per event: LISTENING, ACCEPTED <n>, REQUEST <n> <request line>, CLOSED <n>
-# (the client let go).
-cat >"$work/silent.py" <<'EOF'
-import socket, sys, threading
-port, log = int(sys.argv[1]), open(sys.argv[2], "a", buffering=1)
-lock = threading.Lock()
-def say(text):
-    with lock:
-        log.write(text + "\n")
-server = socket.socket()
-server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-server.bind(("127.0.0.1", port))
-server.listen(64)
-say("LISTENING")
-held = []
-def listen(conn, n):
-    data = b""
-    while True:
-        try:
-            chunk = conn.recv(65536)
-        except OSError:
-            chunk = b""
-        if not chunk:
-            say("CLOSED %d" % n)
-            return
-        if b"\r\n" not in data and b"\r\n" in data + chunk:
-            say("REQUEST %d %s" % (n, (data + chunk).split(b"\r\n")[0].decode("latin-1")))
-        data = (data + chunk)[-65536:]
-n = 0
-while True:
-    conn, _ = server.accept()
-    n += 1
-    held.append(conn)
-    say("ACCEPTED %d" % n)
-    threading.Thread(target=listen, args=(conn, n), daemon=True).start()
-EOF
 log=$work/silent.log
 : >"$log"
 
@@ -97,20 +60,21 @@ start_desktop || exit 1
 # Starts the silent portal and then the program in the same network; the program keeps the
 # starter's pid (exec), the portal's pid goes to $work/server.pid.
 cat >"$work/start.sh" <<'EOF'
-work=$1 port=$2 program=$3
-[ "${4:-}" = own ] && { ip link set lo up || exit 3; }
-python3 "$work/silent.py" "$port" "$work/silent.log" 2>"$work/silent.err" &
+work=$1 port=$2 src=$3 network=$4
+shift 4
+[ "$network" = own ] && { ip link set lo up || exit 3; }
+python3 "$src/tests/support/silent_portal.py" "$port" "$work/silent.log" 2>"$work/silent.err" &
 echo $! >"$work/server.pid"
 for ((i = 0; i < 300; i++)); do grep -q LISTENING "$work/silent.log" && break; kill -0 $! 2>/dev/null || break; sleep 0.1; done
 grep -q LISTENING "$work/silent.log" || exit 4
-exec "$program"
+exec "$@"
 EOF
 if unshare -n true 2>/dev/null; then
   network="a loopback of its own"
-  unshare -n bash "$work/start.sh" "$work" "$port" "$build/velmora" own >"$work/velmora.log" 2>&1 &
+  unshare -n bash "$work/start.sh" "$work" "$port" "$src" own "$build/velmora" >"$work/velmora.log" 2>&1 &
 elif ! (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
   network="this machine's loopback"
-  bash "$work/start.sh" "$work" "$port" "$build/velmora" >"$work/velmora.log" 2>&1 &
+  bash "$work/start.sh" "$work" "$port" "$src" shared "$build/velmora" >"$work/velmora.log" 2>&1 &
 else
   echo "FAILED: something answers on port $port and no network of our own can be made: the program cannot be pointed at a silent portal"
   exit 1
