@@ -14,8 +14,8 @@
 // VELMORA_TEST_DESKTOP): without a window manager Wine waits 2 s for one at every hiding of a
 // window with a taskbar button, which would make a thousand boss-key toggles take over an hour.
 // Wine also draws and pushes a launcher-sized picture some 50 to 100 ms a time, so it composes a
-// tenth of the launcher compositions Windows does; a 1 kB leak per composition still passes the
-// margin twice over.
+// tenth of the launcher compositions Windows does; a 1 kB leak per composition still grows the
+// process by twice the margin.
 #include "platform/win32/win32_backend.h"
 
 #include <ole2.h>
