@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# A portal that takes the connection and never answers: the real Linux program on a player's
+# desktop still shows its launcher with its picture while the landing page waits, its buttons
+# still react (the hover look, minimise and restore), and the exit question's Yes still ends the
+# program, which lets go of the portal's connection.
+#
+# The program's portal address is fixed at build time. The silent portal takes that address's
+# port on a loopback of its own (a private network namespace, so that no portal or test of
+# anyone else on this machine is in the way); without the right to make one it uses the
+# machine's loopback, when the port is free there.
+set -u
+[ -n "${VELMORA_TRACE:-}" ] && set -x
+build=$1
+src=$2
+shots=$build/screenshots; mkdir -p "$shots"
+work=$(mktemp -d /tmp/velmora-silent.XXXXXX)
+home=$work/home
+pids=()
+server_pid=
+source "$src/tests/support/desktop.sh"
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  stop_desktop
+  [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+mkdir -p "$home/Desktop" "$work/bin"
+fail=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+# Runs a check until it holds, at most $1 tries 0.1 s apart.
+wait_until() {
+  local tries=$1; shift
+  for ((i = 0; i < tries; i++)); do eval "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
+port=${portal##*:}
+if [[ ! "$portal" =~ ^http://(127\.0\.0\.1|localhost):[0-9]+$ ]]; then
+  echo "ok: skipped (the portal $portal is not on this machine's loopback): a portal that does not answer"
+  exit 0
+fi
+
+# Nothing the program opens reaches a real browser.
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+echo "\$*" >> '$work/opened'
+EOF
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+
+log=$work/silent.log
+: >"$log"
+
+start_desktop || exit 1
+
+# Starts the silent portal and then the program in the same network; the program keeps the
+# starter's pid (exec), the portal's pid goes to $work/server.pid.
+cat >"$work/start.sh" <<'EOF'
+work=$1 port=$2 src=$3 network=$4
+shift 4
+[ "$network" = own ] && { ip link set lo up || exit 3; }
+python3 "$src/tests/support/silent_portal.py" "$port" "$work/silent.log" 2>"$work/silent.err" &
+echo $! >"$work/server.pid"
+for ((i = 0; i < 300; i++)); do grep -q LISTENING "$work/silent.log" && break; kill -0 $! 2>/dev/null || break; sleep 0.1; done
+grep -q LISTENING "$work/silent.log" || exit 4
+exec "$@"
+EOF
+if unshare -n true 2>/dev/null; then
+  network="a loopback of its own"
+  unshare -n bash "$work/start.sh" "$work" "$port" "$src" own "$build/velmora" >"$work/velmora.log" 2>&1 &
+elif ! (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+  network="this machine's loopback"
+  bash "$work/start.sh" "$work" "$port" "$src" shared "$build/velmora" >"$work/velmora.log" 2>&1 &
+else
+  echo "FAILED: something answers on port $port and no network of our own can be made: the program cannot be pointed at a silent portal"
+  exit 1
+fi
+pid=$!; pids+=($pid)
+wait_until 300 'grep -q LISTENING "$log" || desktop_gone $pid'
+server_pid=$(cat "$work/server.pid" 2>/dev/null)
+check "the silent portal listens on port $port ($network)" 'grep -q LISTENING "$log"'
+
+shot=$work/shot.png
+snap() { import -window root "$shot"; }
+pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+crop() { convert "$shot" -crop "$1" +repage "$2"; }
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
+same() { [ "$(compare -fuzz 3% -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = 0 ]; }
+geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
+at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
+visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
+sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+  [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
+# The connection that asked for the landing page, by its number, while the portal holds it
+# unanswered.
+landing() { sed -n 's|^REQUEST \([0-9]*\) GET /url/weiduan.php.*|\1|p' "$log" | head -1; }
+waiting() { local n; n=$(landing); [ -n "$n" ] && ! grep -qx "CLOSED $n" "$log"; }
+
+wait_until 300 '[ -n "$(sized $pid 1304 832)" ] && [ -n "$(sized $pid 660 440)" ]'
+launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440)
+check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
+[ -n "$launcher" ] && [ -n "$login" ] || { cat "$work/velmora.log" "$work/silent.err"; exit 1; }
+wait_until 300 'waiting'
+check "the login page asked the portal for the landing page, which does not answer" 'waiting'
+check "the launcher sits on the work area's centre" 'at $launcher 308 104 1304 832'
+
+# The picture, byte for byte where it is opaque and no button or page lies over it; the corner
+# stays transparent.
+convert "$src/res/png/153.png" -crop 200x100+150+650 +repage -alpha off "$work/picture.png"
+wait_until 100 'snap; crop 200x100+458+754 $work/shown.png; same $work/picture.png $work/shown.png'
+cp "$shot" "$shots/silent_portal_launcher.png"
+check "the launcher shows its picture while the page waits" 'same $work/picture.png $work/shown.png'
+check "the transparent border shows what lies below" '[ "$(pixel 310 106)" = "$(pixel 100 100)" ]'
+
+# Hover look of the official-site button (2001 at (477, 160), 162 x 38).
+button="162x38+785+264"
+xdotool mousemove 400 950
+wait_until 50 'snap; crop $button $work/normal.png; true'
+xdotool mousemove 866 283
+wait_until 50 'snap; crop $button $work/hover.png; differs $work/normal.png $work/hover.png'
+check "the button takes its hover look while the page waits" 'differs $work/normal.png $work/hover.png'
+xdotool mousemove 400 950
+wait_until 50 'snap; crop $button $work/after.png; ! differs $work/normal.png $work/after.png'
+check "and gives it back when the pointer leaves" '! differs $work/normal.png $work/after.png'
+
+# Minimise (2005 at (1060, 120)) takes the login dialog along; the panel's task brings both back.
+xdotool mousemove 1377 233 click 1
+wait_until 50 '! visible $pid $launcher && ! visible $pid $login'
+check "minimise hides the launcher and the login dialog" '! visible $pid $launcher && ! visible $pid $login'
+xdotool windowactivate $launcher 2>/dev/null
+wait_until 50 'visible $pid $launcher && visible $pid $login'
+check "restore shows both again" 'visible $pid $launcher && visible $pid $login && at $launcher 308 104 1304 832'
+check "the portal still has not answered" 'waiting'
+
+# Exit (2006 at (1080, 120)) asks; Yes ends the program, which closes the waiting connection.
+xdotool mousemove 1397 233 click 1
+wait_until 100 'xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1'
+box=$(xdotool search --onlyvisible --name '^登录器$' 2>/dev/null | head -1)
+check "the exit question appears" '[ -n "$box" ]'
+[ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
+# Bounded: 15 s on a busy machine, for a program that ends its windows and its web engine.
+wait_until 150 'desktop_gone $pid'
+check "Yes ends the program while the page still waits" 'desktop_gone $pid'
+if desktop_gone "$pid"; then
+  wait "$pid"; rc=$?
+  check "the program ends with code 0" '[ $rc = 0 ]'
+fi
+n=$(landing)
+wait_until 100 '[ -n "$n" ] && grep -qx "CLOSED $n" "$log"'
+check "the waiting connection is let go" '[ -n "$n" ] && grep -qx "CLOSED $n" "$log"'
+[ $fail = 0 ] || { echo "--- program"; cat "$work/velmora.log"; echo "--- portal"; cat "$log"; }
+exit $fail
