@@ -3,8 +3,8 @@
 // Wine, so the script writes an address into a request file and the probe makes the login page
 // navigate there, through the login dialog's own page, as a click on the portal's server list
 // would. The request "quit" ends the program as the exit question's Yes does. The probe prints
-// what it did and where the program's windows are (place, size, shown, maximized), one line each,
-// for the script to wait on.
+// what it did, where the program's windows are (place, size, shown, maximized) and each
+// notification of the tray icon that reaches the program, one line each, for the script to wait on.
 #include <windows.h>
 
 #include <cstdio>
@@ -67,6 +67,17 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   std::fflush(stdout);
 }
 
+// Every notification of the tray icon that reaches the program, for the script to tell a press
+// that never arrived from one the program did not act on.
+LRESULT CALLBACK SeeTrayMessages(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == plat::win32::kTrayCallbackMessage) {
+    std::printf("TRAY %u\n", unsigned(call->lParam));
+    std::fflush(stdout);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -77,6 +88,7 @@ int wmain(int argc, wchar_t** argv) {
   g_requestFile = argv[1];
   // A timer of the thread, not of a window: the launcher's modal loop hands it to Tick.
   SetTimer(nullptr, 0, 100, Tick);
+  SetWindowsHookExW(WH_CALLWNDPROC, SeeTrayMessages, nullptr, GetCurrentThreadId());
   std::printf("START\n");
   std::fflush(stdout);
   int code = RunApplication();

@@ -35,10 +35,6 @@ trap cleanup EXIT
 
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-# Checks that Wine under a window manager does not yet pass reliably on a busy machine: the drag
-# of the launcher through the system's move loop and the first tray click after the hand-off.
-# They are reported, but the test's result does not rest on them until that is settled.
-known() { if eval "$2"; then echo "ok: $1"; else echo "KNOWN UNDER WINE, not counted: $1"; fi; }
 # Runs a check until it holds, for at most $1 tenths of a second (one try, however slow, counts
 # for at least that much, so a failing check on a busy machine does not hold the run for long).
 wait_until() {
@@ -194,23 +190,48 @@ if [ -n "$box" ]; then
     '! xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1 && visible $launcher && visible $login && kill -0 $probe && ! logged "^END"'
 fi
 
-# A drag on the picture moves the launcher live; the login dialog follows at (470, 214).
-xdotool mousemove $((lx + 100)) $((ly + 700)) mousedown 1
-wait_until 100 'xdotool mousemove $((lx + 150)) $((ly + 730)) mousemove $((lx + 200)) $((ly + 750)); at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
-xdotool mouseup 1
-known "dragging the picture moves the launcher" 'at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
+# A drag on the picture moves the launcher live; the login dialog follows at (470, 214). Right
+# after a message box has closed, Wine under a window manager at times loses the first press on
+# its owner (the window manager's click-to-focus and Wine's move loop race for the pointer); the
+# launcher then stays where it was and the drag is made again, as a player would.
+for attempt in 1 2 3; do
+  python3 "$src/tests/support/xping.py" "$launcher" 10 20 >/dev/null
+  xdotool mousemove --sync $((lx + 100)) $((ly + 700)) mousedown 1
+  wait_until 100 'xdotool mousemove $((lx + 150)) $((ly + 730)) mousemove $((lx + 200)) $((ly + 750)); at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
+  xdotool mouseup 1
+  at $launcher $lx $ly 1304 832 || break
+  echo "(the drag's press was lost, try $attempt)"
+done
+check "dragging the picture moves the launcher" 'at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
 wait_until 100 'at $login $((lx + 570)) $((ly + 264)) 660 440'
-known "the login dialog follows at (x + 470, y + 214)" 'at $login $((lx + 570)) $((ly + 264)) 660 440'
-known "the program itself sees both moved" \
+check "the login dialog follows at (x + 470, y + 214)" 'at $login $((lx + 570)) $((ly + 264)) 660 440'
+check "the program itself sees both moved" \
   'wait_until 100 "logged \"^STATE launcher $((lx + 100)) $((ly + 50)) 1304 832 1 0 login $((lx + 570)) $((ly + 264)) 660 440 1 0 \""'
 wait_until 100 'snap; looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
 cp "$shot" "$out/launcher_moved.png"
-known "the moved launcher still shows its picture" 'looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
+check "the moved launcher still shows its picture" 'looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
 
-# Before any game window, a click on the icon does nothing.
+# Clicks the icon at (x, y) in it until the program reports the press (the probe logs each
+# notification of the icon). Wine's icon window takes presses only on its 16-pixel picture in the
+# middle of the tray's 24-pixel place. A press is made once no client holds the pointer (a window
+# manager's move loop that began late, Wine's confinement, see below); one that still never reached
+# the program is made again, more than the double-click time later.
+press_icon() {
+  local before attempt
+  before=$(lines | grep -c "^TRAY 513")
+  for attempt in 1 2 3; do
+    wait_until 50 'python3 "$src/tests/support/xgrab.py"'
+    xdotool mousemove --sync --window "$tray" "$1" "$2" click 1
+    wait_until 50 '[ "$(lines | grep -c "^TRAY 513")" -gt "$before" ]' && return 0
+    echo "(the icon's press did not reach the program, try $attempt)"
+  done
+  return 1
+}
+
+# Before any game window, a press on the icon does nothing.
 if [ -n "$tray" ]; then
-  xdotool mousemove --window "$tray" 6 6 click 1
-  check "the program answers after a click on the icon" 'python3 "$src/tests/support/xping.py" "$launcher" 10 20'
+  check "a press on the icon reaches the program" 'press_icon 12 12'
+  check "the program answers after it" 'python3 "$src/tests/support/xping.py" "$launcher" 10 20'
   check "before the hand-off the icon changes nothing" 'visible $launcher && visible $login && [ -z "$(sized $aw $ah)" ]'
 fi
 
@@ -237,7 +258,7 @@ check "the window starts at the work area's corner" '[[ "$(geometry "$game")" ==
 check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
 wait_until 100 '! visible $launcher'
 check "the launcher is hidden" '! visible $launcher'
-known "the login dialog stays shown, 2000 pixels to the left" \
+check "the login dialog stays shown, 2000 pixels to the left" \
   'wait_until 100 "logged \"login $((lx + 570 - 2000)) $((ly + 264)) 660 440 1 0 game\""'
 snap; cp "$shot" "$out/game.png"
 
@@ -249,15 +270,23 @@ check "the program answers after the second address" 'python3 "$src/tests/suppor
 check "a second game start address opens no other window" \
   '[ "$(lines | grep -c "^NAVIGATED")" -ge 2 ] && [ "$(others | grep -c .)" = 1 ] && ! visible $launcher'
 
-# The icon toggles the game window. The two clicks land more than the double-click distance
-# apart on the icon, so the second is a press of its own whatever time lies between them.
+# The icon toggles the game window. The two presses land more than the double-click distance
+# apart, so the second is a press of its own whatever time lies between them.
 if [ -n "$tray" ] && [ -n "$game" ]; then
-  xdotool mousemove --window "$tray" 5 5 click 1
+  # Wine confines the pointer to a foreground window that covers the whole screen (for full-screen
+  # games), and under openbox the game window ends up that size (see above); no click could leave
+  # it for the tray. Windows keeps the window maximized on the work area and confines nothing. The
+  # check gives the keyboard focus to the panel first, as a player's click on the taskbar would,
+  # and waits until Wine has let the pointer go.
+  panel=$(xdotool search --class tint2 2>/dev/null | head -1)
+  [ -n "$panel" ] && xdotool windowfocus --sync "$panel" 2>/dev/null
+  wait_until 100 'python3 "$src/tests/support/xgrab.py"'
+  check "a press on the icon reaches the program after the hand-off" 'press_icon 8 8'
   wait_until 100 '! visible $game'
-  known "a click on the icon hides the game window" '! visible $game'
-  xdotool mousemove --window "$tray" 18 18 click 1
+  check "and hides the game window" '! visible $game'
+  check "a second press reaches the program" 'press_icon 15 15'
   wait_until 100 'visible $game'
-  check "a second click shows it again" 'visible $game'
+  check "and shows the game window again" 'visible $game'
   check "the launcher stays hidden" '! visible $launcher'
 fi
 
