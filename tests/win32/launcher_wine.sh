@@ -152,15 +152,20 @@ wait_until 300 'tray=$(tray_icon)'
 check "the notification icon is in the panel's tray" '[ -n "$tray" ]'
 
 # The official-site button (2001 at (477, 160)): its normal look, then the hover look once the
-# pointer rests on it, then the normal look again when it leaves.
+# pointer rests on it, the pressed look while the button is down, and the normal look again when
+# the pointer leaves.
 area=$(button_look normal 133 477 160); button_look hover 134 477 160 >/dev/null
+button_look pressed 132 477 160 >/dev/null
 xdotool mousemove $((lx + 700)) $((ly + 780))
 wait_until 100 'snap; looks_like $area $work/normal.png'
 check "button 2001 shows its normal picture" 'looks_like $area $work/normal.png'
 wait_until 100 'xdotool mousemove $((lx + 556)) $((ly + 178)) mousemove $((lx + 558)) $((ly + 179)); snap; looks_like $area $work/hover.png'
 cp "$shot" "$out/hover.png"
 check "the hover look appears under the pointer" 'looks_like $area $work/hover.png'
-xdotool click 1
+xdotool mousedown 1
+wait_until 100 'snap; looks_like $area $work/pressed.png'
+check "a press shows the pressed look" 'looks_like $area $work/pressed.png && ! looks_like $area $work/hover.png'
+xdotool mouseup 1
 wait_until 300 '[ "$(opened_count)" -ge 1 ]'
 check "2001 hands the official site to the default handler" '[ "$(nth_opened 1)" = "$portal/url/guanwang.php?gn=qzlt" ]'
 xdotool mousemove $((lx + 700)) $((ly + 780))
