@@ -6,7 +6,9 @@
 // Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).
 #include "platform/gtk/gtk_webview.h"
 
+#include <algorithm>
 #include <list>
+#include <vector>
 #include <string>
 
 #include "platform/gtk/gtk_backend.h"
@@ -103,6 +105,9 @@ class GtkWebViewImpl : public WebView {
 
   ~GtkWebViewImpl() override {
     LiveViews().remove(this);
+    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(m_view)))
+      if (auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(parent), kRaisedKey)))
+        raised->erase(std::remove(raised->begin(), raised->end(), GTK_WIDGET(m_view)), raised->end());
     g_signal_handlers_disconnect_by_data(m_view, this);
     gtk_widget_destroy(GTK_WIDGET(m_view));
     g_object_unref(m_view);
@@ -142,16 +147,15 @@ class GtkWebViewImpl : public WebView {
   // GtkFixed draws its children, and stacks their input, in the order they were put; before the
   // view is realized it goes in again last. A realized view is not taken out and put back, which
   // would re-create the engine's whole surface (tens of milliseconds, right when the game window
-  // opens): its window becomes a native one, which the X server stacks over everything its
-  // siblings draw in the dialog's window, and is raised over its siblings' windows.
+  // opens): its window goes over its siblings' windows for input, and the container draws it
+  // after its other children from then on.
   void Raise() override {
     GtkWidget* widget = GTK_WIDGET(m_view);
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (!parent || !GTK_IS_FIXED(parent)) return;
     if (gtk_widget_get_realized(widget) && gtk_widget_get_has_window(widget)) {
-      GdkWindow* window = gtk_widget_get_window(widget);
-      gdk_window_ensure_native(window);
-      gdk_window_raise(window);
+      gdk_window_raise(gtk_widget_get_window(widget));
+      DrawLast(parent, widget);
       return;
     }
     gtk_container_remove(GTK_CONTAINER(parent), widget);
@@ -162,6 +166,34 @@ class GtkWebViewImpl : public WebView {
 
  private:
   static int Positive(int n) { return n > 0 ? n : 1; }
+
+  // The children a container draws after all others, in the order they were raised; the
+  // container's own drawing is replaced by one in that order the first time.
+  static constexpr const char* kRaisedKey = "velmora-raised";
+  static void DrawLast(GtkWidget* container, GtkWidget* child) {
+    auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(container), kRaisedKey));
+    if (!raised) {
+      raised = new std::vector<GtkWidget*>();
+      g_object_set_data_full(G_OBJECT(container), kRaisedKey, raised,
+                             [](gpointer list) { delete static_cast<std::vector<GtkWidget*>*>(list); });
+      g_signal_connect(container, "draw", G_CALLBACK(DrawInRaiseOrder), nullptr);
+    }
+    raised->erase(std::remove(raised->begin(), raised->end(), child), raised->end());
+    raised->push_back(child);
+    gtk_widget_queue_draw(container);
+  }
+
+  static gboolean DrawInRaiseOrder(GtkWidget* container, cairo_t* cr, gpointer) {
+    const auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(container), kRaisedKey));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    for (GList* c = children; c; c = c->next)
+      if (std::find(raised->begin(), raised->end(), c->data) == raised->end())
+        gtk_container_propagate_draw(GTK_CONTAINER(container), GTK_WIDGET(c->data), cr);
+    for (GtkWidget* child : *raised)
+      if (g_list_find(children, child)) gtk_container_propagate_draw(GTK_CONTAINER(container), child, cr);
+    g_list_free(children);
+    return TRUE;
+  }
 
   static std::list<GtkWebViewImpl*>& LiveViews() {
     static std::list<GtkWebViewImpl*> views;
