@@ -207,9 +207,16 @@ wait_until 100 'snap; [ "$(pixel 508 804)" != "$inside" ]'
 cp "$shot" "$shots/launcher_no_compositor.png"
 check "without a compositing manager the border still shows what lies below" '[ "$(pixel 310 106)" = "$before" ] && [ "$(pixel 310 106)" != "#000000" ]'
 if [ -n "$launcher2" ]; then
+  # The first program's game window has the focus, and the window manager keeps a newly started
+  # program's window from taking it (no start-up notification comes from a script): the second
+  # launcher may open beneath the game window. It is brought to the front first, as a click on
+  # its taskbar button would.
+  timeout 5 xdotool windowactivate --sync "$launcher2" 2>/dev/null
+  wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$launcher2" ]'
   eval "$(xdotool getwindowgeometry --shell $launcher2)"
-  xdotool mousemove $((X + 1089)) $((Y + 129)) click 1
+  xdotool mousemove --sync $((X + 1089)) $((Y + 129)) click 1
   box=$(question)
+  check "the second launcher's exit asks its question" '[ -n "$box" ]'
   [ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
   wait_until 100 '! kill -0 $pid2 2>/dev/null'
   check "Yes ends the program" '! kill -0 $pid2 2>/dev/null'
