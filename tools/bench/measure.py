@@ -164,21 +164,30 @@ def start_until(beacon, argv, env, match):
     return proc, (stamp - t0) / 1e6 if stamp else None
 
 
-def figure_startup(build, bare, beacon, work):
+def figure_startup(build, bare, beacon, work, later):
+    """The first start of each side in a fresh home, or (later) a start after one earlier start in
+    the same home: the program has installed itself then, and both engines have their caches."""
     landing = beacon.base + "/url/weiduan.php?gn=qzlt"
     ours, base = [], []
     for i in range(RUNS):
         for side, argv, into in (("ours", [os.path.join(build, "velmora")], ours), ("bare", [bare, "--size", LOGIN_SIZE, landing], base)):
             env, home = fresh_env(work, "start-" + side)
+            if later:
+                proc, ms = start_until(beacon, argv, env, is_landing)
+                stop(proc)
+                if ms is None:
+                    raise SystemExit("%s: the landing page never reported its load" % side)
             proc, ms = start_until(beacon, argv, env, is_landing)
             stop(proc)
             shutil.rmtree(home, ignore_errors=True)
             if ms is None:
                 raise SystemExit("%s: the landing page never reported its load" % side)
             into.append(ms)
-        log("start %d: velmora %.0f ms, bare %.0f ms" % (i + 1, ours[-1], base[-1]))
+        log("%s start %d: velmora %.0f ms, bare %.0f ms" % ("later" if later else "first", i + 1, ours[-1], base[-1]))
     ratio = median_ratio(ours, base)
-    return dict(name="start to the landing page loaded vs a bare WebKitGTK window",
+    what = ("a later start (installed, caches warm on both sides)" if later
+            else "the first start (the program installs itself; both sides' caches empty)")
+    return dict(name="start to the landing page loaded vs a bare WebKitGTK window: " + what,
                 value=round(ratio, 3), unit="x",
                 baseline="bare %.0f ms, velmora %.0f ms (medians of %d)" % (
                     statistics.median(base), statistics.median(ours), RUNS),
@@ -319,7 +328,8 @@ def main():
         if "compose" in only:
             figures.append(figure_compose(args.build))
         if "startup" in only:
-            figures.append(figure_startup(args.build, bare, beacon, work))
+            figures.append(figure_startup(args.build, bare, beacon, work, later=False))
+            figures.append(figure_startup(args.build, bare, beacon, work, later=True))
         if "memory" in only:
             figures.append(figure_memory(args.build, bare, beacon, work))
         if "handoff" in only:
