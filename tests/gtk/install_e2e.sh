@@ -47,7 +47,14 @@ uninstall_from_copy() {
   cp "$build/velmora" "$copy"
   "$copy" /uninst & local pid=$!; pids+=($pid)
   local win
-  win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  # Asked again until it answers: the program makes and drops windows while it starts, and a search
+  # that meets one as it goes fails as a whole.
+  win=
+  for _ in $(seq 200); do
+    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
   check "the message box appears ($1)" '[ -n "$win" ]'
   check "its caption" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" = "卸载程序" ]'
   # The program answers with its box up: it runs, and has handled what came before.

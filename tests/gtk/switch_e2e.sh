@@ -29,7 +29,14 @@ check "an installation exists to be removed" 'installed'
 # A normal start from the folder: the launcher appears; the uninstall mode would have run before
 # any window and shown only its message box.
 "$program" & pid=$!; pids+=($pid)
-win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+# Asked again until it answers: the program makes and drops windows while it starts, and a search
+# that meets one as it goes fails as a whole.
+win=
+for _ in $(seq 300); do
+  win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
 check "the program starts normally" '[ -n "$win" ]'
 check "its window is not the uninstall message" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" != "卸载程序" ]'
 check "the installation is untouched" 'installed'
