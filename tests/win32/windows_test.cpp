@@ -453,14 +453,30 @@ TEST(Labels, ReportClicksIsTheNotifyStyle) {
 
 // Waits for the system's move loop on the GUI thread `param` to hold the capture, then moves the
 // pointer by (60, 40) in steps and releases the button.
+// The button goes up once the window has followed the last step (the loop handles the moves on
+// its own time, and an early release would end it short of them).
+struct MoveLoopHand {
+  DWORD thread;
+  HWND window;
+};
 DWORD WINAPI MovePointerOnceLooping(void* param) {
-  DWORD thread = DWORD(reinterpret_cast<UINT_PTR>(param));
+  const auto* hand = static_cast<const MoveLoopHand*>(param);
   GUITHREADINFO info = {sizeof info};
   for (int i = 0; i < 300; ++i) {
-    if (GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE)) break;
+    if (GetGUIThreadInfo(hand->thread, &info) && (info.flags & GUI_INMOVESIZE)) break;
     Sleep(10);
   }
   for (int step = 1; step <= 10; ++step) MouseAt(350 + 6 * step, 350 + 4 * step, 0);
+  // Wine's own loop sometimes drops the last of moves that come in quick succession; the pointer
+  // then goes off its last place and back, as a hand does, until the window has followed.
+  RECT r = {};
+  for (int i = 1; i <= 300 && !(GetWindowRect(hand->window, &r) && r.left == 360 && r.top == 340); ++i) {
+    if (i % 50 == 0) {
+      MouseAt(409, 389, 0);
+      MouseAt(410, 390, 0);
+    }
+    Sleep(10);
+  }
   MouseAt(410, 390, MOUSEEVENTF_LEFTUP);
   return 0;
 }
@@ -480,8 +496,8 @@ TEST(MoveLoop, WindowFollowsThePointer) {
   PumpUntil([&] { return !handler.mouse.empty(); }, 2000);
 
   // The hand that moves the mouse waits for the loop to have the capture.
-  DWORD gui = GetCurrentThreadId();
-  HANDLE mover = CreateThread(nullptr, 0, MovePointerOnceLooping, reinterpret_cast<void*>(UINT_PTR(gui)), 0, nullptr);
+  MoveLoopHand hand{GetCurrentThreadId(), H(window)};
+  HANDLE mover = CreateThread(nullptr, 0, MovePointerOnceLooping, &hand, 0, nullptr);
   MouseAt(350, 350, MOUSEEVENTF_LEFTDOWN);
   PumpUntil([&] { return window->GetRect().x == 360 && WaitForSingleObject(mover, 0) == WAIT_OBJECT_0; }, 5000);
   WaitForSingleObject(mover, 5000);
