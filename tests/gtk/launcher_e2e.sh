@@ -214,8 +214,17 @@ if [ -n "$launcher2" ]; then
   timeout 5 xdotool windowactivate --sync "$launcher2" 2>/dev/null
   wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$launcher2" ]'
   eval "$(xdotool getwindowgeometry --shell $launcher2)"
-  xdotool mousemove --sync $((X + 1089)) $((Y + 129)) click 1
-  box=$(question)
+  # The program answers the window manager first: every event before has been handled. A click
+  # that still brought no question (the launcher had just opened) is made again.
+  box=
+  for attempt in 1 2 3; do
+    python3 "$src/tests/support/xping.py" "$launcher2" 3 10 >/dev/null
+    xdotool mousemove --sync $((X + 1089)) $((Y + 129)) click 1
+    box=$(question)
+    [ -n "$box" ] && break
+    echo "(no question after the click on the second launcher's exit, try $attempt)"
+    xdotool mousemove --sync $((X + 700)) $((Y + 780))
+  done
   check "the second launcher's exit asks its question" '[ -n "$box" ]'
   [ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
   wait_until 100 '! kill -0 $pid2 2>/dev/null'
