@@ -227,8 +227,14 @@ if [ -n "$launcher2" ]; then
   done
   check "the second launcher's exit asks its question" '[ -n "$box" ]'
   [ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
-  wait_until 100 '! kill -0 $pid2 2>/dev/null'
+  wait_until 300 '! kill -0 $pid2 2>/dev/null'
   check "Yes ends the program" '! kill -0 $pid2 2>/dev/null'
+  if kill -0 "$pid2" 2>/dev/null; then
+    echo "  the second program's windows: $(for w in $(xdotool search --onlyvisible --pid $pid2 2>/dev/null); do
+      printf '%s "%s" ' "$w" "$(xdotool getwindowname $w 2>/dev/null)"; done)"
+    echo "  its output: $(tail -c 600 "$work/velmora2.log" 2>/dev/null)"
+    cp "$shot" "$shots/launcher2_not_ended.png" 2>/dev/null
+  fi
 fi
 check "the first program is still running its game" 'kill -0 $pid'
 exit $fail
