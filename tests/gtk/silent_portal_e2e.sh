@@ -18,6 +18,7 @@ home=$work/home
 pids=()
 server_pid=
 source "$src/tests/support/desktop.sh"
+source "$src/tests/support/checks.sh"
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
@@ -28,14 +29,6 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 mkdir -p "$home/Desktop" "$work/bin"
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-# Runs a check until it holds, at most $1 tries 0.1 s apart.
-wait_until() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do eval "$1" && return 0; sleep 0.1; done
-  return 1
-}
 
 portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 port=${portal##*:}

@@ -18,6 +18,7 @@ request=$work/request
 probe=
 own=
 source "$src/tests/support/desktop.sh"
+source "$src/tests/support/checks.sh"
 # A prefix of this script's own unless the test command gives one; its wineserver is ended with
 # it, which ends only what ran in it.
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -33,18 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-# Runs a check until it holds, for at most $1 tenths of a second (one try, however slow, counts
-# for at least that much, so a failing check on a busy machine does not hold the run for long).
-wait_until() {
-  local end=$((SECONDS + ($1 + 9) / 10)); shift
-  while :; do
-    eval "$1" && return 0
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
-}
 lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
 logged() { lines | grep -aq "$1"; }
 

@@ -17,6 +17,7 @@ portal_log=$out/portal.log
 probe=
 own=
 source "$src/tests/support/desktop.sh"
+source "$src/tests/support/checks.sh"
 if [ -z "${WINEPREFIX:-}" ]; then
   own=$work/wine
   export WINEPREFIX=$own/prefix HOME=$own/home
@@ -30,16 +31,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-wait_until() {
-  local end=$((SECONDS + ($1 + 9) / 10)); shift
-  while :; do
-    eval "$1" && return 0
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
-}
 lines() { tr -d '\r' <"$log" 2>/dev/null; }
 logged() { lines | grep -aq "$1"; }
 
