@@ -403,35 +403,22 @@ class GtkWindowImpl : public Window {
 
   bool UpdateLayered(const Surface& surface) override {
     if (!m_layeredMode) return false;
+    // Every surface of this backend holds premultiplied ARGB32 rows, which are taken as they are.
+    cairo_surface_t* own = CairoSurfaceOf(surface);
     int width = surface.Width(), height = surface.Height();
-    if (width <= 0 || height <= 0) return false;
+    if (!own || width <= 0 || height <= 0) return false;
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(copy);
       return false;
     }
     cairo_surface_flush(copy);
+    cairo_surface_flush(own);
     unsigned char* data = cairo_image_surface_get_data(copy);
     int stride = cairo_image_surface_get_stride(copy);
-    // A surface of this backend already holds premultiplied pixels: its rows are taken as they
-    // are. Any other answers its pixels unpremultiplied, one by one.
-    if (cairo_surface_t* own = CairoSurfaceOf(surface)) {
-      cairo_surface_flush(own);
-      const unsigned char* from = cairo_image_surface_get_data(own);
-      int fromStride = cairo_image_surface_get_stride(own);
-      for (int y = 0; y < height; ++y) std::memcpy(data + y * stride, from + y * fromStride, size_t(width) * 4);
-    } else {
-      auto& source = const_cast<Surface&>(surface);
-      for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < width; ++x) {
-          uint32_t p = source.PixelAt(x, y);
-          uint32_t a = p >> 24;
-          auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255; };
-          row[x] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
-        }
-      }
-    }
+    const unsigned char* from = cairo_image_surface_get_data(own);
+    int fromStride = cairo_image_surface_get_stride(own);
+    for (int y = 0; y < height; ++y) std::memcpy(data + y * stride, from + y * fromStride, size_t(width) * 4);
     cairo_surface_mark_dirty(copy);
     if (m_layered) cairo_surface_destroy(m_layered);
     m_layered = copy;
