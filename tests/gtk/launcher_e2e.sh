@@ -62,6 +62,9 @@ question() {
 geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
 at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
 visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
+# A program's shown windows with their captions, for the log of a failed check.
+windows_of() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+  printf '%s "%s" ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"; done; }
 # The visible windows of a process with a given size.
 sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
   [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
@@ -168,8 +171,10 @@ if [ -f "$portal_log" ]; then
   wait_until 100 'grep -q "uid=.*token=.*sid=5.*acc=player1.*isclient=1" $portal_log'
   check "the game page loads the game start address" 'grep -q "uid=.*token=.*sid=5.*acc=player1.*isclient=1" $portal_log'
 fi
-wait_until 100 'snap; [ "$(pixel 960 500)" != "$(pixel 100 100)" ]'
+# The game page draws below the toolbar (never the window's black brush alone).
+wait_until 100 'snap; [ "$(pixel 900 600)" != "#000000" ]'
 cp "$shot" "$shots/game.png"
+check "the game window shows the game page" '[ "$(pixel 900 600)" != "#000000" ]'
 
 # The tray icon hides and shows the game window.
 if [ -n "$tray" ] && [ -n "$game" ]; then
@@ -182,6 +187,8 @@ if [ -n "$tray" ] && [ -n "$game" ]; then
   xdotool mousemove --window $tray 12 12 click 1
   wait_until 50 'visible $pid $game'
   check "a second click shows it again" 'visible $pid $game && at $game 0 0 1920 1040'
+  wait_until 100 'snap; [ "$(pixel 900 600)" != "#000000" ]'
+  check "shown again, the game window shows its page" '[ "$(pixel 900 600)" != "#000000" ]'
   check "the launcher stays hidden" '! visible $pid $launcher'
 fi
 
@@ -191,7 +198,9 @@ fi
 kill "$desktop_compositor_pid" 2>/dev/null
 wait_until 100 '! desktop_compositor_ready'
 check "the compositing manager is gone" '! desktop_compositor_ready'
-snap; before=$(pixel 310 106); inside=$(pixel 508 804)
+wait_until 100 'snap; [ "$(pixel 900 600)" != "#000000" ]'
+check "without a compositing manager the game window still shows its page" '[ "$(pixel 900 600)" != "#000000" ]'
+before=$(pixel 310 106); inside=$(pixel 508 804)
 "$build/velmora" >"$work/velmora2.log" 2>&1 & pid2=$!; pids+=($pid2)
 wait_until 200 '[ -n "$(sized $pid2 1304 832)" ]'
 launcher2=$(sized $pid2 1304 832)
@@ -216,15 +225,24 @@ if [ -n "$launcher2" ]; then
     box=$(question)
     [ -n "$box" ] && break
     echo "(no question after the click on the second launcher's exit, try $attempt)"
+    echo "  under the pointer: $(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'), active: $(xdotool getactivewindow 2>/dev/null) \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
+    echo "  the second program's windows: $(windows_of $pid2)"
     xdotool mousemove --sync $((X + 700)) $((Y + 780))
   done
   check "the second launcher's exit asks its question" '[ -n "$box" ]'
-  [ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
+  # Yes, typed once the question has the focus; typed again, and said so, when the question is
+  # still shown afterwards (the key came before the dialog's buttons took the focus).
+  for attempt in 1 2 3; do
+    [ -n "$box" ] || break
+    timeout 5 xdotool windowactivate --sync $box 2>/dev/null
+    xdotool key alt+y
+    wait_until 50 '! kill -0 $pid2 2>/dev/null || ! visible $pid2 $box' && break
+    echo "(the question stayed after Yes, try $attempt)"
+  done
   wait_until 300 '! kill -0 $pid2 2>/dev/null'
   check "Yes ends the program" '! kill -0 $pid2 2>/dev/null'
   if kill -0 "$pid2" 2>/dev/null; then
-    echo "  the second program's windows: $(for w in $(xdotool search --onlyvisible --pid $pid2 2>/dev/null); do
-      printf '%s "%s" ' "$w" "$(xdotool getwindowname $w 2>/dev/null)"; done)"
+    echo "  the second program's windows: $(windows_of $pid2)"
     echo "  its output: $(tail -c 600 "$work/velmora2.log" 2>/dev/null)"
     cp "$shot" "$shots/launcher2_not_ended.png" 2>/dev/null
   fi

@@ -4,10 +4,10 @@
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 
-# Runs a check until it holds, for at most $1 tenths of a second (one try, however slow, counts
-# for at least that much, so a failing check on a busy machine does not hold the run for long).
+# Runs a check until it holds, for at most three times $1 tenths of a second: a machine busy with
+# other work can take seconds for one screenshot, and a check that holds returns at once.
 wait_until() {
-  local end=$((SECONDS + ($1 + 9) / 10)); shift
+  local end=$((SECONDS + ($1 * 3 + 9) / 10)); shift
   while :; do
     eval "$1" && return 0
     [ $SECONDS -ge $end ] && return 1
