@@ -19,6 +19,7 @@
 #include "platform/gtk/gtk_webview.h"
 #include "platform/gtk/virtual_keys.h"
 #include "platform/window.h"
+#include "support/webkit_load.h"
 
 // X's headers last: their macros (None, Status, ...) would clobber names above.
 #include <X11/XKBlib.h>
@@ -883,11 +884,9 @@ class CacheTest : public ::testing::Test {
   }
   bool Load(WebKitWebView* view, const std::string& path) {
     std::string address = m_server.Base() + path;
-    webkit_web_view_load_uri(view, address.c_str());
-    return WaitFor([&] {
-      const char* uri = webkit_web_view_get_uri(view);
-      return !webkit_web_view_is_loading(view) && uri && address == uri;
-    });
+    return webkit_load::LoadPage(
+        view, address, [&] { webkit_web_view_load_uri(view, address.c_str()); },
+        [](const std::function<bool()>& done) { return WaitFor(done); });
   }
 
   // What the default context's data manager holds for loopback, of the given kinds.

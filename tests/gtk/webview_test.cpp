@@ -29,6 +29,7 @@
 #include "support/header_case.h"
 #include "support/loopback_server.h"
 #include "support/recording_events.h"
+#include "support/webkit_load.h"
 
 namespace {
 
@@ -242,11 +243,9 @@ class WebViewTest : public ::testing::Test {
 
   // Loads a page and waits until the engine has finished it.
   bool Load(const std::string& path) {
-    m_browser.Navigate(U(m_server.Base() + path));
-    return WaitFor([&] {
-      return !webkit_web_view_is_loading(View()) && webkit_web_view_get_uri(View()) &&
-             std::string(webkit_web_view_get_uri(View())).find(path) != std::string::npos;
-    });
+    return webkit_load::LoadPage(
+        View(), path, [&] { m_browser.Navigate(U(m_server.Base() + path)); },
+        [](const std::function<bool()>& done) { return WaitFor(done); });
   }
 
   WebKitWebView* View() { return plat::gtk::WebKitViewOf(m_browser.GetWebView()); }
