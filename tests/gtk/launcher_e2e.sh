@@ -54,10 +54,12 @@ pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\
 crop() { convert "$shot" -crop "$1" +repage "$2"; }
 differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 gold() { local c; c=$(pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 170 ] && [ $((16#${c:3:2})) -gt 110 ] && [ $((16#${c:5:2})) -lt 110 ]; }
-# The exit question's window, once it shows (windows come and go while searching).
+# Program $1's exit question, once it shows: the window the successful search found (a search
+# made while windows come and go, as the question's own do, can miss what is there).
 question() {
-  wait_until 100 'xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1'
-  xdotool search --onlyvisible --name '^登录器$' 2>/dev/null | head -1
+  local program=$1 found=
+  wait_until 100 'found=$(named_window $program 登录器)'
+  echo "$found"
 }
 geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
 at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
@@ -70,8 +72,9 @@ sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
   [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
 
 "$build/velmora" >"$work/velmora.log" 2>&1 & pid=$!; pids+=($pid)
-wait_until 200 '[ -n "$(sized $pid 1304 832)" ] && [ -n "$(sized $pid 660 440)" ]'
-launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440)
+# The ids the successful search gave: a search made while windows come and go can miss one.
+launcher=; login=
+wait_until 200 'launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440); [ -n "$launcher" ] && [ -n "$login" ]'
 check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
 [ -n "$launcher" ] && [ -n "$login" ] || { cat "$work/velmora.log"; exit 1; }
 check "the caption is Velmora" '[ "$(xdotool getwindowname $launcher)" = Velmora ]'
@@ -145,10 +148,10 @@ check "restore shows both again" 'visible $pid $launcher && visible $pid $login 
 
 # Exit (2006 at (1080, 120)) asks; No keeps everything.
 xdotool mousemove $((408 + 1089)) $((154 + 129)) click 1
-box=$(question)
+box=$(question $pid)
 check "the exit question appears" '[ -n "$box" ]'
 [ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key Escape; }
-wait_until 50 '! xdotool search --onlyvisible --name "^登录器$" >/dev/null'
+[ -n "$box" ] && wait_until 50 '! shown $box'
 check "No keeps the launcher" 'kill -0 $pid && visible $pid $launcher && visible $pid $login'
 
 # Log in on the demo portal and pick the recommended server.
@@ -161,8 +164,8 @@ xdotool key Return
 wait_until 100 'snap; ! gold $((878 + 497)) $((368 + 294))'
 check "the login goes through to the server list" '! gold $((878 + 497)) $((368 + 294))'
 xdotool mousemove $((878 + 497)) $((368 + 156)) click 1
-wait_until 200 '[ -n "$(sized $pid 1920 1040)" ]'
-game=$(sized $pid 1920 1040)
+game=
+wait_until 200 'game=$(sized $pid 1920 1040); [ -n "$game" ]'
 check "one game window opens, maximized on the work area" '[ $(echo "$game" | grep -c .) = 1 ] && at $game 0 0 1920 1040 && xprop -id $game _NET_WM_STATE | grep -q MAXIMIZED_HORZ'
 check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
 check "the launcher is hidden" '! visible $pid $launcher'
@@ -202,8 +205,8 @@ wait_until 100 'snap; [ "$(pixel 900 600)" != "#000000" ]'
 check "without a compositing manager the game window still shows its page" '[ "$(pixel 900 600)" != "#000000" ]'
 before=$(pixel 310 106); inside=$(pixel 508 804)
 "$build/velmora" >"$work/velmora2.log" 2>&1 & pid2=$!; pids+=($pid2)
-wait_until 200 '[ -n "$(sized $pid2 1304 832)" ]'
-launcher2=$(sized $pid2 1304 832)
+launcher2=
+wait_until 200 'launcher2=$(sized $pid2 1304 832); [ -n "$launcher2" ]'
 check "a second launcher starts" '[ -n "$launcher2" ]'
 wait_until 100 'snap; [ "$(pixel 508 804)" != "$inside" ]'
 cp "$shot" "$shots/launcher_no_compositor.png"
@@ -217,12 +220,12 @@ if [ -n "$launcher2" ]; then
   wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$launcher2" ]'
   eval "$(xdotool getwindowgeometry --shell $launcher2)"
   # The program answers the window manager first: every event before has been handled. A click
-  # that still brought no question (the launcher had just opened) is made again.
+  # that still brought no question is made again, and the log says what was on screen.
   box=
   for attempt in 1 2 3; do
     python3 "$src/tests/support/xping.py" "$launcher2" 3 10 >/dev/null
     xdotool mousemove --sync $((X + 1089)) $((Y + 129)) click 1
-    box=$(question)
+    box=$(question $pid2)
     [ -n "$box" ] && break
     echo "(no question after the click on the second launcher's exit, try $attempt)"
     echo "  under the pointer: $(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'), active: $(xdotool getactivewindow 2>/dev/null) \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
@@ -236,7 +239,7 @@ if [ -n "$launcher2" ]; then
     [ -n "$box" ] || break
     timeout 5 xdotool windowactivate --sync $box 2>/dev/null
     xdotool key alt+y
-    wait_until 50 '! kill -0 $pid2 2>/dev/null || ! visible $pid2 $box' && break
+    wait_until 50 '! kill -0 $pid2 2>/dev/null || ! shown $box' && break
     echo "(the question stayed after Yes, try $attempt)"
   done
   wait_until 300 '! kill -0 $pid2 2>/dev/null'

@@ -93,8 +93,9 @@ sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
 landing() { sed -n 's|^REQUEST \([0-9]*\) GET /url/weiduan.php.*|\1|p' "$log" | head -1; }
 waiting() { local n; n=$(landing); [ -n "$n" ] && ! grep -qx "CLOSED $n" "$log"; }
 
-wait_until 300 '[ -n "$(sized $pid 1304 832)" ] && [ -n "$(sized $pid 660 440)" ]'
-launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440)
+# The ids the successful search gave: a search made while windows come and go can miss one.
+launcher=; login=
+wait_until 300 'launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440); [ -n "$launcher" ] && [ -n "$login" ]'
 check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
 [ -n "$launcher" ] && [ -n "$login" ] || { cat "$work/velmora.log" "$work/silent.err"; exit 1; }
 wait_until 300 'waiting'
@@ -131,8 +132,8 @@ check "the portal still has not answered" 'waiting'
 
 # Exit (2006 at (1080, 120)) asks; Yes ends the program, which closes the waiting connection.
 xdotool mousemove 1397 233 click 1
-wait_until 100 'xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1'
-box=$(xdotool search --onlyvisible --name '^登录器$' 2>/dev/null | head -1)
+box=
+wait_until 100 'box=$(named_window $pid 登录器)'
 check "the exit question appears" '[ -n "$box" ]'
 [ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
 # Bounded: 15 s on a busy machine, for a program that ends its windows and its web engine.

@@ -14,3 +14,17 @@ wait_until() {
     sleep 0.1
   done
 }
+
+# The first shown window of process $1 whose caption is exactly $2, or nothing. A search made
+# while windows come and go can miss one that is there: wait for it with wait_until and keep the
+# id the successful search gave.
+named_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$2" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# Whether window $1 is shown, asked of that window alone (a window that is gone is not shown).
+shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
