@@ -34,8 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+source "$src/tests/support/checks.sh"
 lines() { cat "$log" 2>/dev/null; }
 wait_for() {  # pattern seconds
   local i
@@ -78,13 +77,7 @@ wait_visible() {  # 1 or 0
   return 1
 }
 # The program's visible window titled exactly $1 (xdotool's own name patterns match loosely).
-window_named() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
+window_named() { named_window "$pid" "$1"; }
 wait_window_named() {  # title seconds -> window id on stdout
   local i
   for i in $(seq 1 $(( $2 * 10 ))); do

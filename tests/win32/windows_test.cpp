@@ -451,14 +451,14 @@ TEST(Labels, ReportClicksIsTheNotifyStyle) {
 
 // ---------------------------------------------------------------- the system's move loop
 
-// Waits for the system's move loop on the GUI thread `param` to hold the capture, then moves the
-// pointer by (60, 40) in steps and releases the button.
-// The button goes up once the window has followed the last step (the loop handles the moves on
-// its own time, and an early release would end it short of them).
+// The GUI thread whose move loop moves `window`.
 struct MoveLoopHand {
   DWORD thread;
   HWND window;
 };
+// Waits for the system's move loop on the hand's thread to hold the capture, then moves the
+// pointer by (60, 40) in steps and releases the button once the window has followed the last
+// step (the loop handles the moves on its own time, and an early release would end it short).
 DWORD WINAPI MovePointerOnceLooping(void* param) {
   const auto* hand = static_cast<const MoveLoopHand*>(param);
   GUITHREADINFO info = {sizeof info};
