@@ -95,6 +95,16 @@ tray_icon() {
   done
   return 1
 }
+# What a missed press leaves to look at: the icon window's place and state, the pointer and the
+# window under it, whether a client holds the pointer, and the explorer's windows in the tree.
+tray_diagnosis() {
+  echo "  icon $tray: $(xwininfo -id "$tray" 2>&1 | grep -E 'Absolute|Width|Height|Map State' | tr -s ' \n' ' ')"
+  echo "  pointer: $(xdotool getmouselocation 2>&1)"
+  python3 "$src/tests/support/xgrab.py"; echo "  pointer free: $?"
+  echo "  explorer windows: $(for w in $(xdotool search --class explorer.exe 2>/dev/null); do
+    printf '%s(%s%s) ' "$w" "$(geometry "$w")" "$(xwininfo -id "$w" 2>/dev/null | sed -n 's/.*Map State: //p')"; done)"
+  xwininfo -root -tree 2>/dev/null | grep -iE 'explorer|tint2|tray' | sed 's/^/  /' | head -20
+}
 request() {
   echo "$1" >"$request.tmp" && mv "$request.tmp" "$request"
 }
@@ -139,6 +149,7 @@ done
 tray=
 wait_until 300 'tray=$(tray_icon)'
 check "the notification icon is in the panel's tray" '[ -n "$tray" ]'
+[ -n "$tray" ] && tray_diagnosis
 
 # The official-site button (2001 at (477, 160)): its normal look, then the hover look once the
 # pointer rests on it, the pressed look while the button is down, and the normal look again when
@@ -218,6 +229,7 @@ press_icon() {
     xdotool mousemove --sync --window "$tray" "$1" "$2" click 1
     wait_until 50 '[ "$(lines | grep -c "^TRAY 513")" -gt "$before" ]' && return 0
     echo "(the icon's press did not reach the program, try $attempt)"
+    tray_diagnosis
   done
   return 1
 }
