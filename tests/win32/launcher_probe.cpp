@@ -2,8 +2,10 @@
 // backend, with one addition for the Wine script: nothing renders the portal's login page under
 // Wine, so the script writes an address into a request file and the probe makes the login page
 // navigate there, through the login dialog's own page, as a click on the portal's server list
-// would. The request "quit" ends the program as the exit question's Yes does. The probe prints
-// what it did, where the program's windows are (place, size, shown, maximized) and each
+// would. The request "where X Y" names the class of the window the system finds at that point of
+// the screen and lists the other programs' shown windows with their places (the tray's icon
+// among them). The request "quit" ends the program as the exit question's Yes does. The probe
+// prints what it did, where the program's windows are (place, size, shown, maximized) and each
 // notification of the tray icon that reaches the program, one line each, for the script to wait on.
 #include <windows.h>
 
@@ -35,6 +37,35 @@ std::string Place(plat::Window* window) {
   return out.str();
 }
 
+// A press on the tray's icon reaches the program only if the system finds the icon's window at the
+// pointer; under Wine its idea of where the icon lies can differ from the screen. Appends each
+// shown window of another program, and its descendants, as " | class x y width height".
+BOOL CALLBACK AddOthersWindow(HWND hwnd, LPARAM out) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(hwnd, &process);
+  if (process != GetCurrentProcessId() && IsWindowVisible(hwnd)) {
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    std::ostringstream place;
+    place << " | " << name << ' ' << r.left << ' ' << r.top << ' ' << (r.right - r.left) << ' '
+          << (r.bottom - r.top);
+    *reinterpret_cast<std::string*>(out) += place.str();
+    if (GetParent(hwnd) == nullptr) EnumChildWindows(hwnd, AddOthersWindow, out);
+  }
+  return TRUE;
+}
+
+std::string Where(int x, int y) {
+  HWND at = WindowFromPoint(POINT{x, y});
+  char name[64] = "none";
+  if (at != nullptr) GetClassNameA(at, name, sizeof name);
+  std::string line = "WHERE " + std::to_string(x) + ' ' + std::to_string(y) + ' ' + name;
+  EnumWindows(AddOthersWindow, reinterpret_cast<LPARAM>(&line));
+  return line;
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   CQuorvelDlg* launcher = TheApp().m_pMainWnd;
   if (launcher == nullptr || launcher->GetWindow() == nullptr) return;
@@ -53,6 +84,12 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   in.close();
   if (request.empty()) return;  // the script is still writing it
   DeleteFileW(g_requestFile.c_str());
+  int x = 0, y = 0;
+  if (std::sscanf(request.c_str(), "where %d %d", &x, &y) == 2) {
+    std::printf("%s\n", Where(x, y).c_str());
+    std::fflush(stdout);
+    return;
+  }
   if (request == "quit") {
     std::printf("QUIT\n");
     std::fflush(stdout);

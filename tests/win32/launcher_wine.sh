@@ -95,12 +95,25 @@ tray_icon() {
   done
   return 1
 }
+# The program's answer to which window the system finds at the screen's point (x, y), with the
+# places of the other programs' shown windows.
+where() {
+  local asked
+  asked=$(lines | grep -c "^WHERE")
+  request "where $1 $2"
+  wait_until 30 '[ "$(lines | grep -c "^WHERE")" -gt "$asked" ]' && lines | grep "^WHERE" | tail -1
+}
+wine_finds_icon() { [[ "$(where "$1" "$2") " == "WHERE $1 $2 __winex11_tray_icon "* ]]; }
 # What a missed press leaves to look at: the icon window's place and state, the pointer and the
 # window under it, whether a client holds the pointer, and the explorer's windows in the tree.
 tray_diagnosis() {
   echo "  icon $tray: $(xwininfo -id "$tray" 2>&1 | grep -E 'Absolute|Width|Height|Map State' | tr -s ' \n' ' ')"
   echo "  pointer: $(xdotool getmouselocation 2>&1)"
+  echo "  $(python3 "$src/tests/support/xunder.py" 2>&1)"
   python3 "$src/tests/support/xgrab.py"; echo "  pointer free: $?"
+  local X Y
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=')"
+  echo "  the program: $(where "$X" "$Y")"
   echo "  explorer windows: $(for w in $(xdotool search --class explorer.exe 2>/dev/null); do
     printf '%s(%s%s) ' "$w" "$(geometry "$w")" "$(xwininfo -id "$w" 2>/dev/null | sed -n 's/.*Map State: //p')"; done)"
   xwininfo -root -tree 2>/dev/null | grep -iE 'explorer|tint2|tray' | sed 's/^/  /' | head -20
@@ -149,7 +162,6 @@ done
 tray=
 wait_until 300 'tray=$(tray_icon)'
 check "the notification icon is in the panel's tray" '[ -n "$tray" ]'
-[ -n "$tray" ] && tray_diagnosis
 
 # The official-site button (2001 at (477, 160)): its normal look, then the hover look once the
 # pointer rests on it, the pressed look while the button is down, and the normal look again when
@@ -218,22 +230,38 @@ check "the moved launcher still shows its picture" 'looks_like 300x60+$((lx + 14
 
 # Clicks the icon at (x, y) in it until the program reports the press (the probe logs each
 # notification of the icon). Wine's icon window takes presses only on its 16-pixel picture in the
-# middle of the tray's 24-pixel place. A press is made once no client holds the pointer (a window
-# manager's move loop that began late, Wine's confinement, see below); one that still never reached
-# the program is made again, more than the double-click time later.
+# middle of the tray's 24-pixel place. Wine hands a press to the window it finds at the pointer in
+# its own window tree, and under load it has been seen to keep the embedded icon at the screen's
+# corner although the icon shows in the tray (its holder in the tray is where it belongs), so that
+# presses on the icon went to the holder and never reached the program. The check asks the
+# program which window the system finds at the point and, when it is not the icon, moves the
+# icon window by a pixel in its holder and back: Wine takes the place from the icon's configure
+# events: the move back, made once Wine has taken the first or after 3 s, was seen to correct it
+# (two moves in one go were not). A press
+# is made once no client holds the pointer (a window manager's move loop that began late, Wine's
+# confinement, see below); one that still never reached the program is made again, more than the
+# double-click time later.
 press_icon() {
-  local before attempt
+  local before attempt ix iy px py
   before=$(lines | grep -c "^TRAY 513")
   for attempt in 1 2 3; do
+    read -r ix iy < <(xwininfo -id "$tray" 2>/dev/null | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')
+    px=$((${ix:-0} + $1)); py=$((${iy:-0} + $2))
+    if ! wine_finds_icon $px $py; then
+      echo "(Wine places the icon elsewhere: $(where $px $py); the icon window is moved in its place and back)"
+      xdotool windowmove "$tray" 1 0
+      wait_until 10 'wine_finds_icon $px $py'
+      xdotool windowmove "$tray" 0 0
+      wait_until 50 'wine_finds_icon $px $py'
+    fi
     wait_until 50 'python3 "$src/tests/support/xgrab.py"'
-    xdotool mousemove --sync --window "$tray" "$1" "$2" click 1
+    xdotool mousemove --sync "$px" "$py" click 1
     wait_until 50 '[ "$(lines | grep -c "^TRAY 513")" -gt "$before" ]' && return 0
     echo "(the icon's press did not reach the program, try $attempt)"
     tray_diagnosis
   done
   return 1
 }
-
 # Before any game window, a press on the icon does nothing.
 if [ -n "$tray" ]; then
   check "a press on the icon reaches the program" 'press_icon 12 12'
