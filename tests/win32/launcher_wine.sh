@@ -235,12 +235,11 @@ check "the moved launcher still shows its picture" 'looks_like 300x60+$((lx + 14
 # corner although the icon shows in the tray (its holder in the tray is where it belongs), so that
 # presses on the icon went to the holder and never reached the program. The check asks the
 # program which window the system finds at the point and, when it is not the icon, moves the
-# icon window by a pixel in its holder and back: Wine takes the place from the icon's configure
+# icon window by a pixel in its holder and back. Wine takes the place from the icon's configure
 # events: the move back, made once Wine has taken the first or after 3 s, was seen to correct it
-# (two moves in one go were not). A press
-# is made once no client holds the pointer (a window manager's move loop that began late, Wine's
-# confinement, see below); one that still never reached the program is made again, more than the
-# double-click time later.
+# (two moves in one go were not). A press is made once no client holds the pointer (a window
+# manager's move loop that began late, Wine's confinement, see below); one that still never
+# reached the program is made again, more than the double-click time later.
 press_icon() {
   local before attempt ix iy px py
   before=$(lines | grep -c "^TRAY 513")
@@ -262,6 +261,7 @@ press_icon() {
   done
   return 1
 }
+
 # Before any game window, a press on the icon does nothing.
 if [ -n "$tray" ]; then
   check "a press on the icon reaches the program" 'press_icon 12 12'
