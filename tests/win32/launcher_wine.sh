@@ -104,18 +104,16 @@ where() {
   wait_until 30 '[ "$(lines | grep -c "^WHERE")" -gt "$asked" ]' && lines | grep "^WHERE" | tail -1
 }
 wine_finds_icon() { [[ "$(where "$1" "$2") " == "WHERE $1 $2 __winex11_tray_icon "* ]]; }
-# What a missed press leaves to look at: the icon window's place and state, the pointer and the
-# window under it, whether a client holds the pointer, and the explorer's windows in the tree.
+# What a missed press leaves to look at: the icon window's place and state, the windows under the
+# pointer and the buttons held, whether a client holds the pointer, the program's view of the
+# point, and the explorer's and the panel's windows in the tree.
 tray_diagnosis() {
   echo "  icon $tray: $(xwininfo -id "$tray" 2>&1 | grep -E 'Absolute|Width|Height|Map State' | tr -s ' \n' ' ')"
-  echo "  pointer: $(xdotool getmouselocation 2>&1)"
   echo "  $(python3 "$src/tests/support/xunder.py" 2>&1)"
   python3 "$src/tests/support/xgrab.py"; echo "  pointer free: $?"
   local X Y
   eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=')"
   echo "  the program: $(where "$X" "$Y")"
-  echo "  explorer windows: $(for w in $(xdotool search --class explorer.exe 2>/dev/null); do
-    printf '%s(%s%s) ' "$w" "$(geometry "$w")" "$(xwininfo -id "$w" 2>/dev/null | sed -n 's/.*Map State: //p')"; done)"
   xwininfo -root -tree 2>/dev/null | grep -iE 'explorer|tint2|tray' | sed 's/^/  /' | head -20
 }
 request() {
