@@ -220,6 +220,14 @@ void CGameDialog::OnMouse(const plat::MouseEvent& event) {
   }
 }
 
+// An edge drag lives exactly as long as the capture: once the window loses it (hidden by the boss
+// key, the pointer taken by the window manager) the button's release may never come, and a
+// later move must not go on sizing the window.
+void CGameDialog::OnCaptureLost() {
+  m_bResizing = false;
+  m_nResizeMode = kResizeNone;
+}
+
 void CGameDialog::ToggleMaximized() {
   m_window->Show(m_bMaximized ? plat::ShowCommand::kShowNormal : plat::ShowCommand::kShowMaximized);
   m_bMaximized = !m_bMaximized;
@@ -289,5 +297,5 @@ void CGameDialog::OnBossKey() {
 
 void CGameDialog::OnClearCache() {
   plat::ClearInternetCache();
-  plat::ShowMessageBox(m_window.get(), u"已清空缓存", ProgramStem(GetProgramFileName()), plat::MessageButtons::Ok);
+  plat::ShowMessageBox(m_window.get(), u"已清空缓存", ProgramTitle(GetProgramFileName()), plat::MessageButtons::Ok);
 }

@@ -68,6 +68,7 @@ class CGameDialog : public plat::WindowHandler {
   void OnCreate(plat::Window& window) override;
   void OnSize(plat::SizeType type, int width, int height) override;
   void OnMouse(const plat::MouseEvent& event) override;
+  void OnCaptureLost() override;
   void OnCommand(int id) override;
   void OnHotkey(int id) override;
   const plat::Brush* OnControlColor(plat::ControlColors& colors) override;

@@ -147,6 +147,10 @@ std::u16string ProgramStem(const std::u16string& fileName) {
   return fileName.substr(0, fileName.find(u'.'));
 }
 
+std::u16string ProgramTitle(const std::u16string& fileName) {
+  return fileName.substr(0, fileName.rfind(u'.'));
+}
+
 std::u16string LinkName(const std::u16string& fileName) {
   return ProgramStem(fileName) + plat::ShortcutExtension();
 }

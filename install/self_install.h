@@ -21,6 +21,9 @@ bool CreateShortcut(const std::u16string& target, const std::u16string& folder,
 // Names derived from the program file name, shared with the uninstall mode.
 // The name up to its first dot; the whole name when it has none.
 std::u16string ProgramStem(const std::u16string& fileName);
+// The name without its extension (up to its last dot): the title a program's message boxes carry
+// when it sets none of its own. The whole name when it has no dot.
+std::u16string ProgramTitle(const std::u16string& fileName);
 // The stem and the desktop's shortcut ending (client.exe: client.lnk).
 std::u16string LinkName(const std::u16string& fileName);
 // "卸载" followed by the link name.

@@ -90,6 +90,10 @@ class WindowHandler {
   virtual void OnDestroy() {}
   // A global hotkey registered to this window was pressed (RegisterHotkey).
   virtual void OnHotkey(int /*id*/) {}
+  // The capture this window held (SetCapture) ended through something other than its own
+  // ReleaseCapture: another window or the desktop took the pointer, or the window was hidden
+  // (a hidden window never keeps the capture). The button's release may never come after this.
+  virtual void OnCaptureLost() {}
   // A mouse event on a notification-area icon this window owns (TrayIcon): kLeftDown,
   // kLeftUp, kLeftDouble, kRightDown, kRightUp, kRightDouble or kMove; no coordinates.
   virtual void OnTrayMouse(int /*iconId*/, MouseKind /*kind*/) {}
@@ -142,6 +146,8 @@ class Window {
   virtual void InvalidateArea(const Rect& area, bool erase) = 0;
   virtual void Enable(bool enabled) = 0;
   virtual bool IsEnabled() const = 0;
+  // Gives the window the keyboard focus and nothing else: a hidden window stays hidden and a
+  // minimised one minimised, and neither is raised.
   virtual void Focus() = 0;
   // Mouse events go to this window until ReleaseCapture, wherever the pointer is.
   virtual void SetCapture() = 0;

@@ -42,6 +42,8 @@ struct State {
   // The answers the user gives to message boxes, in order; when empty the box answers OK, or
   // No for a yes/no question.
   std::deque<int> messageAnswers;
+  // What the user does while a message box is open, before answering it.
+  std::function<void()> whileMessageBoxOpen;
   // What happens while a modal run lasts; without it the run returns at once with 0.
   std::function<int(plat::Window&)> onModal;
 
@@ -135,6 +137,9 @@ class FakeWindow : public plat::Window {
   plat::CursorKind Cursor() const { return m_cursor; }
   // A press of a global hotkey registered to this window, as the desktop delivers it.
   void Hotkey(int id);
+  // The desktop takes the pointer from the window holding the capture (another window's grab,
+  // the window manager's); OnCaptureLost when it held it.
+  void LoseCapture();
   // Changes of the window by the user or the window manager, with their events.
   void UserMove(const plat::Rect& rect);
 

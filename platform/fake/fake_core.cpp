@@ -102,6 +102,7 @@ void FakeWindow::Show(plat::ShowCommand command) {
   using plat::ShowCommand;
   bool dialog = m_params.kind == plat::WindowKind::kDialog;
   m_visible = command != ShowCommand::kHide;
+  if (!m_visible) LoseCapture();
   if (!dialog) return;
   switch (command) {
     case ShowCommand::kShowMaximized:
@@ -184,8 +185,15 @@ void FakeWindow::InvalidateArea(const plat::Rect& area, bool erase) {
 
 void FakeWindow::SetCapture() {
   Calls().push_back("Window.SetCapture id=" + std::to_string(m_params.id));
-  for (FakeWindow* w : Windows()) w->m_capture = false;
   m_capture = true;
+  for (FakeWindow* w : Windows())
+    if (w != this) w->LoseCapture();
+}
+
+void FakeWindow::LoseCapture() {
+  if (!m_capture) return;
+  m_capture = false;
+  if (m_handler) m_handler->OnCaptureLost();
 }
 
 void FakeWindow::ReleaseCapture() {
@@ -395,6 +403,7 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   fake::Calls().push_back("MessageBox owner=" + std::to_string(owner ? owner->Id() : 0) + " [" +
                           ToUtf8(text) + "] [" + ToUtf8(caption) + "] " +
                           std::to_string(int(buttons)));
+  if (fake::GetState().whileMessageBoxOpen) fake::GetState().whileMessageBoxOpen();
   auto& answers = fake::GetState().messageAnswers;
   if (answers.empty()) return buttons == MessageButtons::YesNo ? kAnswerNo : kAnswerOk;
   int answer = answers.front();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -19,6 +20,9 @@ void EnsureInitialised();
 // The GtkWindow or child widget behind a Window, and the container its children go into.
 GtkWidget* WidgetOf(const Window* window);
 GtkWidget* ContainerOf(const Window* window);
+// Whether the program's top-level window `toplevel` has the size it was last given (a maximize
+// included), with every change reported to its handler; true for windows of others.
+bool SizeSettled(GtkWidget* toplevel);
 // The handler a window reports to; null when it has none.
 WindowHandler* HandlerOf(const Window* window);
 
@@ -43,6 +47,15 @@ bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* k
 // handler answers, then its text in `font` (null: the standard font).
 void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& text, const Font* font,
                 WindowHandler* handler);
+
+// A picture file's bytes decoded by GdkPixbuf's loader for `type` ("png", "ico"; null: told by
+// the bytes), with a reference for the caller; null when they do not decode.
+GdkPixbuf* DecodePicture(const char* type, const void* bytes, size_t size);
+// The frames of the program's icon `iconResource`, in the icon file's order, each with a
+// reference of its own for the caller; empty when the icon cannot be read.
+std::vector<GdkPixbuf*> IconFrames(int iconResource);
+// Gives a top-level window every frame of the icon as its icon list.
+void SetWindowIcon(GtkWindow* window, int iconResource);
 
 }  // namespace gtk
 }  // namespace plat

@@ -100,9 +100,21 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // As on Windows the first button is the default one: Enter answers Yes (or OK), and the focus
+  // starts on it.
+  const bool yesNo = buttons == MessageButtons::YesNo;
+  const int first = yesNo ? GTK_RESPONSE_YES : GTK_RESPONSE_OK;
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), first);
+  if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), first)) gtk_widget_grab_focus(button);
+  // A Yes/No box has no answer for Esc or the close button on Windows (its close button is
+  // greyed): without a close button here, and Esc or a close request from the window manager
+  // leave it open. An OK box answers OK to both.
+  if (yesNo) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
+  int response;
+  do response = gtk_dialog_run(GTK_DIALOG(dialog));
+  while (yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO && response != GTK_RESPONSE_NONE);
   gtk_widget_destroy(dialog);
-  if (buttons == MessageButtons::YesNo) return response == GTK_RESPONSE_YES ? kAnswerYes : kAnswerNo;
+  if (yesNo) return response == GTK_RESPONSE_YES ? kAnswerYes : kAnswerNo;
   return kAnswerOk;
 }
 

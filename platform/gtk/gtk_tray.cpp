@@ -34,17 +34,7 @@ GdkPixbuf* IconPixbuf(int iconResource) {
   const void* bytes = nullptr;
   size_t size = 0;
   if (!velmora_res::FindEmbedded("ICON", unsigned(iconResource), &bytes, &size)) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(bytes), size, nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf) g_object_ref(pixbuf);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
-  return pixbuf;
+  return gtk::DecodePicture(nullptr, bytes, size);
 }
 
 class GtkTrayIcon : public TrayIcon {

@@ -104,6 +104,7 @@ class GtkWebViewImpl : public WebView {
   }
 
   ~GtkWebViewImpl() override {
+    DropPendingLoad();
     LiveViews().remove(this);
     if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(m_view)))
       if (auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(parent), kRaisedKey)))
@@ -134,12 +135,24 @@ class GtkWebViewImpl : public WebView {
   void Focus() override { gtk_widget_grab_focus(GTK_WIDGET(m_view)); }
 
   // The frame name and post data have no place in a WebKit load request; headers do.
+  // A page sizes itself (a game its canvas) from the view's size when its first script runs, and
+  // the engine learns that size only from the view's allocation. On Windows the view has its
+  // final size before it navigates; here the allocation comes later, after the window manager
+  // has mapped and maximized the window: the load waits for it, and for no longer than a second.
   void Navigate(const std::u16string& address, const Variant*, const Variant*, const Variant*,
                 const Variant* headers) override {
     WebKitURIRequest* request = webkit_uri_request_new(ToUtf8(address).c_str());
     if (headers && headers->type == VarType::kString) AddHeaders(request, ToUtf8(headers->text));
-    webkit_web_view_load_request(m_view, request);
-    g_object_unref(request);
+    DropPendingLoad();
+    m_pendingLoad = request;
+    if (SizeFinal()) {
+      StartPendingLoad();
+      return;
+    }
+    GtkWidget* widget = GTK_WIDGET(m_view);
+    m_sizeHandler = g_signal_connect_after(widget, "size-allocate", G_CALLBACK(OnSizeChanged), this);
+    m_mapHandler = g_signal_connect_after(widget, "map", G_CALLBACK(OnMapChanged), this);
+    m_deadlineSource = g_timeout_add(kSizeWaitMs, OnSizeWaitOver, this);
   }
 
   void Refresh() override { webkit_web_view_reload(m_view); }
@@ -165,6 +178,79 @@ class GtkWebViewImpl : public WebView {
   WebKitWebView* view() const { return m_view; }
 
  private:
+  static constexpr guint kSizeWaitMs = 1000;
+
+  // Shown, allocated at the size the program last gave it, in a window whose own size has
+  // settled; or in no window of the program's at all, where nothing will change it.
+  bool SizeFinal() const {
+    GtkWidget* widget = GTK_WIDGET(m_view);
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (!gtk_widget_is_toplevel(top)) return true;
+    if (!gtk_widget_get_mapped(widget)) return false;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    return allocation.width == Positive(m_rect.width) && allocation.height == Positive(m_rect.height) &&
+           SizeSettled(top);
+  }
+
+  void StartPendingLoad() {
+    WebKitURIRequest* request = m_pendingLoad;
+    m_pendingLoad = nullptr;
+    StopWaiting();
+    if (!request) return;
+    webkit_web_view_load_request(m_view, request);
+    g_object_unref(request);
+  }
+
+  void StopWaiting() {
+    if (m_sizeHandler) g_signal_handler_disconnect(m_view, m_sizeHandler);
+    if (m_mapHandler) g_signal_handler_disconnect(m_view, m_mapHandler);
+    if (m_deadlineSource) g_source_remove(m_deadlineSource);
+    if (m_checkSource) g_source_remove(m_checkSource);
+    if (m_pollSource) g_source_remove(m_pollSource);
+    m_sizeHandler = m_mapHandler = 0;
+    m_deadlineSource = m_checkSource = m_pollSource = 0;
+  }
+
+  void DropPendingLoad() {
+    StopWaiting();
+    if (m_pendingLoad) g_object_unref(m_pendingLoad);
+    m_pendingLoad = nullptr;
+  }
+
+  // The window's own report of a new size comes from an idle handler: the check follows it.
+  void CheckSoon() {
+    if (!m_checkSource) m_checkSource = g_idle_add_full(G_PRIORITY_LOW, OnCheck, this, nullptr);
+  }
+  static gboolean OnCheck(gpointer self) {
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    v->m_checkSource = 0;
+    if (v->SizeFinal()) v->StartPendingLoad();
+    else if (!v->m_pollSource) v->m_pollSource = g_timeout_add(20, OnPoll, v);
+    return G_SOURCE_REMOVE;
+  }
+  // A maximize that leaves the view's size as it was allocates nothing anew: the window's state
+  // is looked at again until it has settled.
+  static gboolean OnPoll(gpointer self) {
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    if (!v->m_pendingLoad) {
+      v->m_pollSource = 0;
+      return G_SOURCE_REMOVE;
+    }
+    if (!v->SizeFinal()) return G_SOURCE_CONTINUE;
+    v->m_pollSource = 0;
+    v->StartPendingLoad();
+    return G_SOURCE_REMOVE;
+  }
+  static void OnSizeChanged(GtkWidget*, GdkRectangle*, gpointer self) { static_cast<GtkWebViewImpl*>(self)->CheckSoon(); }
+  static void OnMapChanged(GtkWidget*, gpointer self) { static_cast<GtkWebViewImpl*>(self)->CheckSoon(); }
+  static gboolean OnSizeWaitOver(gpointer self) {
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    v->m_deadlineSource = 0;
+    v->StartPendingLoad();
+    return G_SOURCE_REMOVE;
+  }
+
   static int Positive(int n) { return n > 0 ? n : 1; }
 
   // The children a container draws after all others, in the order they were raised; the
@@ -278,6 +364,12 @@ class GtkWebViewImpl : public WebView {
   WebViewHandler* m_handler;
   Rect m_rect;
   WebKitWebView* m_view = nullptr;
+  WebKitURIRequest* m_pendingLoad = nullptr;  // waits for the view's final size
+  gulong m_sizeHandler = 0;
+  gulong m_mapHandler = 0;
+  guint m_deadlineSource = 0;
+  guint m_checkSource = 0;
+  guint m_pollSource = 0;
 };
 
 WebKitWebView* WebKitViewOf(const WebView* view) { return static_cast<const GtkWebViewImpl*>(view)->view(); }

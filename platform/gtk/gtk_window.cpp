@@ -164,6 +164,7 @@ class GtkWindowImpl : public Window {
       g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
       g_signal_connect(m_widget, "enter-notify-event", G_CALLBACK(OnEnter), this);
       g_signal_connect(m_widget, "leave-notify-event", G_CALLBACK(OnLeave), this);
+      g_signal_connect(m_widget, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
     }
     if (handler) handler->OnCreate(*this);
     if (params.visible) gtk_widget_show(m_widget);
@@ -192,6 +193,8 @@ class GtkWindowImpl : public Window {
   int Id() const override { return m_params.id; }
 
   void Show(ShowCommand command) override {
+    if (command == ShowCommand::kHide) LoseCapture();
+    m_maximizing = false;
     if (!IsTopLevel()) {
       if (command == ShowCommand::kHide) gtk_widget_hide(m_widget);
       else gtk_widget_show(m_widget);
@@ -208,6 +211,7 @@ class GtkWindowImpl : public Window {
         break;
       case ShowCommand::kShowMaximized:
         // Before the first map the window manager takes the state with the window.
+        m_maximizing = WindowManagerRuns(m_widget);
         gtk_window_deiconify(window);
         gtk_window_maximize(window);
         gtk_widget_show(m_widget);
@@ -239,6 +243,8 @@ class GtkWindowImpl : public Window {
         m_requests.push_back(rect);
       }
       m_rect = rect;
+      m_placedOutOfSight = OutOfSight(rect);
+      ApplyShape();
       gtk_window_move(GTK_WINDOW(m_widget), rect.x, rect.y);
       gtk_window_resize(GTK_WINDOW(m_widget), std::max(rect.width - m_frameExtra.x, 1),
                         std::max(rect.height - m_frameExtra.y, 1));
@@ -301,6 +307,13 @@ class GtkWindowImpl : public Window {
   // The press already holds GTK's implicit grab until the release; capture only remembers it.
   void SetCapture() override { m_capture = true; }
   void ReleaseCapture() override { m_capture = false; }
+  // The press's implicit grab went to someone else, or the window went out of sight: its
+  // release will not come here.
+  void LoseCapture() {
+    if (!m_capture) return;
+    m_capture = false;
+    if (m_handler) m_handler->OnCaptureLost();
+  }
   bool HasCapture() const override { return m_capture; }
 
   bool TrackMouse(int hoverMs) override {
@@ -315,9 +328,15 @@ class GtkWindowImpl : public Window {
     if (redraw) gtk_widget_queue_draw(m_widget);
   }
 
+  // Presenting a window also maps, de-iconifies and raises it, which Windows' focus never does:
+  // a window out of sight is left as it is.
   void Focus() override {
-    if (IsTopLevel()) gtk_window_present(GTK_WINDOW(m_widget));
-    else gtk_widget_grab_focus(m_widget);
+    if (!IsTopLevel()) {
+      gtk_widget_grab_focus(m_widget);
+      return;
+    }
+    if (!gtk_widget_get_visible(m_widget) || IsMinimised()) return;
+    gtk_window_present(GTK_WINDOW(m_widget));
   }
 
   void NotifyParentCommand() override {
@@ -422,7 +441,7 @@ class GtkWindowImpl : public Window {
     cairo_surface_mark_dirty(copy);
     if (m_layered) cairo_surface_destroy(m_layered);
     m_layered = copy;
-    ApplyLayeredShape();
+    ApplyShape();
     if (width != m_rect.width || height != m_rect.height) Move({m_rect.x, m_rect.y, width, height}, false);
     gtk_widget_queue_draw(m_widget);
     return true;
@@ -434,6 +453,14 @@ class GtkWindowImpl : public Window {
 
   uint16_t GetHotkey() const override {
     return m_params.kind == WindowKind::kHotkeyField ? HotkeyFieldValue(m_widget) : 0;
+  }
+
+  // Whether the window has the size the program last asked for as far as the window system can
+  // tell: no answer of the window manager is still to be reported, and a maximize it was asked
+  // for has happened.
+  bool SizeSettled() const {
+    if (m_flushSource || m_placeSource) return false;
+    return !m_maximizing || (State() & GDK_WINDOW_STATE_MAXIMIZED);
   }
 
   GtkWidget* widget() const { return m_widget; }
@@ -637,7 +664,7 @@ class GtkWindowImpl : public Window {
     auto* w = static_cast<GtkWindowImpl*>(self);
     w->m_actual = w->m_reported;
     w->ApplyCursor();
-    w->ApplyLayeredShape();
+    w->ApplyShape();
   }
 
   void ApplyCursor() {
@@ -648,11 +675,44 @@ class GtkWindowImpl : public Window {
     if (cursor) g_object_unref(cursor);
   }
 
-  // Transparent pixels let the mouse through; where no compositing manager blends the window
-  // with what lies below, they are cut out of the window's shape as well, so they never show
-  // as black.
-  void ApplyLayeredShape() {
-    if (!m_layered || !gtk_widget_get_realized(m_widget)) return;
+  // Whether the rectangle lies wholly outside every monitor. Windows shows nothing of such a
+  // window; a window manager may pull it back until a strip of it is on screen.
+  bool OutOfSight(const Rect& rect) const {
+    GdkDisplay* display = gtk_widget_get_display(m_widget);
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      GdkRectangle screen;
+      gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &screen);
+      if (rect.x < screen.x + screen.width && rect.x + rect.width > screen.x &&
+          rect.y < screen.y + screen.height && rect.y + rect.height > screen.y)
+        return false;
+    }
+    return true;
+  }
+
+  // A window the program placed out of sight keeps running (its pages, their timers) but has an
+  // empty shape, for the eye and for the mouse, wherever the window manager keeps it. Transparent pixels of a
+  // layered window let the mouse through; where no compositing manager blends the window with
+  // what lies below, they are cut out of the window's shape as well, so they never show as
+  // black.
+  void ApplyShape() {
+    if (!gtk_widget_get_realized(m_widget)) return;
+    if (m_placedOutOfSight) {
+      cairo_region_t* none = cairo_region_create();
+      gtk_widget_input_shape_combine_region(m_widget, none);
+      gtk_widget_shape_combine_region(m_widget, none);
+      cairo_region_destroy(none);
+      m_shapedAway = true;
+      return;
+    }
+    if (!m_layered) {
+      if (m_shapedAway) {
+        gtk_widget_input_shape_combine_region(m_widget, nullptr);
+        gtk_widget_shape_combine_region(m_widget, nullptr);
+      }
+      m_shapedAway = false;
+      return;
+    }
+    m_shapedAway = false;
     cairo_region_t* region = gdk_cairo_region_create_from_surface(m_layered);
     gtk_widget_input_shape_combine_region(m_widget, region);
     bool composited = gdk_screen_is_composited(gtk_widget_get_screen(m_widget));
@@ -662,7 +722,7 @@ class GtkWindowImpl : public Window {
 
   static void OnCompositedChanged(GdkScreen*, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    w->ApplyLayeredShape();
+    w->ApplyShape();
     gtk_widget_queue_draw(w->m_widget);
   }
 
@@ -813,8 +873,15 @@ class GtkWindowImpl : public Window {
     return true;
   }
 
+  static gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkWindowImpl*>(self)->LoseCapture();
+    return FALSE;
+  }
+
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
+    // The window manager or another program grabbed the pointer from under the press.
+    if (event->mode == GDK_CROSSING_GRAB && w->m_capture) w->LoseCapture();
     if (!w->m_handler || event->detail == GDK_NOTIFY_INFERIOR || w->Transparent()) return FALSE;
     if (!w->IsTopLevel()) {
       w->m_inside = false;
@@ -897,6 +964,9 @@ class GtkWindowImpl : public Window {
   bool m_inside = false;  // the pointer is over this child
   Point m_last;           // where it was last seen, in client coordinates
   bool m_hoverRequested = false;
+  bool m_maximizing = false;  // asked to maximize by the program, under a window manager
+  bool m_placedOutOfSight = false;  // where the program last put it, not where the manager keeps it
+  bool m_shapedAway = false;        // its shape was emptied for that
   std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet
   int m_hoverMs = 1;
   guint m_hoverSource = 0;
@@ -910,6 +980,11 @@ GtkWidget* WidgetOf(const Window* window) {
 
 GtkWidget* ContainerOf(const Window* window) {
   return static_cast<const GtkWindowImpl*>(window)->container();
+}
+
+bool SizeSettled(GtkWidget* toplevel) {
+  auto* w = static_cast<const GtkWindowImpl*>(g_object_get_data(G_OBJECT(toplevel), kWindowKey));
+  return !w || w->SizeSettled();
 }
 
 WindowHandler* HandlerOf(const Window* window) {

@@ -162,6 +162,8 @@ class Win32Window : public Window {
 
   void Show(ShowCommand command) override {
     if (m_creating) m_shownByHandler = true;
+    // Windows lets a hidden window keep the capture; the contract does not.
+    if (command == ShowCommand::kHide && GetCapture() == m_hwnd) ::ReleaseCapture();
     ShowWindow(m_hwnd, static_cast<int>(command));
   }
 
@@ -218,7 +220,10 @@ class Win32Window : public Window {
   void Focus() override { SetFocus(m_hwnd); }
   void SetCapture() override { ::SetCapture(m_hwnd); }
   void ReleaseCapture() override {
-    if (GetCapture() == m_hwnd) ::ReleaseCapture();
+    if (GetCapture() != m_hwnd) return;
+    m_releasing = true;
+    ::ReleaseCapture();
+    m_releasing = false;
   }
   bool HasCapture() const override { return m_hwnd && GetCapture() == m_hwnd; }
 
@@ -256,7 +261,9 @@ class Win32Window : public Window {
   // The system's move loop starts from a press on the caption; a window without one hands it
   // the press as if it had been there.
   void BeginMoveDrag(Point client) override {
+    m_releasing = true;
     ::ReleaseCapture();
+    m_releasing = false;
     PostMessageW(m_hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(client.x, client.y));
   }
 
@@ -423,6 +430,9 @@ class Win32Window : public Window {
       case WM_ENABLE:
         if (m_handler) m_handler->OnEnable(wParam != FALSE);
         return false;
+      case WM_CAPTURECHANGED:
+        if (m_handler && !m_releasing && reinterpret_cast<HWND>(lParam) != m_hwnd) m_handler->OnCaptureLost();
+        return true;
       case WM_HOTKEY:
         if (m_handler) m_handler->OnHotkey(int(wParam));
         return true;
@@ -599,6 +609,7 @@ class Win32Window : public Window {
   Rect m_rect;
   HWND m_hwnd = nullptr;
   bool m_tracking = false;
+  bool m_releasing = false;  // inside the window's own ReleaseCapture
   bool m_reporting = false;
   bool m_creating = false;
   bool m_shownByHandler = false;

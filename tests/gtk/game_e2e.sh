@@ -235,9 +235,12 @@ xdotool key ctrl+shift+F12
 check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 if [ -n "$ask" ]; then
   xdotool windowactivate --sync "$ask" 2>/dev/null; pong "$ask"
-  xdotool key Escape; pong
+  # A Yes/No question has no answer for Esc, as on Windows: it stays until No.
+  xdotool key Escape; pong "$ask"
+  check "Esc leaves the question open" 'window_named 提示 >/dev/null'
+  xdotool key alt+n; pong
 fi
-check "closing the question without Yes keeps the game" 'kill -0 "$pid" 2>/dev/null && visible && ! window_named 提示 >/dev/null'
+check "No keeps the game" 'kill -0 "$pid" 2>/dev/null && visible && ! window_named 提示 >/dev/null'
 
 # --- Clear cache: its message, with the boss key working while it is open ---------------------
 settle

@@ -146,12 +146,21 @@ xdotool windowactivate $launcher 2>/dev/null
 wait_until 50 'visible $pid $launcher && visible $pid $login'
 check "restore shows both again" 'visible $pid $launcher && visible $pid $login && at $login 878 368 660 440'
 
-# Exit (2006 at (1080, 120)) asks; No keeps everything.
+# Exit (2006 at (1080, 120)) asks; Esc does not answer a Yes/No question, No keeps everything.
 xdotool mousemove $((408 + 1089)) $((154 + 129)) click 1
 box=$(question $pid)
 check "the exit question appears" '[ -n "$box" ]'
-[ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key Escape; }
-[ -n "$box" ] && wait_until 50 '! shown $box'
+if [ -n "$box" ]; then
+  timeout 5 xdotool windowactivate --sync $box 2>/dev/null
+  wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
+  check "the exit question has the focus" '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
+  xdotool key Escape
+  # The program answers the window manager only once it has handled the key.
+  python3 "$src/tests/support/xping.py" "$box" 3 10 >/dev/null
+  check "Esc leaves the question open" 'shown $box && kill -0 $pid'
+  xdotool key alt+n
+  wait_until 50 '! shown $box'
+fi
 check "No keeps the launcher" 'kill -0 $pid && visible $pid $launcher && visible $pid $login'
 
 # Log in on the demo portal and pick the recommended server.
@@ -233,15 +242,14 @@ if [ -n "$launcher2" ]; then
     xdotool mousemove --sync $((X + 700)) $((Y + 780))
   done
   check "the second launcher's exit asks its question" '[ -n "$box" ]'
-  # Yes, typed once the question has the focus; typed again, and said so, when the question is
-  # still shown afterwards (the key came before the dialog's buttons took the focus).
-  for attempt in 1 2 3; do
-    [ -n "$box" ] || break
+  # Enter answers the question's default button, Yes, as a player leaving would press it; it is
+  # typed once the question has the focus.
+  if [ -n "$box" ]; then
     timeout 5 xdotool windowactivate --sync $box 2>/dev/null
-    xdotool key alt+y
-    wait_until 50 '! kill -0 $pid2 2>/dev/null || ! shown $box' && break
-    echo "(the question stayed after Yes, try $attempt)"
-  done
+    wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
+    check "the second launcher's question has the focus" '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
+    xdotool key Return
+  fi
   wait_until 300 '! kill -0 $pid2 2>/dev/null'
   check "Yes ends the program" '! kill -0 $pid2 2>/dev/null'
   if kill -0 "$pid2" 2>/dev/null; then

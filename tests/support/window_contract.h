@@ -226,6 +226,18 @@ inline std::vector<Case> Cases() {
            w.Note("a returned " + std::to_string(code));
          },
          {"a enable 0", "a enable 1", "b returned -1", "a returned -1"}}}},
+      {"Focus never shows a hidden dialog", false, [](World& w) { w.Dialog("a", kHome, "", false); },
+       {{[](World& w) { w["a"].Focus(); }, {}},
+        {[](World& w) { w.Note(w["a"].IsVisible() ? "visible" : "hidden"); }, {"hidden"}},
+        {[](World& w) { w["a"].Show(ShowCommand::kShow); }, {}},
+        {[](World& w) { w["a"].Show(ShowCommand::kHide); }, {}},
+        {[](World& w) { w["a"].Focus(); }, {}},
+        {[](World& w) { w.Note(w["a"].IsVisible() ? "visible" : "hidden"); }, {"hidden"}}}},
+      {"Focus never restores a minimized dialog", true, one,
+       {{[](World& w) { w["a"].Show(ShowCommand::kMinimize); }, {"a size minimized *"}},
+        {[](World& w) { w["a"].Focus(); }, {}},
+        {[](World& w) { w.Note(w["a"].IsMinimised() ? "minimised" : "not minimised"); }, {"minimised"}},
+        {[](World& w) { w["a"].Show(ShowCommand::kRestore); }, {"a size restored 320x240"}}}},
       {"Maximize and restore: kMaximized, then kRestored at the old place", true, one,
        {{[](World& w) { w["a"].Show(ShowCommand::kShowMaximized); }, {"a move 0,0", "a size maximized *"}},
         {[](World& w) {

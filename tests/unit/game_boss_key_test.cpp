@@ -311,14 +311,23 @@ TEST_F(GameTest, ToggleLooksOnlyAtTheFlag) {
 TEST_F(GameTest, BossKeyWorksWhileTheExitQuestionIsOpen) {
   InstallSettings(true, 0x065A);
   MakeGame();
-  // The fake's message box answers at once; a hotkey press between question and answer is what
-  // a real modal loop delivers. Here the answer is No, and the presses before and after it
-  // toggle as usual.
+  // Both presses come while the question is open, as the modal loop delivers them; then No.
+  fake::FakeWindow* gameWindow = &GameWindow();
+  int opened = 0;
+  fake::GetState().whileMessageBoxOpen = [&] {
+    ++opened;
+    ASSERT_EQ(fake::CallsStartingWith("MessageBox").size(), 1u) << "the exit question is not open";
+    gameWindow->Hotkey(kBossKeyHotkeyId);
+    EXPECT_FALSE(ShownFlag());
+    EXPECT_FALSE(gameWindow->IsVisible());
+    gameWindow->Hotkey(kBossKeyHotkeyId);
+    EXPECT_TRUE(ShownFlag());
+    EXPECT_TRUE(gameWindow->IsVisible());
+  };
   fake::GetState().messageAnswers = {plat::kAnswerNo};
-  GameWindow().Hotkey(kBossKeyHotkeyId);
   game->OnCommand(kCmdExit);
-  EXPECT_FALSE(ShownFlag());
-  GameWindow().Hotkey(kBossKeyHotkeyId);
+  EXPECT_EQ(opened, 1);
+  ASSERT_NE(game, nullptr) << "No ends nothing";
   EXPECT_TRUE(ShownFlag());
   EXPECT_TRUE(GameWindow().IsVisible());
 }

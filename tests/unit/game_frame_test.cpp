@@ -1,5 +1,6 @@
 // The game window's frame on the fake platform: start-up, the work area, the hit test, the edge
 // drag, the move loop, double-clicks, right presses, the label and the window's lifetime.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "game/frame_sizing.h"
@@ -347,6 +348,35 @@ TEST_F(GameTest, EdgeDragThroughTheWindow) {
   EXPECT_EQ(GameWindow().GetRect(), (plat::Rect{0, 0, 1101, 701}));
   GameWindow().Mouse(MouseKind::kRightUp, 2, 699);
   EXPECT_FALSE(GameWindow().HasCapture());
+}
+
+// The release of a button may never reach a window that lost the capture before it: the drag
+// ends with the capture, and a later move with the button up sizes nothing.
+TEST_F(GameTest, EdgeDragEndsWhenTheCaptureIsLost) {
+  const struct {
+    const char* name;
+    std::function<void(GameTest&)> loseIt;
+  } ways[] = {
+      {"the hide button hides the window", [](GameTest& t) { ButtonWindow(t.game->m_pHideButton).NotifyParentCommand(); }},
+      {"the desktop takes the pointer", [](GameTest& t) { t.GameWindow().LoseCapture(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    delete game;
+    game = nullptr;
+    MakeGame();
+    GameWindow().Mouse(MouseKind::kLeftDouble, 600, 20);  // restore: 1297 x 703 at (0, 0)
+    GameWindow().Mouse(MouseKind::kMove, 1296, 400);
+    GameWindow().Mouse(MouseKind::kLeftDown, 1296, 400);
+    GameWindow().Mouse(MouseKind::kMove, 1200, 400);
+    ASSERT_EQ(GameWindow().GetRect(), (plat::Rect{0, 0, 1201, 703}));
+    way.loseIt(*this);
+    EXPECT_FALSE(game->m_bResizing);
+    EXPECT_FALSE(GameWindow().HasCapture());
+    GameWindow().Mouse(MouseKind::kMove, 1100, 400);
+    EXPECT_EQ(GameWindow().GetRect(), (plat::Rect{0, 0, 1201, 703})) << "a move after the drag ended sized the window";
+    if (!GameWindow().IsVisible()) ButtonWindow(game->m_pHideButton).NotifyParentCommand();  // shown flag back
+  }
 }
 
 TEST_F(GameTest, EnterEscAndCloseLeaveItOpen) {

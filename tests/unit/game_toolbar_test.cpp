@@ -302,7 +302,8 @@ TEST_F(GameTest, ClearCache) {
     std::string caption;
   } cases[] = {
       {u"C:\\Games\\client.exe", "client"},
-      {u"C:\\Games\\my.game.exe", "my"},
+      // The extension is what follows the last dot; the stem of the shortcuts stops at the first.
+      {u"C:\\Games\\my.game.exe", "my.game"},
       {u"C:\\Games\\nodot", "nodot"},
   };
   for (const auto& c : cases) {

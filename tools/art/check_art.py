@@ -44,7 +44,7 @@ LOGIN_PANEL = (470, 214, 660, 440)
 LAUNCHER_BUTTONS = [(477, 160, 162, 38), (640, 160, 157, 38), (800, 160, 157, 38), (958, 160, 162, 38),
                     (1060, 120, 18, 18), (1080, 120, 18, 18)]
 
-ICON_SIZES = (16, 32, 48)
+ICON_SIZES = (16, 32, 48, 256)
 
 
 class Png:
@@ -247,12 +247,13 @@ def check_icon(c, res):
     c.check("velmora.ico directory points inside the file", sound)
     for n in ICON_SIZES:
         c.check("velmora.ico has a %dx%d image" % (n, n), (n, n) in sizes, str(sizes))
-    png_path = os.path.join(res, "icon", "velmora-48.png")
-    try:
-        png = read_png(png_path)
-        c.check("velmora-48.png is 48x48 RGBA", (png.width, png.height, png.color_type) == (48, 48, RGBA))
-    except (OSError, ValueError, zlib.error) as e:
-        c.check("velmora-48.png decodes", False, str(e))
+    for n in (48, 256):
+        png_path = os.path.join(res, "icon", "velmora-%d.png" % n)
+        try:
+            png = read_png(png_path)
+            c.check("velmora-%d.png is %dx%d RGBA" % (n, n, n), (png.width, png.height, png.color_type) == (n, n, RGBA))
+        except (OSError, ValueError, zlib.error) as e:
+            c.check("velmora-%d.png decodes" % n, False, str(e))
 
 
 def check_catalogue(c, res):

@@ -7,8 +7,10 @@ DIR defaulting to the repository's res/. The output is byte-for-byte the same on
 all randomness is seeded by name and the PNG writer adds no text or time chunks.
 """
 import argparse
+import io
 import os
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -621,7 +623,11 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", default=os.path.join(REPO, "res"), help="resource folder to write into")
     ap.add_argument("--only", type=int, action="append", help="render only these ids (no icon, no catalogue)")
+    ap.add_argument("--icon-only", action="store_true", help="write only the program's icon")
     args = ap.parse_args(argv)
+    if args.icon_only:
+        write_icon(os.path.join(args.out, "icon"))
+        return 0
     png_dir = os.path.join(args.out, "png")
     os.makedirs(png_dir, exist_ok=True)
     lines = []
@@ -642,7 +648,11 @@ def main(argv=None):
     return 0
 
 
-ICON_SIZES = (16, 32, 48)
+ICON_SIZES = (16, 32, 48, 256)
+# Frames up to this size are classic BMP ones, which every resource compiler and Windows version
+# reads; the large one is stored as PNG, as Windows' own large icons are, or it alone would take
+# a quarter of a megabyte.
+ICON_BMP_MAX = 48
 
 
 def icon_image(n):
@@ -653,13 +663,33 @@ def icon_image(n):
 def write_icon(icon_dir):
     os.makedirs(icon_dir, exist_ok=True)
     frames = {n: clean_transparent(icon_image(n)) for n in ICON_SIZES}
-    largest = max(ICON_SIZES)
-    # Classic BMP frames rather than PNG-compressed ones: every resource compiler and
-    # every Windows version reads them.
-    frames[largest].save(os.path.join(icon_dir, "velmora.ico"), format="ICO",
-                         sizes=[(n, n) for n in ICON_SIZES],
-                         append_images=[frames[n] for n in ICON_SIZES if n != largest], bitmap_format="bmp")
+    # Each frame's image data as the file holds it: a BMP one as Pillow writes it alone (the
+    # directory entry, 16 bytes after the 6-byte header, points at it), a PNG one packed as the
+    # program's pictures are.
+    blobs = []
+    for n in ICON_SIZES:
+        if n <= ICON_BMP_MAX:
+            one = io.BytesIO()
+            frames[n].save(one, format="ICO", sizes=[(n, n)], bitmap_format="bmp")
+            data = one.getvalue()
+            size, offset = struct.unpack("<II", data[14:22])
+            blobs.append((n, 32, data[offset:offset + size]))
+        else:
+            path = os.path.join(icon_dir, "velmora-%d.png" % n)
+            save_png(frames[n], path)
+            with open(path, "rb") as f:
+                blobs.append((n, 32, f.read()))
+            os.remove(path)
+    header = struct.pack("<HHH", 0, 1, len(blobs))
+    offset = len(header) + 16 * len(blobs)
+    entries, body = b"", b""
+    for n, bits, data in blobs:
+        entries += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, bits, len(data), offset + len(body))
+        body += data
+    with open(os.path.join(icon_dir, "velmora.ico"), "wb") as f:
+        f.write(header + entries + body)
     save_png(frames[48], os.path.join(icon_dir, "velmora-48.png"))
+    save_png(frames[256], os.path.join(icon_dir, "velmora-256.png"))
 
 
 def flatten(img):

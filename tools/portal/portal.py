@@ -27,6 +27,9 @@ LANDING_PATH = "/url/weiduan.php"
 PAY_PATH = "/url/pay.php"
 SERVICE_PATH = "/url/service.php"
 SITE_PATH = "/url/guanwang.php"
+# Where a page tells the size of its view when its first script runs (a game sizes its canvas
+# from it); the portal answers nothing and only logs the request.
+VIEW_PATH = "/url/view.php"
 
 # (sid, name, state).  "维护" servers are listed but cannot be entered, like a
 # real list during a maintenance window.
@@ -207,6 +210,7 @@ body{position:relative;background:#0b0d1c;background-image:linear-gradient(#0a0e
 适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。</div>
 
 <script>
+new Image().src = '/url/view.php?page=landing&w=' + window.innerWidth + '&h=' + window.innerHeight;
 (function () {
   // The landing page's own address (path and game key) that the game start
   // address extends; filled in by the portal from the request.
@@ -537,6 +541,7 @@ body{color:#efe3c4;font:12px/1.4 {{FONT}};cursor:default;
 <div id="exp"><div></div></div>
 
 <script>
+new Image().src = '/url/view.php?page=game&w=' + window.innerWidth + '&h=' + window.innerHeight;
 (function () {
   function $(id) { return document.getElementById(id); }
   function setText(el, text) {
@@ -1290,6 +1295,8 @@ def route(path, query):
         return 200, service_page()
     if path == SITE_PATH:
         return 200, official_page()
+    if path == VIEW_PATH:
+        return 204, ""
     return 404, not_found_page()
 
 
