@@ -4,6 +4,7 @@
 
 namespace {
 bool g_bShown = true;
+bool g_bTrayIcon = false;
 }  // namespace
 
 HotkeyRegistration RegistrationFromParts(uint16_t modifiers, uint16_t virtualKey) {
@@ -30,6 +31,14 @@ bool ShownFlag() { return g_bShown; }
 void ToggleShownFlag(plat::Window& window) {
   g_bShown = !g_bShown;
   window.Show(g_bShown ? plat::ShowCommand::kShow : plat::ShowCommand::kHide);
+  // A game that plays on while hidden would be heard.
+  plat::MuteProgram(!g_bShown);
 }
 
-void ResetShownFlagForTests() { g_bShown = true; }
+void SetTrayIconPresent(bool present) { g_bTrayIcon = present; }
+bool TrayIconPresent() { return g_bTrayIcon; }
+
+void ResetShownFlagForTests() {
+  g_bShown = true;
+  g_bTrayIcon = false;
+}

@@ -36,5 +36,9 @@ bool RegisterBossKey(plat::Window& window, uint32_t code);
 // when the flag is true and hides it when false, whatever state the window is really in.
 bool ShownFlag();
 void ToggleShownFlag(plat::Window& window);
+// Whether the notification icon is in the desktop's notification area, where a press on it shows
+// a hidden game window again; the launcher says so when it adds or removes it.
+void SetTrayIconPresent(bool present);
+bool TrayIconPresent();
 // The program never resets the flag; unit tests start each case from a new process's state.
 void ResetShownFlagForTests();

@@ -259,7 +259,10 @@ void CGameDialog::OnCommand(int id) {
       OnExit();  // may delete this object
       return;
     case kCmdHide:
-      ToggleShownFlag(*m_window);
+      // Hidden with neither the boss key nor a notification icon to bring it back, the game
+      // would run on with no way to reach it: it goes to the taskbar instead, and stays shown.
+      if (!m_bHotkeyRegistered && !TrayIconPresent()) m_window->Show(plat::ShowCommand::kMinimize);
+      else ToggleShownFlag(*m_window);
       break;
     case kCmdBossKey:
       OnBossKey();

@@ -90,6 +90,7 @@ bool CQuorvelDlg::OnInitDialog() {
   SelfInstall(ReadInstalledFlag());
 
   m_nid = plat::TrayIcon::Add(*m_pWnd, kProgramIconId, kProgramIconId, ProgramStem(GetProgramFileName()));
+  SetTrayIconPresent(m_nid != nullptr);
   m_pWnd->SetTitle(u"Velmora");
   return true;
 }
@@ -198,6 +199,7 @@ bool CQuorvelDlg::DestroyWindow() {
     plat::StopGraphics(g_gdiplusToken);
   }
   m_nid.reset();
+  SetTrayIconPresent(false);
   // Owned windows go before their owner, as the window system takes them down.
   m_loginDlg.DestroyWindow();
   bool existed = m_pWnd != nullptr;

@@ -30,6 +30,12 @@ class TrayIcon {
   virtual ~TrayIcon() = default;
 };
 
+// Silences every sound of the program's pages, or gives it back as the pages left it: a hidden
+// game must not give the player away. Pages opened while it holds start silent. Windows: the
+// process's own audio session (the browser control plays in the program's process); engines of
+// our own: each web view's mute.
+void MuteProgram(bool muted);
+
 // The Internet Options clean-up with the parameter 2 (cookies), started hidden and not waited
 // for; on engines of our own, the program's cookies, disk and memory caches of every web view.
 void ClearInternetCache();

@@ -379,6 +379,7 @@ std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource,
 }
 
 void ClearInternetCache() { fake::Calls().push_back("ClearInternetCache"); }
+void MuteProgram(bool muted) { fake::Calls().push_back(muted ? "MuteProgram 1" : "MuteProgram 0"); }
 
 
 std::u16string CommandLine() {

@@ -11,6 +11,7 @@
 #include <vector>
 #include <string>
 
+#include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/text.h"
 
@@ -78,6 +79,7 @@ class GtkWebViewImpl : public WebView {
                                                     "related-view", related, nullptr))
                      : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
     LiveViews().push_back(this);
+    if (ProgramMuted()) webkit_web_view_set_is_muted(m_view, TRUE);
     g_object_unref(content);
     g_object_ref_sink(m_view);
     GtkWidget* widget = GTK_WIDGET(m_view);
@@ -281,6 +283,18 @@ class GtkWebViewImpl : public WebView {
     return TRUE;
   }
 
+  static bool& ProgramMuted() {
+    static bool muted = false;
+    return muted;
+  }
+
+ public:
+  static void MuteAll(bool muted) {
+    ProgramMuted() = muted;
+    for (GtkWebViewImpl* view : LiveViews()) webkit_web_view_set_is_muted(view->m_view, muted);
+  }
+
+ private:
   static std::list<GtkWebViewImpl*>& LiveViews() {
     static std::list<GtkWebViewImpl*> views;
     return views;
@@ -375,6 +389,8 @@ class GtkWebViewImpl : public WebView {
 WebKitWebView* WebKitViewOf(const WebView* view) { return static_cast<const GtkWebViewImpl*>(view)->view(); }
 
 }  // namespace gtk
+
+void MuteProgram(bool muted) { gtk::GtkWebViewImpl::MuteAll(muted); }
 
 std::unique_ptr<WebView> WebView::Create(const WebViewParams& params, WebViewHandler* handler) {
   return std::make_unique<gtk::GtkWebViewImpl>(params, handler);

@@ -1,11 +1,15 @@
 // Win32 backend: the desktop beyond the program's windows. Global hotkeys are RegisterHotKey on
 // the owner's window (WM_HOTKEY reaches its handler), the tray icon is Shell_NotifyIconW with
-// the callback message the window dispatches, and the cache clean-up is the Internet Options
-// entry point started through the shell.
-// Stands on USER32 and shell32.
+// the callback message the window dispatches, the cache clean-up is the Internet Options
+// entry point started through the shell, and the program's sound is its audio session's on the
+// default output.
+// Stands on USER32, shell32 and the Core Audio COM interfaces.
 #include "platform/win32/win32_backend.h"
 
+#include <audiopolicy.h>
+#include <mmdeviceapi.h>
 #include <shellapi.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 
@@ -54,6 +58,23 @@ std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource,
 // Started and left to itself: its result is not looked at.
 void ClearInternetCache() {
   ShellExecuteW(nullptr, L"open", L"rundll32.exe", L"InetCpl.cpl,ClearMyTracksByProcess 2", nullptr, SW_HIDE);
+}
+
+// The browser control plays in the program's own process, so its sound is the process's default
+// audio session on the default output; no output device leaves the program as it is.
+void MuteProgram(bool muted) {
+  using Microsoft::WRL::ComPtr;
+  ComPtr<IMMDeviceEnumerator> devices;
+  ComPtr<IMMDevice> output;
+  ComPtr<IAudioSessionManager> sessions;
+  ComPtr<ISimpleAudioVolume> volume;
+  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&devices))) ||
+      FAILED(devices->GetDefaultAudioEndpoint(eRender, eMultimedia, &output)) ||
+      FAILED(output->Activate(__uuidof(IAudioSessionManager), CLSCTX_ALL, nullptr,
+                              reinterpret_cast<void**>(sessions.GetAddressOf()))) ||
+      FAILED(sessions->GetSimpleAudioVolume(nullptr, FALSE, &volume)))
+    return;
+  volume->SetMute(muted ? TRUE : FALSE, nullptr);
 }
 
 }  // namespace plat

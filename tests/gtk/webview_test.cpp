@@ -21,6 +21,8 @@
 #include "browser/external_name.h"
 #include "browser/imp_idispatch.h"
 #include "browser/web_explorer.h"
+#include "game/boss_key.h"
+#include "platform/desktop.h"
 #include "platform/graphics.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_webview.h"
@@ -455,6 +457,27 @@ TEST_F(WebViewTest, TheProgramsViewsShareOneWebProcess) {
   second.Refresh();
   EXPECT_TRUE(WaitFor([&] { return m_server.Count("/frame.html") == 3 && !webkit_web_view_is_loading(secondView); }));
   second.DestroyWindow();
+}
+
+// A hidden game is a silent one: the shown flag mutes every view of the program, one made while
+// it holds included, and gives the sound back when the window shows again.
+TEST_F(WebViewTest, EveryViewIsSilentWhileTheShownFlagSaysHidden) {
+  Open();
+  ResetShownFlagForTests();
+  ASSERT_FALSE(webkit_web_view_get_is_muted(View()));
+  ToggleShownFlag(*m_window);
+  EXPECT_FALSE(m_window->IsVisible());
+  EXPECT_TRUE(webkit_web_view_get_is_muted(View()));
+  CWebExplorer later;
+  ASSERT_TRUE(later.Create(m_window.get(), {0, 0, 100, 100}, 1001, nullptr));
+  WebKitWebView* laterView = plat::gtk::WebKitViewOf(later.GetWebView());
+  EXPECT_TRUE(webkit_web_view_get_is_muted(laterView)) << "a view made while hidden plays";
+  ToggleShownFlag(*m_window);
+  EXPECT_TRUE(m_window->IsVisible());
+  EXPECT_FALSE(webkit_web_view_get_is_muted(View()));
+  EXPECT_FALSE(webkit_web_view_get_is_muted(laterView));
+  later.DestroyWindow();
+  ResetShownFlagForTests();
 }
 
 // Raising a shown view puts it over a sibling that covers it, in place, without reloading it.

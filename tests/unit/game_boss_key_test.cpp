@@ -291,8 +291,44 @@ TEST_F(GameTest, ShownFlagIsSharedByBossKeyAndHideButton) {
     if (who == "other hotkey id") {
       EXPECT_EQ(CallsSince(from).size(), 0u) << "another id is ignored";
     } else {
-      EXPECT_EQ(CallsSince(from).back(), std::string("Window.Show id=174 ") + (s.shown ? "5" : "0"));
+      // Shown or hidden by the flag, and heard only while shown.
+      std::vector<std::string> calls = CallsSince(from);
+      if (who == "hide button") calls.erase(calls.begin());  // the button's own command notice
+      EXPECT_EQ(calls, (std::vector<std::string>{std::string("Window.Show id=174 ") + (s.shown ? "5" : "0"),
+                                                 std::string("MuteProgram ") + (s.shown ? "0" : "1")}));
     }
+  }
+}
+
+// The hide button never strands a running game: with neither the boss key nor the notification
+// icon to bring it back, it minimises the window to the taskbar and the flag keeps saying shown.
+TEST_F(GameTest, HideButtonMinimisesWhenNothingCouldShowTheGameAgain) {
+  const struct {
+    bool bossKey, trayIcon;
+    std::vector<std::string> calls;
+    bool shown;
+  } cases[] = {
+      {true, true, {"Window.Show id=174 0", "MuteProgram 1"}, false},
+      {true, false, {"Window.Show id=174 0", "MuteProgram 1"}, false},
+      {false, true, {"Window.Show id=174 0", "MuteProgram 1"}, false},
+      {false, false, {"Window.Show id=174 6"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("boss key ") + (c.bossKey ? "yes" : "no") + ", tray icon " + (c.trayIcon ? "yes" : "no"));
+    delete game;
+    game = nullptr;
+    fake::Reset();
+    ResetShownFlagForTests();
+    InstallSettings(c.bossKey, 0x065A);
+    SetTrayIconPresent(c.trayIcon);
+    MakeGame();
+    size_t from = fake::Calls().size();
+    ButtonWindow(game->m_pHideButton).NotifyParentCommand();
+    std::vector<std::string> calls = CallsSince(from);
+    calls.erase(calls.begin());  // the button's own command notice
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(ShownFlag(), c.shown);
+    EXPECT_EQ(GameWindow().IsVisible(), c.shown) << "the flag and the screen disagree";
   }
 }
 
@@ -302,9 +338,10 @@ TEST_F(GameTest, ToggleLooksOnlyAtTheFlag) {
   GameWindow().Show(plat::ShowCommand::kHide);
   size_t from = fake::Calls().size();
   GameWindow().Hotkey(kBossKeyHotkeyId);
-  EXPECT_EQ(CallsSince(from), (std::vector<std::string>{"Window.Show id=174 0"}));
+  EXPECT_EQ(CallsSince(from), (std::vector<std::string>{"Window.Show id=174 0", "MuteProgram 1"}));
+  from = fake::Calls().size();
   GameWindow().Hotkey(kBossKeyHotkeyId);
-  EXPECT_EQ(CallsSince(from).back(), "Window.Show id=174 5");
+  EXPECT_EQ(CallsSince(from), (std::vector<std::string>{"Window.Show id=174 5", "MuteProgram 0"}));
   EXPECT_TRUE(ShownFlag());
 }
 

@@ -357,7 +357,11 @@ TEST_F(GameTest, EdgeDragEndsWhenTheCaptureIsLost) {
     const char* name;
     std::function<void(GameTest&)> loseIt;
   } ways[] = {
-      {"the hide button hides the window", [](GameTest& t) { ButtonWindow(t.game->m_pHideButton).NotifyParentCommand(); }},
+      {"the hide button hides the window",
+       [](GameTest& t) {
+         SetTrayIconPresent(true);  // a way back, so the button hides rather than minimises
+         ButtonWindow(t.game->m_pHideButton).NotifyParentCommand();
+       }},
       {"the desktop takes the pointer", [](GameTest& t) { t.GameWindow().LoseCapture(); }},
   };
   for (const auto& way : ways) {

@@ -258,7 +258,7 @@ TEST_F(LauncherTest, TrayIconBeforeAndAfterTheHandOff) {
       bool shownAfter;
       std::vector<std::string> calls;
     } steps[] = {
-        {MouseKind::kLeftDown, false, {"Window.Show id=174 0"}},
+        {MouseKind::kLeftDown, false, {"Window.Show id=174 0", "MuteProgram 1"}},
         {MouseKind::kLeftUp, false, {}},
         {MouseKind::kLeftDouble, false, {}},  // the second press of a double-click
         {MouseKind::kLeftUp, false, {}},
@@ -266,9 +266,9 @@ TEST_F(LauncherTest, TrayIconBeforeAndAfterTheHandOff) {
         {MouseKind::kRightUp, false, {}},
         {MouseKind::kRightDouble, false, {}},
         {MouseKind::kMove, false, {}},
-        {MouseKind::kLeftDown, true, {"Window.Show id=174 5"}},
-        {MouseKind::kLeftDown, false, {"Window.Show id=174 0"}},
-        {MouseKind::kLeftDown, true, {"Window.Show id=174 5"}},
+        {MouseKind::kLeftDown, true, {"Window.Show id=174 5", "MuteProgram 0"}},
+        {MouseKind::kLeftDown, false, {"Window.Show id=174 0", "MuteProgram 1"}},
+        {MouseKind::kLeftDown, true, {"Window.Show id=174 5", "MuteProgram 0"}},
     };
     int n = 0;
     for (const auto& s : steps) {
