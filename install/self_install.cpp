@@ -106,12 +106,28 @@ bool InstallSteps(bool alreadyInstalled) {
 
 }  // namespace
 
+namespace {
+
+// A name too long for its 50 units loses the end of its stem, never its extension: the copy and
+// the shortcuts must name a file the system will still start. A name without an extension, or
+// with one that long, is cut as it is.
+std::u16string CutKeepingExtension(const std::u16string& name, size_t units) {
+  if (name.size() <= units) return name;
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos || dot == 0 || name.size() - dot >= units)
+    return plat::CutToUnits(name, units + 1);
+  const std::u16string extension = name.substr(dot);
+  return plat::CutToUnits(name.substr(0, dot), units - extension.size() + 1) + extension;
+}
+
+}  // namespace
+
 std::u16string GetProgramFileName() {
   std::u16string& name = CachedProgramFileName();
   if (name.empty()) {
     const std::u16string path = plat::ProgramPath();
     size_t at = path.rfind(plat::PathSeparator());
-    name = plat::CutToUnits(at == std::u16string::npos ? path : path.substr(at + 1), kFileNameUnits + 1);
+    name = CutKeepingExtension(at == std::u16string::npos ? path : path.substr(at + 1), kFileNameUnits);
   }
   return name;
 }

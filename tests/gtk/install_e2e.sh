@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installation and the uninstall mode of the real Linux program in a temporary home: the probe
-# installs (a normal start does not install yet), the real program started from the program copy
+# installs (as a normal start of the program does too), the real program started from the program copy
 # with /uninst removes everything, shows its message, and its file disappears only after it ends.
 set -u
 build=$1

@@ -309,6 +309,7 @@ TEST_F(SelfInstallTest, PathsOverTheLimitSkipTheirStep) {
 
 TEST_F(SelfInstallTest, NamesFromTheProgramFile) {
   const std::u16string sixty = std::u16string(56, u'n') + u".exe";
+  const std::u16string fortySix = std::u16string(46, u'n');
   const std::u16string fifty = std::u16string(50, u'n');
   const struct {
     std::u16string path, fileName, stem, link, uninstallLink;
@@ -316,7 +317,11 @@ TEST_F(SelfInstallTest, NamesFromTheProgramFile) {
       {u"C:\\Games\\client.exe", u"client.exe", u"client", u"client.lnk", u"卸载client.lnk"},
       {u"C:\\Games\\a.b.exe", u"a.b.exe", u"a", u"a.lnk", u"卸载a.lnk"},
       {u"C:\\Games\\client", u"client", u"client", u"client.lnk", u"卸载client.lnk"},
-      {u"C:\\Games\\" + sixty, fifty, fifty, fifty + u".lnk", u"卸载" + fifty + u".lnk"},
+      // Too long: the stem gives way, the extension stays, so the copy still starts.
+      {u"C:\\Games\\" + sixty, fortySix + u".exe", fortySix, fortySix + u".lnk", u"卸载" + fortySix + u".lnk"},
+      {u"C:\\Games\\" + std::u16string(60, u'n'), fifty, fifty, fifty + u".lnk", u"卸载" + fifty + u".lnk"},
+      {u"C:\\Games\\" + std::u16string(50, u'n') + u".exe", fortySix + u".exe", fortySix, fortySix + u".lnk",
+       u"卸载" + fortySix + u".lnk"},
       {u"C:\\My Games\\x & y.exe", u"x & y.exe", u"x & y", u"x & y.lnk", u"卸载x & y.lnk"},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installation and the uninstall mode of the real Windows program under Wine: the probe installs
-# under a name with & and a blank (a normal start does not install yet), the real program started
+# under a name with & and a blank (as a normal start of the program does too), the real program started
 # from the program copy with /uninst removes everything and shows its message, and its file goes
 # only after the program has ended. A program whose name holds %, (, ), ^, ! and & goes the same way.
 set -u
