@@ -35,7 +35,6 @@ constexpr UINT kAfterClose = WM_APP + 15;
 // that once that has been taken the box has handled the whole key.
 MSG Press(Key key, HWND box) {
   MSG last = {};
-  last.hwnd = nullptr;
   switch (key) {
     case Key::kEnter:
       TypeKeys({{VK_RETURN, true}, {VK_RETURN, false}});
