@@ -11,6 +11,7 @@
 #include "platform/dialog_units.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "res/resource.h"
 
 #ifndef VELMORA_PORTAL_BASE
 #error "the build must define VELMORA_PORTAL_BASE"
@@ -84,9 +85,12 @@ bool CGameDialog::Create(plat::Window* parent) {
                                                 dialogs::kGameDialog.fontPoints);
   params.rect = {0, 0, size.x, size.y};
   params.visible = false;
+  // Tab, the arrows, Enter and Esc belong to the game page, never to the dialog around it.
+  params.keysToPage = true;
   m_window = plat::Window::Create(params, this);
   if (!m_window) return false;
 
+  m_window->SetIcon(IDR_MAINFRAME);
   m_hBackgroundBrush = plat::Brush::Create(kBlack);
   m_window->ShowInTaskbar();
   m_window->MakeTopLevel();

@@ -45,7 +45,7 @@ class CGameDialog : public plat::WindowHandler {
   CGameDialog& operator=(const CGameDialog&) = delete;
 
   // Makes the window from template 174, owned by `parent` (the login dialog), and runs the
-  // start-up: top-level with its own taskbar button, maximized over the work area, toolbar,
+  // start-up: the program's icon, top-level with its own taskbar button, maximized over the work area, toolbar,
   // boss key, focus to the page, the server label. m_szServerId and m_szAccount must be set
   // first. The window is shown by the start-up. False when no window could be made.
   bool Create(plat::Window* parent);

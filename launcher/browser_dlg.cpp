@@ -94,10 +94,15 @@ void CBrowserDlg::HandOff(const std::u16string& address) {
   }
 }
 
+// The game window clears the launcher's pointer to it as it goes.
+void CBrowserDlg::DeleteGameWindow() {
+  if (m_pLauncher && m_pLauncher->m_pGameDlg) delete m_pLauncher->m_pGameDlg;
+}
+
 bool CBrowserDlg::DestroyWindow() {
   if (!m_window && !m_pWnd) return false;
   // The game window is owned by this dialog's window and goes with it when it is still open.
-  if (m_pLauncher && m_pLauncher->m_pGameDlg) delete m_pLauncher->m_pGameDlg;
+  DeleteGameWindow();
   m_loginBrowser.DestroyWindow();
   m_pWnd = nullptr;
   m_window.reset();

@@ -30,6 +30,8 @@ class CBrowserDlg : public plat::WindowHandler, public IWebExplorerEvents {
   bool Create(plat::Window* parent);
   // Takes the window down, and with it the game window that it owns if one is still open.
   virtual bool DestroyWindow();
+  // Deletes the game window that this dialog handed the game to, if it is still open.
+  void DeleteGameWindow();
   plat::Window* GetWindow() const { return m_pWnd; }
 
   // plat::WindowHandler

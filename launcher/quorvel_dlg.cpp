@@ -61,6 +61,7 @@ void CQuorvelDlg::OnCreate(plat::Window& window) {
 }
 
 bool CQuorvelDlg::OnInitDialog() {
+  m_pWnd->SetIcon(kProgramIconId);
   g_gdiplusToken = plat::StartGraphics();
 
   m_pBackground = LoadPngResource(kLauncherPictureId);
@@ -137,8 +138,12 @@ bool CQuorvelDlg::ComposeLayeredWindow() {
 bool CQuorvelDlg::OnRenderRequest(CLayeredButton* /*button*/) { return ComposeLayeredWindow(); }
 
 void CQuorvelDlg::OnMouse(const plat::MouseEvent& event) {
-  // A press on the picture itself (not on a button or the login page) grabs the whole window.
-  if (event.kind == plat::MouseKind::kLeftDown && m_pWnd) m_pWnd->BeginMoveDrag({event.x, event.y});
+  // A press on the picture itself (not on a button or the login page) grabs the whole window;
+  // the login dialog, glued to it, follows at every step only when the desktop moves windows
+  // whole rather than as an outline.
+  if (event.kind != plat::MouseKind::kLeftDown || !m_pWnd) return;
+  plat::EnableFullWindowDrag();
+  m_pWnd->BeginMoveDrag({event.x, event.y});
 }
 
 void CQuorvelDlg::OnMove(int x, int y) {
@@ -183,6 +188,8 @@ std::unique_ptr<CLayeredButton>* CQuorvelDlg::OwnerOf(const CLayeredButton* butt
 }
 
 bool CQuorvelDlg::DestroyWindow() {
+  // A game window still open goes first: its toolbar's pictures need the drawing library.
+  m_loginDlg.DeleteGameWindow();
   // Each button stops asking for compositions before it goes, so that none reaches a launcher
   // whose buttons are half taken down. A button registered twice is only touched once; one
   // that the launcher does not own only stops asking.

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "res/dialogs.h"
+#include "res/resource.h"
 
 class CGameDialog;
 
@@ -27,7 +28,7 @@ constexpr int kLoginWidth = 660;
 constexpr int kLoginHeight = 440;
 
 // The program's icon, also the notification icon's id.
-constexpr int kProgramIconId = 128;
+constexpr int kProgramIconId = IDR_MAINFRAME;
 
 // The launcher's commands.
 enum LauncherCommand {

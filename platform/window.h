@@ -121,6 +121,10 @@ struct WindowParams {
   bool frame = false;    // a dialog with the desktop's caption bar and close button
   bool reportsClicks = false;  // a label that takes the mouse and reports clicks
   bool defaultButton = false;  // a push button that Enter presses
+  // A dialog that leaves every key to the window it is typed into: no dialog keyboard handling
+  // (Tab and the arrows moving the focus, Enter and Esc as OnOK and OnCancel) for the dialog or
+  // anything inside it, its web views included. What a page inside does with a key is its own.
+  bool keysToPage = false;
 };
 
 class Window {
@@ -168,6 +172,9 @@ class Window {
   // Hands a press at `client` (client coordinates) to the desktop's own move loop: the window
   // follows the pointer until the button is released, as if its caption had been grabbed.
   virtual void BeginMoveDrag(Point client) = 0;
+  // The window's big and small icon (title bar, taskbar, window list, Alt+Tab) from the program's
+  // icon resource `iconResource` (128), each frame in the size the desktop uses for it.
+  virtual void SetIcon(int iconResource) = 0;
   // A dialog made with an owner stops being owned: it stands on its own on the desktop.
   virtual void MakeTopLevel() = 0;
   // A dialog gets its own taskbar button.
@@ -197,5 +204,10 @@ void QuitProgram();
 
 // The desktop's work area (the screen less taskbars and panels), in screen coordinates.
 Rect WorkArea();
+
+// Windows being moved by the desktop's move loop (BeginMoveDrag) show their contents at every
+// step rather than an outline until the button is released. A setting of the user's whole
+// desktop for the session, not saved; where the window manager decides it, this does nothing.
+void EnableFullWindowDrag();
 
 }  // namespace plat

@@ -61,7 +61,15 @@ struct State {
   int liveImages = 0;
   int liveFonts = 0;
   int liveBrushes = 0;
+  int liveSurfaces = 0;
 };
+
+// A use of the platform that the real desktop does not forgive, for instance stopping the drawing
+// library while one of its objects is alive: each one is handed to the reporter, which the unit
+// tests set to fail the running test. Without a reporter the message goes to the error output and
+// the process stops. Reset() keeps the reporter.
+void SetMisuseReporter(std::function<void(const std::string&)> reporter);
+void ReportMisuse(const std::string& what);
 
 // The bytes of a PNG file as far as its header, which is all the fake decoder reads.
 std::vector<uint8_t> PngHeader(int width, int height);
@@ -124,6 +132,7 @@ class FakeWindow : public plat::Window {
   plat::Rect GetClientRect() const override;
   void SetCursor(plat::CursorKind cursor) override;
   void BeginMoveDrag(plat::Point client) override;
+  void SetIcon(int iconResource) override;
   void MakeTopLevel() override;
   void ShowInTaskbar() override;
   void Raise() override;

@@ -1,5 +1,6 @@
 // Fake platform: process, shell, message boxes, modal runs and windows.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 
@@ -32,6 +33,25 @@ void Reset() {
   GetState() = State();
   Calls().clear();
   Hotkeys().clear();
+}
+
+namespace {
+std::function<void(const std::string&)>& MisuseReporter() {
+  static std::function<void(const std::string&)> reporter;
+  return reporter;
+}
+}  // namespace
+
+void SetMisuseReporter(std::function<void(const std::string&)> reporter) { MisuseReporter() = std::move(reporter); }
+
+void ReportMisuse(const std::string& what) {
+  Calls().push_back("Misuse " + what);
+  if (MisuseReporter()) {
+    MisuseReporter()(what);
+    return;
+  }
+  std::fprintf(stderr, "fake platform misused: %s\n", what.c_str());
+  std::abort();
 }
 
 std::vector<std::string> CallsStartingWith(const std::string& prefix) {
@@ -82,7 +102,7 @@ FakeWindow::FakeWindow(const plat::WindowParams& params, plat::WindowHandler* ha
   Calls().push_back(std::string("Window.Create ") + kinds[int(params.kind)] + " id=" +
                     std::to_string(params.id) + " " + RectText(params.rect) +
                     (params.reportsClicks ? " notify" : "") + (params.defaultButton ? " default" : "") +
-                    (params.frame ? " frame" : ""));
+                    (params.frame ? " frame" : "") + (params.keysToPage ? " keys-to-page" : ""));
   m_normalRect = m_rect;
   Windows().push_back(this);
 }
@@ -264,6 +284,10 @@ void FakeWindow::SetCursor(plat::CursorKind cursor) {
 void FakeWindow::BeginMoveDrag(plat::Point client) {
   Calls().push_back("Window.BeginMoveDrag id=" + std::to_string(m_params.id) + " " + std::to_string(client.x) +
                     "," + std::to_string(client.y));
+}
+
+void FakeWindow::SetIcon(int iconResource) {
+  Calls().push_back("Window.SetIcon id=" + std::to_string(m_params.id) + " " + std::to_string(iconResource));
 }
 
 void FakeWindow::MakeTopLevel() {
@@ -459,6 +483,8 @@ void QuitProgram() {
 }
 
 Rect WorkArea() { return fake::GetState().workArea; }
+
+void EnableFullWindowDrag() { fake::Calls().push_back("EnableFullWindowDrag"); }
 
 // The base units of "MS Shell Dlg" 9 pt at 96 DPI on Windows, so sizes read as they do there.
 Point DialogUnitsToPixels(int x, int y, int fontPoints) {

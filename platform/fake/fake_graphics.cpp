@@ -114,9 +114,13 @@ const char* AlignText(plat::TextAlign a) {
 class FakeSurface : public plat::Surface {
  public:
   FakeSurface(int width, int height) : m_width(width), m_height(height) {
+    ++GetState().liveSurfaces;
     Calls().push_back("Surface.Create " + std::to_string(width) + "x" + std::to_string(height));
   }
-  ~FakeSurface() override { Calls().push_back("Surface.Destroy"); }
+  ~FakeSurface() override {
+    --GetState().liveSurfaces;
+    Calls().push_back("Surface.Destroy");
+  }
   int Width() const override { return m_width; }
   int Height() const override { return m_height; }
   plat::Canvas& GetCanvas() override { return m_canvas; }
@@ -230,6 +234,16 @@ uintptr_t StartGraphics() {
   return 1;
 }
 
-void StopGraphics(uintptr_t token) { fake::Calls().push_back("StopGraphics " + std::to_string(token)); }
+// GDI+ objects used after GdiplusShutdown crash on Windows, at their destruction at the latest:
+// pictures, fonts and surfaces must all be gone by now. Brushes are the window system's own
+// (GDI) and may outlive the drawing library.
+void StopGraphics(uintptr_t token) {
+  fake::Calls().push_back("StopGraphics " + std::to_string(token));
+  const fake::State& state = fake::GetState();
+  if (state.liveImages || state.liveFonts || state.liveSurfaces)
+    fake::ReportMisuse("StopGraphics while drawing objects live: " + std::to_string(state.liveImages) + " images, " +
+                       std::to_string(state.liveFonts) + " fonts, " + std::to_string(state.liveSurfaces) +
+                       " surfaces");
+}
 
 }  // namespace plat

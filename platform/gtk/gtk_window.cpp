@@ -386,6 +386,9 @@ class GtkWindowImpl : public Window {
     gtk_window_begin_move_drag(GTK_WINDOW(top->m_widget), button, rootX, rootY, time);
   }
 
+  // Not yet: the window keeps the desktop's generic icon here.
+  void SetIcon(int /*iconResource*/) override {}
+
   void MakeTopLevel() override {
     if (!IsTopLevel()) return;
     gtk_window_set_transient_for(GTK_WINDOW(m_widget), nullptr);
@@ -1137,6 +1140,9 @@ void QuitProgram() {
     g_main_loop_quit(run->loop);
   }
 }
+
+// The window manager decides how a moved window looks; nothing to ask of it.
+void EnableFullWindowDrag() {}
 
 Rect WorkArea() {
   gtk::EnsureInitialised();

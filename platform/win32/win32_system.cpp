@@ -45,10 +45,61 @@ void OpenInDefaultHandler(const std::u16string& address) {
   ShellExecuteW(nullptr, L"open", win32::W(address), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+namespace {
+
+// Windows gives a box without a Cancel button no cancel answer: Esc and the close request leave a
+// Yes/No box open and answer OK on an OK box. Some implementations of the system (Wine) end every
+// box with IDCANCEL on them; the box is held to the Windows rule by seeing its commands first.
+constexpr wchar_t kBoxProc[] = L"velmora.box.proc";
+constexpr wchar_t kBoxType[] = L"velmora.box.type";
+HHOOK g_boxHook = nullptr;
+UINT g_boxType = 0;
+
+LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto original = reinterpret_cast<WNDPROC>(GetPropW(box, kBoxProc));
+  UINT type = UINT(reinterpret_cast<UINT_PTR>(GetPropW(box, kBoxType)));
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL && lParam == 0) {
+    if (type == MB_YESNO) return 0;
+    if (type == MB_OK) wParam = MAKEWPARAM(IDOK, HIWORD(wParam));
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    RemovePropW(box, kBoxProc);
+    RemovePropW(box, kBoxType);
+  }
+  return CallWindowProcW(original, box, message, wParam, lParam);
+}
+
+// The first top-level window that MessageBoxW makes is its box, made before its loop runs.
+LRESULT CALLBACK SeeBoxMade(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && g_boxHook) {
+    const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+    if (!(create->style & WS_CHILD)) {
+      HWND box = reinterpret_cast<HWND>(wParam);
+      HHOOK hook = g_boxHook;
+      g_boxHook = nullptr;
+      SetPropW(box, kBoxType, reinterpret_cast<HANDLE>(UINT_PTR(g_boxType)));
+      SetPropW(box, kBoxProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
+      SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BoxProc));
+      LRESULT next = CallNextHookEx(hook, code, wParam, lParam);
+      UnhookWindowsHookEx(hook);
+      return next;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,
                    MessageButtons buttons) {
-  return MessageBoxW(owner ? win32::HandleOf(owner) : nullptr, win32::W(text), win32::W(caption),
-                     static_cast<UINT>(buttons));
+  g_boxType = static_cast<UINT>(buttons);
+  g_boxHook = SetWindowsHookExW(WH_CBT, SeeBoxMade, nullptr, GetCurrentThreadId());
+  int answer = MessageBoxW(owner ? win32::HandleOf(owner) : nullptr, win32::W(text), win32::W(caption),
+                           static_cast<UINT>(buttons));
+  if (g_boxHook) UnhookWindowsHookEx(g_boxHook);  // no box was made
+  g_boxHook = nullptr;
+  return answer;
 }
 
 }  // namespace plat

@@ -267,6 +267,16 @@ class Win32Window : public Window {
     PostMessageW(m_hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(client.x, client.y));
   }
 
+  // Shared icons: the system keeps one copy of each size and frees it with the program.
+  void SetIcon(int iconResource) override {
+    const int sizes[][3] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+    for (const auto& size : sizes) {
+      HANDLE icon = LoadImageW(Instance(), MAKEINTRESOURCEW(iconResource), IMAGE_ICON, GetSystemMetrics(size[1]),
+                               GetSystemMetrics(size[2]), LR_SHARED);
+      SendMessageW(m_hwnd, WM_SETICON, WPARAM(size[0]), reinterpret_cast<LPARAM>(icon));
+    }
+  }
+
   // A popup made with an owner keeps that owner through SetParent alone; the owner is dropped
   // as well, so that the window no longer stays above it or goes with it.
   void MakeTopLevel() override {
@@ -646,6 +656,15 @@ void TranslateMouse(MSG* msg) {
   if (ButtonMessageOfKind(dialog->handler()->TranslateMouse(kind), &translated)) msg->message = translated;
 }
 
+// A dialog that leaves its keys to its page never sees them as dialog navigation, whichever of
+// its windows they are typed into.
+bool KeysGoToPage(HWND root, UINT message) {
+  if (message < WM_KEYDOWN || message > WM_UNICHAR) return false;
+  auto found = WindowsByHandle().find(root);
+  return found != WindowsByHandle().end() && found->second->params().kind == WindowKind::kDialog &&
+         found->second->params().keysToPage;
+}
+
 }  // namespace
 
 }  // namespace win32
@@ -686,6 +705,11 @@ int RunModal(Window& window) {
     // A focused page sees its keys before the dialog manager turns Tab, Enter and Esc into
     // dialog navigation.
     if (win32::PreTranslateWebViewMessage(&msg)) continue;
+    if (win32::KeysGoToPage(root, msg.message)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      continue;
+    }
     win32::g_enterPressed = msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN;
     BOOL handled = IsDialogMessageW(root, &msg);
     win32::g_enterPressed = false;
@@ -712,6 +736,9 @@ void EndModal(Window& window, int code) {
 }
 
 void QuitProgram() { PostQuitMessage(0); }
+
+// For this session only: the user's saved profile keeps its own choice.
+void EnableFullWindowDrag() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0); }
 
 Rect WorkArea() {
   RECT r = {0, 0, 0, 0};

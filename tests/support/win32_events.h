@@ -6,6 +6,9 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace win32_events {
 
@@ -25,6 +28,20 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   return true;
+}
+
+// Real key strokes, as the keyboard gives them to the window with the focus: each a virtual key
+// and whether it goes down (true) or up.
+inline void TypeKeys(std::initializer_list<std::pair<WORD, bool>> strokes) {
+  std::vector<INPUT> inputs;
+  for (const auto& stroke : strokes) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = stroke.first;
+    input.ki.dwFlags = stroke.second ? 0 : KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 inline std::deque<std::function<void()>>& Tasks() {

@@ -125,9 +125,10 @@ TEST_F(GameTest, StartUpRunsInOrder) {
   // Template 174 is 865 x 433 dialog units; control 1000 at (37, 53) 290 x 120, 1005 at (44, 2)
   // 50 x 20, in the fake's base units.
   EXPECT_TRUE(InOrder(CallsSince(from), {
-                                            "Window.Create dialog id=174 0,0 1297x703",
+                                            "Window.Create dialog id=174 0,0 1297x703 keys-to-page",
                                             "WebView.Create id=1000 parent=174 55,86 435x195 visible",
                                             "Window.Create label id=1005 66,3 75x32",
+                                            "Window.SetIcon id=174 128",
                                             "Brush.Create",
                                             "Window.ShowInTaskbar id=174",
                                             "Window.MakeTopLevel id=174",

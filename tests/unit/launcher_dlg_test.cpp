@@ -11,6 +11,7 @@
 #include "portal/portal_links.h"
 #include "install/settings_store.h"
 #include "launcher_fixture.h"
+#include "support/gtest_failures.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 
@@ -36,6 +37,7 @@ TEST_F(LauncherTest, StartUpRunsItsStepsInOrder) {
   });
   EXPECT_TRUE(InOrder(atModal, {
       "Window.Create dialog id=102",
+      "Window.SetIcon id=102 128",  // big and small, before anything else of the start-up
       "StartGraphics",
       "Image.Decode #" + std::to_string(picture) + " 1304x832",
       "Window.Move id=102 308,104 1304x832 repaint",
@@ -72,6 +74,10 @@ TEST_F(LauncherTest, StartUpRunsItsStepsInOrder) {
   for (const std::string& call : atModal)
     if (call.rfind("Window.Create", 0) == 0) created.push_back(call);
   EXPECT_EQ(created.size(), 8u) << "the launcher, six buttons and the login dialog";
+  std::vector<std::string> icons;
+  for (const std::string& call : atModal)
+    if (call.rfind("Window.SetIcon", 0) == 0) icons.push_back(call);
+  EXPECT_EQ(icons, std::vector<std::string>{"Window.SetIcon id=102 128"}) << "the login dialog has none of its own";
 }
 
 TEST_F(LauncherTest, LauncherWindowIsTheTemplateWithATaskbarButton) {
@@ -156,7 +162,9 @@ TEST_F(LauncherTest, DraggingTheSurfaceMovesTheLauncherAndTheLoginDialogFollows)
     fake::FakeWindow* launcher = Window(102);
     fake::Calls().clear();
     launcher->Mouse(MouseKind::kLeftDown, 200, 700);
-    EXPECT_EQ(fake::Calls(), std::vector<std::string>{"Window.BeginMoveDrag id=102 200,700"});
+    // Full-window dragging is on before the move loop starts, so that the login dialog follows
+    // at every step of the drag.
+    EXPECT_EQ(fake::Calls(), (std::vector<std::string>{"EnableFullWindowDrag", "Window.BeginMoveDrag id=102 200,700"}));
     for (MouseKind other : {MouseKind::kRightDown, MouseKind::kMove, MouseKind::kLeftUp, MouseKind::kRightUp}) {
       fake::Calls().clear();
       launcher->Mouse(other, 200, 700);
@@ -444,14 +452,20 @@ TEST_F(LauncherTest, DestroyWindowOrder) {
   CLayeredButton outsider;  // registered by someone else: it only stops asking
   int background = 0;
   uintptr_t token = 0;
-  Run([&](CQuorvelDlg& dlg) {
-    outsider.Create(u"", 0x50000000, {0, 0, 1, 1}, dlg.GetWindow(), 77);
-    dlg.RegisterButton(&outsider);
-    background = fake::SerialOf(dlg.m_pBackground.get());
-    token = g_gdiplusToken;
-    // A button in its hover look when the run ends.
-    Window(2001)->Mouse(MouseKind::kHover, 1, 1);
+  // The outsider's own font outlives the drawing library, which the fake reports; that is this
+  // test's doing, and the one report.
+  std::vector<std::string> misuses = gtest_failures::FailuresOf([&] {
+    Run([&](CQuorvelDlg& dlg) {
+      outsider.Create(u"", 0x50000000, {0, 0, 1, 1}, dlg.GetWindow(), 77);
+      dlg.RegisterButton(&outsider);
+      background = fake::SerialOf(dlg.m_pBackground.get());
+      token = g_gdiplusToken;
+      // A button in its hover look when the run ends.
+      Window(2001)->Mouse(MouseKind::kHover, 1, 1);
+    });
   });
+  ASSERT_EQ(misuses.size(), 1u);
+  EXPECT_NE(misuses[0].find("0 images, 1 fonts, 0 surfaces"), std::string::npos) << misuses[0];
   std::vector<std::string> calls = fake::Calls();
   auto end = std::find(calls.begin(), calls.end(), "RunModal.End id=102");
   ASSERT_NE(end, calls.end());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,19 +202,47 @@ TEST_F(LauncherTest, ADeletedGameWindowIsNeverUsed) {
   EXPECT_EQ(fake::GetState().liveFonts, 0);
 }
 
-// A game window still open when the launcher's run ends goes with the login dialog that owns it.
-TEST_F(LauncherTest, AnOpenGameWindowGoesWithTheLauncher) {
-  Run([](CQuorvelDlg&) { ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress)); });
-  std::vector<std::string> calls = fake::Calls();
-  auto end = std::find(calls.begin(), calls.end(), "RunModal.End id=102");
-  ASSERT_NE(end, calls.end());
-  EXPECT_TRUE(InOrder(std::vector<std::string>(end, calls.end()),
-                      {"TrayIcon.Remove id=128", "Window.Destroy id=174", "Window.Destroy id=154", "Window.Destroy id=102"}));
-  EXPECT_TRUE(fake::Windows().empty());
-  EXPECT_TRUE(fake::WebViews().empty());
-  EXPECT_EQ(fake::GetState().liveImages, 0);
-  EXPECT_EQ(fake::GetState().liveFonts, 0);
-  EXPECT_EQ(fake::GetState().liveBrushes, 0);
+// A game window still open when the launcher's run ends goes first, before the drawing library
+// stops (its toolbar's pictures belong to that library); the rest of the clean-up keeps its order.
+// The program ends with the game window open by Yes on the launcher's exit question or by a quit
+// from outside (the session ends).
+TEST_F(LauncherTest, AnOpenGameWindowGoesBeforeTheDrawingLibraryStops) {
+  const struct {
+    const char* how;
+    std::function<void()> end;
+  } cases[] = {
+      {"the run ends", [] {}},
+      {"Yes on the exit question",
+       [] {
+         fake::GetState().messageAnswers.push_back(plat::kAnswerYes);
+         launcher_fixture::Click(kLauncherExit);
+       }},
+      {"a quit from outside", [] { plat::QuitProgram(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    SetUp();
+    Run([&](CQuorvelDlg&) {
+      ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+      ASSERT_NE(Window(kGameWindowId), nullptr);
+      c.end();
+    });
+    std::vector<std::string> calls = fake::Calls();
+    auto end = std::find(calls.begin(), calls.end(), "RunModal.End id=102");
+    ASSERT_NE(end, calls.end());
+    std::vector<std::string> after(end, calls.end());
+    EXPECT_TRUE(InOrder(after, {"Window.Destroy id=174", "Window.Destroy id=2001", "Window.Destroy id=2006",
+                                "Image.Destroy", "StopGraphics", "TrayIcon.Remove id=128", "Window.Destroy id=154",
+                                "Window.Destroy id=102"}));
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const std::string& call) { return call.rfind("Misuse", 0) == 0; }),
+              0);
+    EXPECT_TRUE(fake::Windows().empty());
+    EXPECT_TRUE(fake::WebViews().empty());
+    EXPECT_EQ(fake::GetState().liveImages, 0);
+    EXPECT_EQ(fake::GetState().liveFonts, 0);
+    EXPECT_EQ(fake::GetState().liveBrushes, 0);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // navigate there, through the login dialog's own page, as a click on the portal's server list
 // would. The request "where X Y" names the class of the window the system finds at that point of
 // the screen and lists the other programs' shown windows with their places (the tray's icon
-// among them). The request "quit" ends the program as the exit question's Yes does. The probe
+// among them). The request "quit" ends the program as the exit question's Yes does. The request
+// "dragfull" answers whether the desktop moves windows whole (the probe switches that off at its
+// start, so that only the program can have switched it on); "icons" answers whether the launcher
+// and the game window have a big and a small icon. The probe
 // prints what it did, where the program's windows are (place, size, shown, maximized) and each
 // notification of the tray icon that reaches the program, one line each, for the script to wait on.
 #include <windows.h>
@@ -66,6 +69,13 @@ std::string Where(int x, int y) {
   return line;
 }
 
+// "1 1" when the window has both icons, "0 0" when it has none or does not exist.
+std::string Icons(plat::Window* window) {
+  HWND hwnd = window ? plat::win32::HandleOf(window) : nullptr;
+  auto has = [&](WPARAM which) { return hwnd && SendMessageW(hwnd, WM_GETICON, which, 0) != 0 ? '1' : '0'; };
+  return std::string(1, has(ICON_BIG)) + ' ' + has(ICON_SMALL);
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   CQuorvelDlg* launcher = TheApp().m_pMainWnd;
   if (launcher == nullptr || launcher->GetWindow() == nullptr) return;
@@ -87,6 +97,19 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   int x = 0, y = 0;
   if (std::sscanf(request.c_str(), "where %d %d", &x, &y) == 2) {
     std::printf("%s\n", Where(x, y).c_str());
+    std::fflush(stdout);
+    return;
+  }
+  if (request == "dragfull") {
+    BOOL full = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
+    std::printf("DRAGFULL %d\n", full ? 1 : 0);
+    std::fflush(stdout);
+    return;
+  }
+  if (request == "icons") {
+    std::printf("ICONS launcher %s game %s\n", Icons(launcher->GetWindow()).c_str(),
+                Icons(launcher->m_pGameDlg ? launcher->m_pGameDlg->GetWindow() : nullptr).c_str());
     std::fflush(stdout);
     return;
   }
@@ -126,6 +149,7 @@ int wmain(int argc, wchar_t** argv) {
   // A timer of the thread, not of a window: the launcher's modal loop hands it to Tick.
   SetTimer(nullptr, 0, 100, Tick);
   SetWindowsHookExW(WH_CALLWNDPROC, SeeTrayMessages, nullptr, GetCurrentThreadId());
+  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, 0);
   std::printf("START\n");
   std::fflush(stdout);
   int code = RunApplication();

@@ -95,14 +95,16 @@ tray_icon() {
   done
   return 1
 }
+# The program's answer to the request $1: its last line that starts with $2.
+ask() {
+  local asked_word=$2 asked
+  asked=$(lines | grep -c "^$asked_word")
+  request "$1"
+  wait_until 30 '[ "$(lines | grep -c "^$asked_word")" -gt "$asked" ]' && lines | grep "^$asked_word" | tail -1
+}
 # The program's answer to which window the system finds at the screen's point (x, y), with the
 # places of the other programs' shown windows.
-where() {
-  local asked
-  asked=$(lines | grep -c "^WHERE")
-  request "where $1 $2"
-  wait_until 30 '[ "$(lines | grep -c "^WHERE")" -gt "$asked" ]' && lines | grep "^WHERE" | tail -1
-}
+where() { ask "where $1 $2" WHERE; }
 wine_finds_icon() { [[ "$(where "$1" "$2") " == "WHERE $1 $2 __winex11_tray_icon "* ]]; }
 # What a missed press leaves to look at: the icon window's place and state, the windows under the
 # pointer and the buttons held, whether a client holds the pointer, the program's view of the
@@ -205,6 +207,9 @@ if [ -n "$box" ]; then
     '! xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1 && visible $launcher && visible $login && kill -0 $probe && ! logged "^END"'
 fi
 
+# Full-window dragging is switched on by the press, so that the login dialog follows at every step
+# of the drag; the probe switched it off at its start.
+check "full-window dragging is off before the first press on the picture" '[ "$(ask dragfull DRAGFULL)" = "DRAGFULL 0" ]'
 # A drag on the picture moves the launcher live; the login dialog follows at (470, 214). Right
 # after a message box has closed, Wine under a window manager at times loses the first press on
 # its owner (the window manager's click-to-focus and Wine's move loop race for the pointer); the
@@ -218,6 +223,7 @@ for attempt in 1 2 3; do
   echo "(the drag's press was lost, try $attempt)"
 done
 check "dragging the picture moves the launcher" 'at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
+check "the press on the picture switched full-window dragging on" '[ "$(ask dragfull DRAGFULL)" = "DRAGFULL 1" ]'
 wait_until 100 'at $login $((lx + 570)) $((ly + 264)) 660 440'
 check "the login dialog follows at (x + 470, y + 214)" 'at $login $((lx + 570)) $((ly + 264)) 660 440'
 check "the program itself sees both moved" \
@@ -288,6 +294,8 @@ game=$(echo "$game" | head -1)
 check "the program puts it maximized on the work area (0 0 $aw $ah)" 'logged "^STATE .* game 0 0 $aw $ah 1 1"'
 check "the window starts at the work area's corner" '[[ "$(geometry "$game")" == *"X=0 Y=0 "* ]]'
 check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
+check "the launcher and the game window carry the program's big and small icon" \
+  '[ "$(ask icons ICONS)" = "ICONS launcher 1 1 game 1 1" ]'
 wait_until 100 '! visible $launcher'
 check "the launcher is hidden" '! visible $launcher'
 check "the login dialog stays shown, 2000 pixels to the left" \

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 using plat::MouseKind;
 using win32_events::PumpUntil;
 using win32_events::RunSoon;
+using win32_events::TypeKeys;
 
 namespace {
 
@@ -76,13 +78,14 @@ class Recorder : public plat::WindowHandler {
 };
 
 std::unique_ptr<plat::Window> Dialog(int id, plat::Rect rect, plat::WindowHandler* handler, bool visible = true,
-                                     plat::Window* owner = nullptr) {
+                                     plat::Window* owner = nullptr, bool keysToPage = false) {
   plat::WindowParams params;
   params.kind = plat::WindowKind::kDialog;
   params.id = id;
   params.rect = rect;
   params.visible = visible;
   params.parent = owner;
+  params.keysToPage = keysToPage;
   return plat::Window::Create(params, handler);
 }
 
@@ -98,6 +101,15 @@ std::unique_ptr<plat::Window> Child(plat::WindowKind kind, plat::Window* parent,
 }
 
 HWND H(const std::unique_ptr<plat::Window>& w) { return plat::win32::HandleOf(w.get()); }
+
+// A web view as a dialog's page: control 1000, 200 x 200 at the dialog's corner.
+std::unique_ptr<plat::WebView> Page(plat::Window* dialog) {
+  plat::WebViewParams params;
+  params.parent = dialog;
+  params.id = 1000;
+  params.rect = {0, 0, 200, 200};
+  return plat::WebView::Create(params, nullptr);
+}
 
 std::u16string ClassOf(HWND hwnd) {
   wchar_t name[64] = L"";
@@ -413,11 +425,7 @@ TEST(HotkeyDialog, FieldKeepsTheCombinationAndTheButtonClickIsCommandOne) {
   for (const Key& k : keys) {
     RunSoon([&] {
       SetForegroundWindow(H(dialog));
-      INPUT input[2] = {};
-      input[0].type = input[1].type = INPUT_KEYBOARD;
-      input[0].ki.wVk = input[1].ki.wVk = k.key;
-      input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      SendInput(2, input, sizeof input[0]);
+      TypeKeys({{k.key, true}, {k.key, false}});
       EndWhen(d, [&] { return handler.oks + handler.cancels >= k.oks + k.cancels; }, 300);
     });
     plat::RunModal(*dialog);
@@ -533,11 +541,7 @@ TEST(Stacking, RaisePutsAChildOrTheWebViewOnTopOfItsSiblings) {
   ASSERT_NE(dialog, nullptr);
   auto first = Child(plat::WindowKind::kChild, dialog.get(), 1, {0, 0, 50, 50}, nullptr);
   auto second = Child(plat::WindowKind::kChild, dialog.get(), 2, {0, 0, 50, 50}, nullptr);
-  plat::WebViewParams params;
-  params.parent = dialog.get();
-  params.id = 1000;
-  params.rect = {0, 0, 200, 200};
-  auto view = plat::WebView::Create(params, nullptr);
+  auto view = Page(dialog.get());
   ASSERT_NE(view, nullptr);
   HWND host = plat::win32::HostWindowOf(view.get());
   first->Raise();
@@ -617,11 +621,7 @@ TEST_P(MouseTranslation, ReachesEveryWindowInsideTheDialog) {
   auto dialog = Dialog(dialogs::kGameDialog.id, {100, 100, 400, 300}, &dialogHandler);
   ASSERT_NE(dialog, nullptr);
   auto child = Child(plat::WindowKind::kChild, dialog.get(), 7, {300, 0, 50, 50}, &childHandler);
-  plat::WebViewParams params;
-  params.parent = dialog.get();
-  params.id = 1000;
-  params.rect = {0, 0, 200, 200};
-  auto view = plat::WebView::Create(params, nullptr);
+  auto view = Page(dialog.get());
   ASSERT_NE(view, nullptr);
   HWND host = plat::win32::HostWindowOf(view.get());
   std::vector<UINT> hostMessages;
@@ -656,6 +656,89 @@ const TranslateCase kTranslateCases[] = {
     {false, WM_RBUTTONUP, WM_RBUTTONUP, MouseKind::kRightUp},
 };
 INSTANTIATE_TEST_SUITE_P(Win32, MouseTranslation, testing::ValuesIn(kTranslateCases));
+
+// ---------------------------------------------------------------- a dialog that leaves its keys to its page
+
+// The window inside the page that has the focus, subclassed to see which keys reach it.
+std::vector<std::pair<UINT, WPARAM>>* g_pageKeys = nullptr;
+WNDPROC g_pageProc = nullptr;
+LRESULT CALLBACK RecordingPageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_pageKeys && message >= WM_KEYDOWN && message <= WM_UNICHAR) g_pageKeys->push_back({message, wParam});
+  return CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
+}
+
+// Every key message any loop of the thread takes out of its queue, to know when a key is over.
+std::vector<std::pair<UINT, WPARAM>>* g_takenKeys = nullptr;
+LRESULT CALLBACK SeeTakenKeys(int code, WPARAM removed, LPARAM message) {
+  const MSG* m = reinterpret_cast<const MSG*>(message);
+  if (code == HC_ACTION && removed == PM_REMOVE && g_takenKeys && m->message >= WM_KEYDOWN && m->message <= WM_UNICHAR)
+    g_takenKeys->push_back({m->message, m->wParam});
+  return CallNextHookEx(nullptr, code, removed, message);
+}
+
+// Keys typed into the page of a dialog made with keysToPage (the game window) reach the page's
+// focused window as typed: Tab and the arrows move no focus, Enter and Esc are not the dialog's
+// OK and Cancel. A push button beside the page gives Tab and the arrows somewhere to go.
+TEST(KeysToPage, ReachThePageAndTheFocusStays) {
+  OleInitialize(nullptr);
+  Recorder handler;
+  auto dialog = Dialog(dialogs::kGameDialog.id, {100, 100, 400, 300}, &handler, true, nullptr, true);
+  ASSERT_NE(dialog, nullptr);
+  auto button = Child(plat::WindowKind::kPushButton, dialog.get(), 7, {300, 250, 80, 24}, nullptr, u"OK");
+  ASSERT_NE(button, nullptr);
+  auto view = Page(dialog.get());
+  ASSERT_NE(view, nullptr);
+  HWND host = plat::win32::HostWindowOf(view.get());
+
+  SetForegroundWindow(H(dialog));
+  view->Focus();
+  HWND page = GetFocus();
+  ASSERT_TRUE(page == host || IsChild(host, page)) << "the focus went into the page";
+  std::vector<std::pair<UINT, WPARAM>> arrived, taken;
+  g_pageKeys = &arrived;
+  g_pageProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingPageProc)));
+  g_takenKeys = &taken;
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, SeeTakenKeys, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+
+  const struct {
+    WORD key;
+    const char* name;
+  } keys[] = {{VK_TAB, "Tab"},     {VK_LEFT, "Left"},     {VK_RIGHT, "Right"},  {VK_UP, "Up"},
+              {VK_DOWN, "Down"},   {VK_RETURN, "Enter"},  {VK_ESCAPE, "Esc"}};
+  plat::Window* d = dialog.get();
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    arrived.clear();
+    taken.clear();
+    RunSoon([&] {
+      SetForegroundWindow(H(dialog));
+      TypeKeys({{k.key, true}, {k.key, false}});
+      EndWhen(d, [&] {
+        for (const auto& m : taken)
+          if (m.first == WM_KEYUP && m.second == k.key) return true;
+        return false;
+      }, 300);
+    });
+    plat::RunModal(*dialog);
+    auto reached = [&](UINT message) {
+      return std::find(arrived.begin(), arrived.end(), std::make_pair(message, WPARAM(k.key))) != arrived.end();
+    };
+    EXPECT_TRUE(reached(WM_KEYDOWN)) << "the key went down in the page";
+    EXPECT_TRUE(reached(WM_KEYUP)) << "and came up there";
+    EXPECT_EQ(GetFocus(), page) << "the focus stays in the page";
+    EXPECT_EQ(handler.oks, 0);
+    EXPECT_EQ(handler.cancels, 0);
+  }
+
+  UnhookWindowsHookEx(hook);
+  g_takenKeys = nullptr;
+  SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+  g_pageKeys = nullptr;
+  view.reset();
+  OleUninitialize();
+}
 
 // ---------------------------------------------------------------- modal runs
 
