@@ -386,8 +386,11 @@ class GtkWindowImpl : public Window {
     gtk_window_begin_move_drag(GTK_WINDOW(top->m_widget), button, rootX, rootY, time);
   }
 
-  // Not yet: the window keeps the desktop's generic icon here.
-  void SetIcon(int /*iconResource*/) override {}
+  // Every frame of the icon goes to the window manager (_NET_WM_ICON): the panel, the window
+  // list and Alt+Tab each take the size they show.
+  void SetIcon(int iconResource) override {
+    if (IsTopLevel()) SetWindowIcon(GTK_WINDOW(m_widget), iconResource);
+  }
 
   void MakeTopLevel() override {
     if (!IsTopLevel()) return;

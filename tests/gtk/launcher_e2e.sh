@@ -62,6 +62,8 @@ question() {
   echo "$found"
 }
 geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
+# The sizes of the frames in a window's icon list (_NET_WM_ICON), in their order.
+icon_sizes() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*):.*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
 at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
 visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
 # A program's shown windows with their captions, for the log of a failed check.
@@ -78,6 +80,7 @@ wait_until 200 'launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440); [ 
 check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
 [ -n "$launcher" ] && [ -n "$login" ] || { cat "$work/velmora.log"; exit 1; }
 check "the caption is Velmora" '[ "$(xdotool getwindowname $launcher)" = Velmora ]'
+check "the launcher carries the program's icon, 16, 32, 48 and 256 pixels" '[ "$(icon_sizes $launcher)" = "16 32 48 256" ]'
 check "work area 1920 x 1040: the launcher at (308, 104)" 'at $launcher 308 104 1304 832'
 check "the login dialog at (778, 318), 660 x 440" 'at $login 778 318 660 440'
 
@@ -177,6 +180,7 @@ game=
 wait_until 200 'game=$(sized $pid 1920 1040); [ -n "$game" ]'
 check "one game window opens, maximized on the work area" '[ $(echo "$game" | grep -c .) = 1 ] && at $game 0 0 1920 1040 && xprop -id $game _NET_WM_STATE | grep -q MAXIMIZED_HORZ'
 check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
+check "the game window carries the program's icon, 16, 32, 48 and 256 pixels" '[ "$(icon_sizes $game)" = "16 32 48 256" ]'
 check "the launcher is hidden" '! visible $pid $launcher'
 check "the login dialog is moved off to the left, still shown" 'visible $pid $login && [ $(xdotool getwindowgeometry --shell $login | sed -n "s/^X=//p") -lt 0 ]'
 if [ -f "$portal_log" ]; then

@@ -9,29 +9,23 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "support/message_box_keys.h"
 
 #include <gdk/gdkx.h>
 
 namespace {
 
-struct KeyCase {
-  plat::MessageButtons buttons;
-  const char* keys;  // for xdotool key; "close" is the window manager's close request
-  int answer;        // 0: the box is still open afterwards
-};
+using message_box_keys::Key;
 
-const KeyCase kCases[] = {
-    {plat::MessageButtons::YesNo, "Return", plat::kAnswerYes},
-    {plat::MessageButtons::YesNo, "KP_Enter", plat::kAnswerYes},
-    {plat::MessageButtons::YesNo, "space", plat::kAnswerYes},  // the focused button, Yes at first
-    {plat::MessageButtons::YesNo, "alt+y", plat::kAnswerYes},
-    {plat::MessageButtons::YesNo, "alt+n", plat::kAnswerNo},
-    {plat::MessageButtons::YesNo, "Escape", 0},
-    {plat::MessageButtons::YesNo, "close", 0},
-    {plat::MessageButtons::Ok, "Return", plat::kAnswerOk},
-    {plat::MessageButtons::Ok, "Escape", plat::kAnswerOk},
-    {plat::MessageButtons::Ok, "close", plat::kAnswerOk},
-};
+// The keys as a player types them here. Alt+F4 is the window manager's shortcut for its close
+// request, and no window manager runs in these tests: both come as the close request.
+const char* KeysFor(Key key) {
+  switch (key) {
+    case Key::kEnter: return "Return";
+    case Key::kEscape: return "Escape";
+    default: return "close";
+  }
+}
 
 bool Run(const std::string& command) {
   int status = 0;
@@ -50,7 +44,7 @@ GtkWindow* OpenBox() {
 
 // What the test does while the box runs its own loop: one step each time the loop comes round.
 struct Driver {
-  const KeyCase* c;
+  const message_box_keys::Case* c;
   int keysSeen = 0;  // key presses and close requests that reached the box
   bool sent = false;
   bool stayedOpen = false;
@@ -88,16 +82,16 @@ gboolean Step(gpointer data) {
     d->box = box;
     g_signal_connect(box, "event", G_CALLBACK(CountArrival), d);
     d->sent = true;
-    if (std::string(d->c->keys) == "close") {
+    if (std::string(KeysFor(d->c->key)) == "close") {
       gtk_window_close(box);
     } else {
-      Run(std::string("xdotool key ") + d->c->keys);
+      Run(std::string("xdotool key ") + KeysFor(d->c->key));
     }
     return G_SOURCE_CONTINUE;
   }
   // A box that must stay open: once its key has arrived and the loop has gone round, it is
   // still there, and No ends it.
-  if (d->c->answer == 0 && d->keysSeen > 0 && !d->stayedOpen) {
+  if (d->c->answer == message_box_keys::kStaysOpen && d->keysSeen > 0 && !d->stayedOpen) {
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     if (OpenBox() != d->box) {
       d->failure = "the box closed";
@@ -111,8 +105,8 @@ gboolean Step(gpointer data) {
 
 TEST(MessageBoxKeys, EachKeyAnswersAsOnWindows) {
   plat::gtk::EnsureInitialised();
-  for (const KeyCase& c : kCases) {
-    SCOPED_TRACE(std::string(c.buttons == plat::MessageButtons::YesNo ? "Yes/No box, " : "OK box, ") + c.keys);
+  for (const message_box_keys::Case& c : message_box_keys::kCases) {
+    SCOPED_TRACE(c.name);
     Driver d;
     d.c = &c;
     d.deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
@@ -122,7 +116,7 @@ TEST(MessageBoxKeys, EachKeyAnswersAsOnWindows) {
     EXPECT_EQ(d.failure, "");
     EXPECT_TRUE(d.sent) << "no key was typed into the box";
     EXPECT_GT(d.keysSeen, 0) << "the key never reached the box";
-    if (c.answer == 0) {
+    if (c.answer == message_box_keys::kStaysOpen) {
       EXPECT_TRUE(d.stayedOpen);
       EXPECT_EQ(answer, plat::kAnswerNo) << "only the No that ended it answers";
     } else {
