@@ -74,7 +74,7 @@ uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows pa
   check "OK ends the program ($label)" '! kill -0 $runner 2>/dev/null'
   check "the program file is gone after the program ended ($label)" 'wait_gone "$file"'
   check "the ping.bat beside the program never ran ($label)" '[ ! -e "$folder/ping-ran.txt" ] && [ -f "$folder/ping.bat" ]'
-  rm -f "$folder/ping.bat"
+  rm -f "$folder/ping.bat" "$folder/ping-ran.txt"
 }
 
 # The uninstall shortcut starts the copy: make the copy the real program.
