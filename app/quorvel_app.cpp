@@ -4,6 +4,7 @@
 
 #include "browser/custom_occ_manager.h"
 #include "browser/imp_idispatch.h"
+#include "install/browser_features.h"
 #include "install/uninstall.h"
 #include "launcher/quorvel_dlg.h"
 #include "platform/system.h"
@@ -16,6 +17,8 @@ bool CQuorvelApp::InitInstance() {
     return false;
   }
 
+  // The web engine reads its settings for this program when the first view starts.
+  SetBrowserFeatures();
   plat::InitCommonControls();
   plat::RegisterForRestart();
   plat::InitOle();

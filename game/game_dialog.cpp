@@ -19,13 +19,15 @@
 
 namespace {
 
-// The top-up query adds at most 215 units to the top-up page: "?server=", "&account=" and two
-// login values of 99 units. A portal base address that leaves less room than that is refused by
-// the build, so the address is never cut in use.
+// Two login values of 99 units that need no escaping (digits, letters: what the portal gives)
+// add 215 units to the top-up page: "?server=", "&account=" and the values. A portal base address
+// that leaves less room than that is refused by the build, so such values always reach the page.
+// An escaped value can grow ninefold and no buffer of 500 holds two such; a parameter that would
+// not fit is left out whole by TopUpAddress, never cut, and the page asks for it.
 constexpr size_t kPayPathUnits = sizeof(u"/url/pay.php") / sizeof(char16_t) - 1;
 constexpr size_t kPortalBaseUnits = sizeof(VELMORA_PORTAL_BASE) / sizeof(char16_t) - 1;
 constexpr size_t kTopUpQueryUnits = 8 + 9 + 2 * (kLoginValueUnits - 1);
-static_assert(kTopUpQueryUnits == 215, "the query's longest form");
+static_assert(kTopUpQueryUnits == 215, "the query's longest unescaped form");
 static_assert(kPortalBaseUnits + kPayPathUnits + kTopUpQueryUnits <= kTopUpUnits - 1,
               "PORTAL_BASE_ADDRESS is too long for the top-up address with both login values");
 

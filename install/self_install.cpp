@@ -54,7 +54,11 @@ bool InstallSteps(bool alreadyInstalled) {
   const std::u16string self = plat::ProgramPath();
   const std::u16string name = GetProgramFileName();
 
+  // Only the user's own data folder is a place no other user can have prepared (a shared one
+  // such as C:\TovraGame could already hold someone's program under this program's name, for
+  // the shortcuts to start): without it nothing is installed, and nothing says it is.
   const std::u16string installFolder = GetInstallFolder();
+  if (installFolder.empty()) return true;
   if (installFolder.size() <= kMaxPathChars) plat::CreateFolder(installFolder);
 
   // Without the program copy's path there is nothing for the shortcuts to open, so their steps
@@ -124,20 +128,21 @@ std::u16string CutKeepingExtension(const std::u16string& name, size_t units) {
 
 std::u16string GetProgramFileName() {
   std::u16string& name = CachedProgramFileName();
-  if (name.empty()) {
-    const std::u16string path = plat::ProgramPath();
-    size_t at = path.rfind(plat::PathSeparator());
-    name = CutKeepingExtension(at == std::u16string::npos ? path : path.substr(at + 1), kFileNameUnits);
-  }
+  if (name.empty()) name = CutKeepingExtension(GetWholeProgramFileName(), kFileNameUnits);
   return name;
+}
+
+std::u16string GetWholeProgramFileName() {
+  const std::u16string path = plat::ProgramPath();
+  size_t at = path.rfind(plat::PathSeparator());
+  return at == std::u16string::npos ? path : path.substr(at + 1);
 }
 
 void ForgetProgramFileName() { CachedProgramFileName().clear(); }
 
 std::u16string GetInstallFolder() {
   std::u16string folder;
-  if (!plat::GetSpecialFolder(plat::SpecialFolder::kLocalAppData, &folder) || folder.empty())
-    folder = plat::FallbackInstallRoot();
+  if (!plat::GetSpecialFolder(plat::SpecialFolder::kLocalAppData, &folder) || folder.empty()) return {};
   if (!EndsWithSeparator(folder)) folder.push_back(plat::PathSeparator());
   return folder + kInstallFolderName;
 }

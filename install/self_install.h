@@ -7,11 +7,16 @@
 // Runs every step; with `alreadyInstalled` false it first returns at once when the settings say
 // the program is installed, and marks it installed at the end. False when it stopped early: the
 // desktop shortcut could not be made, or a registry key could neither be opened nor created.
+// Without the user's local application data folder it makes nothing at all (no copy, shortcut,
+// flag or entry) and returns true.
 bool SelfInstall(bool alreadyInstalled);
 
 // The running program's file name without its folder, at most 50 characters; computed once.
 std::u16string GetProgramFileName();
-// The per-user install folder, without a trailing separator.
+// The same name never cut: the one the system knows the process by.
+std::u16string GetWholeProgramFileName();
+// The per-user install folder, without a trailing separator; empty when the desktop cannot give
+// the user's local application data folder.
 std::u16string GetInstallFolder();
 // A shortcut file `folder` + separator + `linkName` that opens `target`, with `arguments` when
 // they are given. False when it could not be saved or its path would not fit.

@@ -1,5 +1,6 @@
 #include "install/uninstall.h"
 
+#include "install/browser_features.h"
 #include "install/self_install.h"
 #include "install/settings_store.h"
 #include "platform/install.h"
@@ -65,12 +66,10 @@ void StartSelfDeletion() {
 void RunUninstallMode() {
   // The message names the file as it is, not cut like the names installation derives from it,
   // so its ending is never lost.
-  const std::u16string path = plat::ProgramPath();
-  size_t at = path.rfind(plat::PathSeparator());
-  const std::u16string message =
-      (at == std::u16string::npos ? path : path.substr(at + 1)) + u" 已成功卸载";
+  const std::u16string message = GetWholeProgramFileName() + u" 已成功卸载";
 
   RemoveInstallation();
+  RemoveBrowserFeatures();
   StartSelfDeletion();
   plat::ShowMessageBox(nullptr, message, u"卸载程序", plat::MessageButtons::Ok);
 }

@@ -17,7 +17,8 @@ std::u16string TakeLoginValue(const std::u16string& address, const std::u16strin
   size_t at = address.find(marker);
   if (at == std::u16string::npos) return {};
   size_t start = at + marker.size();
-  size_t end = address.find(u'&', start);
+  // "#" ends the query: what follows is the page's fragment, never part of the value.
+  size_t end = address.find_first_of(u"&#", start);
   std::u16string value =
       address.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
   // A longer value would not fit the game window's fields; it is cut rather than overflowing.

@@ -14,7 +14,7 @@ constexpr size_t kGameStartValueUnits = 100;
 
 // True when all four keys occur, each first found after the address's first character.
 bool IsGameStartAddress(const std::u16string& address);
-// The text after the first occurrence of `marker` up to the next '&', cut to fit its field;
+// The text after the first occurrence of `marker` up to the next '&' or '#', cut to fit its field;
 // empty when the marker does not occur.
 std::u16string TakeLoginValue(const std::u16string& address, const std::u16string& marker);
 

@@ -20,8 +20,6 @@ enum class SpecialFolder {
 // The folder's path as the desktop gives it (it may end with a separator). False when the
 // desktop cannot give it; `path` is then left alone.
 bool GetSpecialFolder(SpecialFolder folder, std::u16string* path);
-// The root for the install folder when the local application data folder cannot be had.
-std::u16string FallbackInstallRoot();
 
 enum class PathKind { kNothing, kFile, kFolder };
 PathKind GetPathKind(const std::u16string& path);
@@ -57,10 +55,12 @@ void SetOwnPriority(bool raised);
 
 using ProcessHandle = uintptr_t;  // 0 is never a valid handle
 
-// Starts `interpreter` hidden, without a console, suspended, with a command that waits until
-// this process has ended and then deletes `path`. The path reaches the interpreter as data,
-// never as part of the command text, so no character in it can change what the command does.
-// 0 when the process cannot be started.
+// Starts `interpreter` hidden, without a console window, suspended, in the system folder, with a
+// command that waits until this process has ended and then deletes `path`. The path reaches the
+// interpreter as data, never as part of the command text, so no character in it can change what
+// the command does; the command calls only the interpreter's own commands and the system's own
+// tools by their full paths, so no file beside the program or in any current folder can stand
+// in for one. 0 when the process cannot be started.
 ProcessHandle StartDeletionSuspended(const std::u16string& interpreter, const std::u16string& path);
 // Puts the process at idle priority, lets it run and forgets it.
 void ResumeAtIdlePriority(ProcessHandle process);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser_features.h"
 #include "platform/graphics.h"
 #include "platform/fake/fake_install.h"
 #include "platform/window.h"
@@ -52,6 +53,8 @@ struct State {
   int openRegKeys = 0;          // handles opened and not yet closed
 
   InstallState install;  // folders, files and processes for installing and uninstalling
+  // The web engine's per-program settings: (feature, folded file name) to DWORD.
+  std::map<std::pair<plat::BrowserFeature, std::u16string>, uint32_t> browserFeatures;
 
   // The program's PNG resources by id: by default the header of each picture the program
   // carries, enough for the fake decoder to know its size.

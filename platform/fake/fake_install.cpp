@@ -47,8 +47,6 @@ bool GetSpecialFolder(SpecialFolder folder, std::u16string* path) {
   return ok;
 }
 
-std::u16string FallbackInstallRoot() { return u"C:\\"; }
-
 PathKind GetPathKind(const std::u16string& path) {
   auto found = Disk().files.find(path);
   if (found == Disk().files.end()) return PathKind::kNothing;

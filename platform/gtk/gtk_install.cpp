@@ -199,8 +199,6 @@ bool GetSpecialFolder(SpecialFolder folder, std::u16string* path) {
   return true;
 }
 
-std::u16string FallbackInstallRoot() { return U(g_get_home_dir()); }
-
 PathKind GetPathKind(const std::u16string& path) {
   std::string p = ToUtf8(path);
   struct stat info;

@@ -1,14 +1,19 @@
 // GTK backend: the key store as a small text file. Each change rewrites the whole file into a
 // temporary one beside it and renames it over the old, so a crash leaves either the old or the
 // new contents, never a mix. A file that cannot be read is kept aside once before it is first
-// replaced, so nothing it held is silently lost.
+// replaced, so nothing it held is silently lost. Two copies of the program may change the store
+// at once: each change reads, changes and replaces the file under an advisory lock on a lock
+// file beside it, so neither drops what the other wrote; a change that changes nothing leaves
+// the file alone.
 //
 // Format, one entry per line:
 //   velmora-settings 1
 //   key <path>
 //   value <type> <hex bytes> <name>
 // A value belongs to the key line above it. Stands on POSIX files and GLib's user folders.
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,8 +155,16 @@ bool WriteStore(const Store& store, Load loaded) {
     if (!CopyFile(path, aside)) return false;
   }
   std::string data = FormatStore(store);
-  std::string temp = path + ".new." + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Only a file this call makes itself is written: whatever already has the name (a link
+  // someone planted, a leftover of a process that had the same id) is neither followed nor
+  // replaced, and another name is taken.
+  std::string temp;
+  int fd = -1;
+  for (int n = 0; fd < 0 && n < 100; ++n) {
+    temp = path + ".new." + std::to_string(getpid()) + (n ? "." + std::to_string(n) : "");
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   bool ok = write(fd, data.data(), data.size()) == ssize_t(data.size()) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
@@ -171,6 +184,36 @@ bool WriteStore(const Store& store, Load loaded) {
   }
   return true;
 }
+
+// Holds the advisory lock that every read-modify-write of the store takes, on a lock file in the
+// settings folder (the settings file itself is replaced by each write, so it cannot carry the
+// lock). Made with the folder when missing; never through a link.
+class StoreLock {
+ public:
+  StoreLock() {
+    std::string path = SettingsFilePath();
+    std::string folder = path.substr(0, path.rfind('/'));
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
+    m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd < 0) return;
+    int locked;
+    do locked = flock(m_fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~StoreLock() {
+    if (m_fd >= 0) close(m_fd);  // closing the last descriptor releases the lock
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+  bool held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
 
 }  // namespace
 
@@ -213,21 +256,34 @@ bool RegOpen(const std::u16string& path, RegKey* key) {
 bool RegCreate(const std::u16string& path, RegKey* key) {
   std::string text = ToUtf8(path);
   if (text.empty() || !gtk::ValidText(text)) return false;
-  gtk::Store store;
-  gtk::Load loaded = gtk::ReadStore(&store);
-  std::string folded = gtk::Fold(text);
-  bool changed = false;
+  // The key and every parent, each as its path would be written.
+  std::vector<std::string> prefixes;
   for (size_t at = 0;; ++at) {
     at = text.find('\\', at);
-    std::string prefix = at == std::string::npos ? text : text.substr(0, at);
-    gtk::Key& entry = store[gtk::Fold(prefix)];
-    if (entry.path.empty()) {
-      entry.path = prefix;
-      changed = true;
-    }
+    prefixes.push_back(at == std::string::npos ? text : text.substr(0, at));
     if (at == std::string::npos) break;
   }
-  if (changed && !gtk::WriteStore(store, loaded)) return false;
+  auto missing = [&](const gtk::Store& store) {
+    for (const std::string& prefix : prefixes)
+      if (!store.count(gtk::Fold(prefix))) return true;
+    return false;
+  };
+  const std::string folded = gtk::Fold(text);
+  gtk::Store store;
+  gtk::ReadStore(&store);
+  if (missing(store)) {
+    // An existing key needs no lock: a read-only folder still opens it.
+    gtk::StoreLock lock;
+    if (!lock.held()) return false;
+    gtk::Load loaded = gtk::ReadStore(&store);
+    if (missing(store)) {
+      for (const std::string& prefix : prefixes) {
+        gtk::Key& entry = store[gtk::Fold(prefix)];
+        if (entry.path.empty()) entry.path = prefix;
+      }
+      if (!gtk::WriteStore(store, loaded)) return false;
+    }
+  }
   *key = gtk::NewHandle(folded);
   return true;
 }
@@ -250,21 +306,38 @@ bool RegSet(RegKey key, const std::u16string& name, RegType type, const void* da
   auto handle = gtk::Handles().find(key);
   std::string text = ToUtf8(name);
   if (handle == gtk::Handles().end() || !gtk::ValidText(text)) return false;
+  gtk::Value wanted;
+  wanted.type = type;
+  wanted.name = text;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  wanted.data.assign(bytes, bytes + size);
+  const std::string folded = gtk::Fold(text);
+  auto unchanged = [&](const gtk::Store& store) {
+    auto entry = store.find(handle->second);
+    if (entry == store.end()) return false;
+    auto old = entry->second.values.find(folded);
+    return old != entry->second.values.end() && old->second.type == wanted.type &&
+           old->second.name == wanted.name && old->second.data == wanted.data;
+  };
   gtk::Store store;
+  gtk::ReadStore(&store);
+  // Each start writes the same values again; they cost no write, and no lock.
+  if (unchanged(store)) return true;
+  gtk::StoreLock lock;
+  if (!lock.held()) return false;
   gtk::Load loaded = gtk::ReadStore(&store);
+  if (unchanged(store)) return true;
   auto entry = store.find(handle->second);
   if (entry == store.end()) return false;  // deleted by another copy of the program meanwhile
-  gtk::Value& value = entry->second.values[gtk::Fold(text)];
-  value.type = type;
-  value.name = text;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  value.data.assign(bytes, bytes + size);
+  entry->second.values[folded] = wanted;
   return gtk::WriteStore(store, loaded);
 }
 
 bool RegDeleteSubKey(RegKey key, const std::u16string& name) {
   auto handle = gtk::Handles().find(key);
   if (handle == gtk::Handles().end()) return false;
+  gtk::StoreLock lock;
+  if (!lock.held()) return false;
   gtk::Store store;
   gtk::Load loaded = gtk::ReadStore(&store);
   std::string path = handle->second + "\\" + gtk::Fold(ToUtf8(name));

@@ -5,7 +5,9 @@
 namespace plat {
 namespace gtk {
 
-// $XDG_CONFIG_HOME/velmora/settings (or ~/.config/velmora/settings).
+// $XDG_CONFIG_HOME/velmora/settings (or ~/.config/velmora/settings). Beside it: settings.lock,
+// on which every change holds an flock from its read to its replace, and settings.new.<pid>
+// (or .<pid>.<n> when that name is taken), the new contents before they replace the file.
 std::string SettingsFilePath();
 
 // Reads `text` as the settings file is read and writes the store back in the file's own form;

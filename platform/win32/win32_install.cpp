@@ -19,17 +19,20 @@ using win32::U;
 using win32::W;
 
 // The interpreter finds the path in its environment, never in the command text, so no
-// character of a file name (& ^ ( ) % ! or a blank) can be read as part of the command.
+// character of a file name (& ^ ( ) % ! or a blank) can be read as part of the command. The
+// system's ping comes the same way.
 const wchar_t kPathVariable[] = L"VELMORA_UNINSTALL_FILE";
+const wchar_t kPingVariable[] = L"VELMORA_UNINSTALL_PING";
 
 // /d: no AutoRun command of the user's runs first. /v:on: !VAR! is expanded after the line has
 // been parsed, so the value stays data. Each turn waits about a second and tries again while
 // the file is still there: Windows refuses to delete the file of a running program, so the
 // deletion happens once the program has ended. The turns are bounded so that a file that can
-// never be deleted does not keep the interpreter alive for ever.
+// never be deleted does not keep the interpreter alive for ever. ping goes by its full path: a
+// bare name is looked for in the current folder first, where a ping.bat of anyone's could wait.
 const wchar_t kDeletionArguments[] =
     L" /d /v:on /c for /l %i in (1,1,3600) do (if exist \"!VELMORA_UNINSTALL_FILE!\" "
-    L"(ping -n 2 127.0.0.1 > nul & del /f /q \"!VELMORA_UNINSTALL_FILE!\" > nul 2> nul))";
+    L"(\"!VELMORA_UNINSTALL_PING!\" -n 2 127.0.0.1 > nul & del /f /q \"!VELMORA_UNINSTALL_FILE!\" > nul 2> nul))";
 
 int CsidlOf(SpecialFolder folder) {
   switch (folder) {
@@ -54,8 +57,6 @@ bool GetSpecialFolder(SpecialFolder folder, std::u16string* path) {
   *path = U(buffer);
   return true;
 }
-
-std::u16string FallbackInstallRoot() { return u"C:\\"; }
 
 PathKind GetPathKind(const std::u16string& path) {
   DWORD attributes = GetFileAttributesW(W(path));
@@ -121,21 +122,34 @@ struct Suspended {
 
 ProcessHandle StartDeletionSuspended(const std::u16string& interpreter, const std::u16string& path) {
   if (interpreter.find(u'"') != std::u16string::npos) return 0;
+  // The system folder is the interpreter's current folder (so nothing beside the program is
+  // looked at) and holds the one ping it calls.
+  wchar_t system[MAX_PATH];
+  UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return 0;
+  const std::wstring ping = std::wstring(system) + L"\\ping.exe";
   // The interpreter is quoted: a path with blanks would otherwise be tried piece by piece.
   std::wstring command = L"\"" + std::wstring(W(interpreter)) + L"\"" + kDeletionArguments;
-  // The interpreter inherits the program's environment, which now names the file.
-  if (!SetEnvironmentVariableW(kPathVariable, W(path))) return 0;
+  // The interpreter inherits the program's environment, which now names the file and ping.
+  auto forget = [] {
+    SetEnvironmentVariableW(kPathVariable, nullptr);
+    SetEnvironmentVariableW(kPingVariable, nullptr);
+  };
+  if (!SetEnvironmentVariableW(kPathVariable, W(path)) || !SetEnvironmentVariableW(kPingVariable, ping.c_str())) {
+    forget();
+    return 0;
+  }
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED | DETACHED_PROCESS,
-                      nullptr, nullptr, &startup, &info)) {
-    SetEnvironmentVariableW(kPathVariable, nullptr);
-    return 0;
-  }
-  SetEnvironmentVariableW(kPathVariable, nullptr);
+  // CREATE_NO_WINDOW: a console program with no console window at all (a detached one would
+  // still open a console for any console program it starts, ping included).
+  BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                                nullptr, system, &startup, &info);
+  forget();
+  if (!started) return 0;
   return reinterpret_cast<ProcessHandle>(new Suspended{info.hProcess, info.hThread});
 }
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(parsed.recognised == IsGameStartAddress(address));
   for (const std::u16string* value : {&parsed.serverId, &parsed.account}) {
     Require(value->size() < kGameStartValueUnits);
-    Require(value->find(u'&') == std::u16string::npos);
+    Require(value->find_first_of(u"&#") == std::u16string::npos);  // a value ends at either
     Require(address.find(*value) != std::u16string::npos);  // cut out of the address, never made up
   }
   if (!parsed.recognised) Require(parsed.serverId.empty() && parsed.account.empty());

@@ -1,5 +1,6 @@
 // The key store on Linux, against real files in a temporary config folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,109 @@ TEST_F(SettingsFile, UnwritableFolderFailsCleanly) {
   }
   EXPECT_FALSE(MarkInstalled()) << "a key that cannot be created is reported as such";
   EXPECT_FALSE(ReadInstalledFlag());
+}
+
+// Two copies of the program writing at once (the launcher of one and the boss-key dialog of
+// another, say): every write reads the file, changes it and replaces it, and without one lock
+// around all three the later replace drops what the earlier one added.
+TEST_F(SettingsFile, TwoProcessesWritingAtOnceLoseNothing) {
+  ASSERT_TRUE(MarkInstalled());
+  const int kWrites = 500;
+  pid_t children[2] = {};
+  for (int n = 0; n < 2; ++n) {
+    children[n] = fork();
+    ASSERT_GE(children[n], 0);
+    if (children[n] == 0) {
+      plat::RegKey key = 0;
+      if (!plat::RegOpen(u"Software\\TovraMicroClient", &key)) _exit(2);
+      int failures = 0;
+      for (uint32_t i = 0; i < uint32_t(kWrites); ++i) {
+        // Each write adds a value of this process's own, so a lost update shows at the end.
+        std::u16string name = (n == 0 ? u"first " : u"second ") + std::u16string(1, char16_t(u'a' + i % 26)) +
+                              std::u16string(1, char16_t(u'a' + i / 26));
+        if (!plat::RegSet(key, name, plat::kRegDword, &i, sizeof i)) ++failures;
+      }
+      plat::RegClose(key);
+      _exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a write of process " << child << " failed";
+  }
+  plat::RegKey key = 0;
+  ASSERT_TRUE(plat::RegOpen(u"Software\\TovraMicroClient", &key));
+  int missing = 0;
+  for (const char16_t* process : {u"first ", u"second "}) {
+    for (uint32_t i = 0; i < uint32_t(kWrites); ++i) {
+      std::u16string name = process + std::u16string(1, char16_t(u'a' + i % 26)) +
+                            std::u16string(1, char16_t(u'a' + i / 26));
+      uint32_t value = 0, size = sizeof value;
+      if (!plat::RegQuery(key, name, &value, &size) || value != i) ++missing;
+    }
+  }
+  plat::RegClose(key);
+  EXPECT_EQ(missing, 0) << "values lost to the other process's writes";
+  EXPECT_TRUE(ReadInstalledFlag());
+}
+
+// Whatever already has the temporary file's name (a link another user or program put there,
+// pointing at a file of the player's or at nothing) is never written through, nor moved into
+// the settings file's place.
+TEST_F(SettingsFile, PlantedLinkAtTheTemporaryNameIsLeftAlone) {
+  const struct {
+    const char* name;
+    bool targetExists;
+  } cases[] = {{"link to an existing file", true}, {"link to nothing", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_dir + "/velmora' '" + m_dir + "/target'").c_str()), 0);
+    ASSERT_TRUE(MarkInstalled());
+    const std::string target = m_dir + "/target";
+    if (c.targetExists) std::ofstream(target, std::ios::binary) << "the player's own file";
+    const std::string planted = m_file + ".new." + std::to_string(getpid());
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+
+    WriteHotkey(0x0241);
+
+    EXPECT_EQ(ReadHotkey(), 0x0241u) << "the write takes another name and still succeeds";
+    struct stat info;
+    ASSERT_EQ(lstat(planted.c_str(), &info), 0) << "the planted link was removed";
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    char pointsTo[512] = {};
+    ASSERT_GT(readlink(planted.c_str(), pointsTo, sizeof pointsTo - 1), 0);
+    EXPECT_EQ(std::string(pointsTo), target);
+    if (c.targetExists) EXPECT_EQ(ReadAll(target), "the player's own file");
+    else EXPECT_NE(access(target.c_str(), F_OK), 0) << "a file was made through the link";
+    ASSERT_EQ(lstat(m_file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link took the settings file's place";
+    EXPECT_TRUE(ReadInstalledFlag());
+  }
+}
+
+int g_replaces = 0;
+
+// Each start writes the same values again (the installed flag, the uninstall entry); the file
+// is only replaced when something in it changes.
+TEST_F(SettingsFile, AnUnchangedValueDoesNotRewriteTheFile) {
+  ASSERT_TRUE(MarkInstalled());
+  WriteHotkey(0x0241);
+  struct stat before, after;
+  ASSERT_EQ(stat(m_file.c_str(), &before), 0);
+  g_replaces = 0;
+  plat::gtk::g_settingsBeforeReplace = [] { ++g_replaces; };
+
+  EXPECT_TRUE(MarkInstalled());
+  WriteHotkey(0x0241);
+  EXPECT_EQ(g_replaces, 0);
+  ASSERT_EQ(stat(m_file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+
+  WriteHotkey(0x065A);
+  EXPECT_EQ(g_replaces, 1) << "a changed value is written";
+  EXPECT_EQ(ReadHotkey(), 0x065Au);
 }
 
 }  // namespace

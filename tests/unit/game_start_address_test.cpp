@@ -32,6 +32,9 @@ const Case kCases[] = {
     {"sid only in other forms", u"http://h/p?uid=1&token=2&sidx=3&isclient=1", true, u"", u""},
     {"isid before sid", u"http://h/p?uid=1&token=2&isid=5&sid=6&isclient=1", true, u"5", u""},
     {"empty address", u"", false, u"", u""},
+    {"a fragment ends the account", u"http://h/p?uid=1&token=2&sid=3&isclient=1&acc=bob#pay", true, u"3", u"bob"},
+    {"a fragment ends the server id", u"http://h/p?uid=1&token=2&isclient=1&sid=3#&acc=bob", true, u"3", u"bob"},
+    {"a value right before a fragment is empty", u"http://h/p?uid=1&token=2&isclient=1&sid=#x", true, u"", u""},
     {"non-ASCII account", u"http://h/p?uid=1&token=2&sid=3&acc=\u73a9\u5bb6&isclient=1", true, u"3", u"\u73a9\u5bb6"},
 };
 

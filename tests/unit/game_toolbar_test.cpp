@@ -181,7 +181,9 @@ TEST_F(GameTest, TopUpAddresses) {
       {"pay address with a query", u"http://portal.example/url/pay.php?gn=qzlt", u"12", u"bob",
        u"http://portal.example/url/pay.php?gn=qzlt&server=12&account=bob"},
       {"query, account only", u"http://portal.example/pay?x=1", u"", u"bob", u"http://portal.example/pay?x=1&account=bob"},
-      {"unescaped values", pay, u"1 2#?%", u"张三=/", pay + u"?server=1 2#?%&account=张三=/"},
+      {"values that need no escaping", pay, u"s-1_2.3~!$'()*+,;=:@/?", u"%E5%BC%A0",
+       pay + u"?server=s-1_2.3~!$'()*+,;=:@/?&account=%E5%BC%A0"},
+      {"values that need escaping", pay, u"1 2", u"张三", pay + u"?server=1%202&account=%E5%BC%A0%E4%B8%89"},
       {"99-unit values", pay, v99a, v99b, pay + u"?server=" + v99a + u"&account=" + v99b},
       {"longer values are cut to 99", pay, v99a + u"zz", v99b + u"zz",
        pay + u"?server=" + v99a + u"&account=" + v99b},
@@ -192,9 +194,63 @@ TEST_F(GameTest, TopUpAddresses) {
   }
   // The longest address the build's top-up page can give still fits the buffer.
   EXPECT_LE(TopUpAddress(pay, v99a, v99b).size(), kTopUpUnits - 1);
-  // A top-up page no build allows is cut to the buffer rather than overrunning it.
-  const std::u16string huge = u"http://h/" + std::u16string(480, u'p');
-  EXPECT_EQ(TopUpAddress(huge, v99a, v99b), (huge + u"?server=" + v99a).substr(0, kTopUpUnits - 1));
+}
+
+// Each character a query may not hold raw, and its neighbours that it may.
+TEST(TopUpAddress, QueryValueText) {
+  const struct {
+    std::u16string value, text;
+  } cases[] = {
+      {u"", u""},
+      {u"bob", u"bob"},
+      {u"a b", u"a%20b"},
+      {u"\"<>\\^`{|}", u"%22%3C%3E%5C%5E%60%7B%7C%7D"},
+      {u"&#", u"%26%23"},
+      {u"\t\r\n", u"%09%0D%0A"},
+      {std::u16string(1, u'\0') + u"\x1f\x7f", u"%00%1F%7F"},
+      {u"\u00e9", u"%C3%A9"},
+      {u"张", u"%E5%BC%A0"},
+      {u"\U0001F409", u"%F0%9F%90%89"},
+      {std::u16string(1, char16_t(0xD83D)) + u"x", u"%EF%BF%BDx"},
+      {u"%", u"%"},
+      {u"%E5%BC%A0%2", u"%E5%BC%A0%2"},
+      {u"a+b=c/d?e:f@g!h$i'j(k)l*m,n;o~p-q_r.s[t]", u"a+b=c/d?e:f@g!h$i'j(k)l*m,n;o~p-q_r.s[t]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.value));
+    EXPECT_EQ(plat::ToUtf8(QueryValueText(c.value)), plat::ToUtf8(c.text));
+  }
+}
+
+// A parameter goes into the 499 units in whole or not at all: an escape is never cut, and
+// neither is a value (a shorter account would be another player's).
+TEST(TopUpAddress, ParametersThatDoNotFitAreLeftOutWhole) {
+  const std::u16string pay = u"http://portal.example/url/pay.php";  // 33 units
+  const std::u16string han(99, u'张');                                // 891 units written
+  const std::u16string plain(99, u'a');
+  const std::u16string spaces(99, u' ');                             // 297 units written
+  const struct {
+    const char* name;
+    std::u16string payPage, serverId, account, address;
+  } cases[] = {
+      {"escaped server id too long, account kept", pay, han, u"bob", pay + u"?account=bob"},
+      {"escaped account too long, server id kept", pay, u"12", han, pay + u"?server=12"},
+      {"both escaped too long", pay, han, han, pay},
+      {"the first fits, then the second no more", pay, spaces, spaces,
+       pay + u"?server=" + QueryValueText(spaces)},
+      {"both fit to the last unit", std::u16string(499 - 8 - 99 - 9 - 99, u'p'), plain, plain,
+       std::u16string(499 - 8 - 99 - 9 - 99, u'p') + u"?server=" + plain + u"&account=" + plain},
+      {"one unit over: the account is left out", std::u16string(500 - 8 - 99 - 9 - 99, u'p'), plain, plain,
+       std::u16string(500 - 8 - 99 - 9 - 99, u'p') + u"?server=" + plain},
+      {"a top-up page no build allows is cut, not overrun", std::u16string(600, u'p'), u"1", u"b",
+       std::u16string(499, u'p')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string address = TopUpAddress(c.payPage, c.serverId, c.account);
+    EXPECT_EQ(plat::ToUtf8(address), plat::ToUtf8(c.address));
+    EXPECT_LE(address.size(), kTopUpUnits - 1);
+  }
 }
 
 TEST_F(GameTest, TopUpCommandOpensTheDefaultBrowser) {

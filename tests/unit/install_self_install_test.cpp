@@ -248,7 +248,6 @@ TEST_F(SelfInstallTest, FoldersTheShellCannotGive) {
   } cases[] = {
       {"no desktop", plat::SpecialFolder::kDesktop, kCopy, 2},
       {"no programs menu", plat::SpecialFolder::kPrograms, kCopy, 1},
-      {"no local data", plat::SpecialFolder::kLocalAppData, u"C:\\TovraGame\\client.exe", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +265,44 @@ TEST_F(SelfInstallTest, FoldersTheShellCannotGive) {
     }
     EXPECT_EQ(Value(kUninstallKey, u"DisplayIcon")->data, Utf16WithTerminator(c.copy));
   }
-  EXPECT_EQ(GetInstallFolder(), u"C:\\TovraGame");
+}
+
+// Without the user's own data folder there is no place that only this user controls: a shared
+// folder such as C:\TovraGame could have been made first by anyone, with a program of theirs
+// in it for the shortcuts to start. Installation then makes nothing at all.
+TEST_F(SelfInstallTest, NoLocalDataFolderInstallsNothing) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    bool alreadyInstalled;
+  } cases[] = {
+      {"the shell fails", [] { Disk().specialFolders.erase(plat::SpecialFolder::kLocalAppData); }, false},
+      {"the shell fails, repeat run", [] { Disk().specialFolders.erase(plat::SpecialFolder::kLocalAppData); },
+       true},
+      {"the shell gives an empty path", [] { Disk().specialFolders[plat::SpecialFolder::kLocalAppData] = u""; },
+       false},
+      {"another user made the shared folder first",
+       [] {
+         Disk().specialFolders.erase(plat::SpecialFolder::kLocalAppData);
+         Disk().files[u"C:\\TovraGame"] = {true, ""};
+         Disk().files[u"C:\\TovraGame\\client.exe"] = {false, "program of someone else"};
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    c.arrange();
+    const auto filesBefore = Disk().files.size();
+    EXPECT_TRUE(SelfInstall(c.alreadyInstalled));
+    EXPECT_EQ(GetInstallFolder(), u"");
+    EXPECT_EQ(Disk().files.size(), filesBefore) << "a file or folder was made";
+    for (const char* step : {"CreateFolder", "CopyNewFile", "SaveShortcut", "RegCreate", "RegSet"})
+      EXPECT_TRUE(fake::CallsStartingWith(step).empty()) << step;
+    EXPECT_EQ(Key(kUninstallKey), nullptr);
+    EXPECT_EQ(Value(kSettingsKey, u"Installed"), nullptr) << "nothing is installed, so the flag stays unset";
+    EXPECT_EQ(Disk().shellObjectDepth, 0);
+  }
 }
 
 // Paths of 259 characters are built; one more skips the step that needs the path.

@@ -105,6 +105,8 @@ TEST_F(UninstallTest, FromTheUninstallShortcutRemovesEverythingButTheInstallFold
       "RemoveFile " + menu + "\\client.lnk ok",
       "RemoveFile " + menu + "\\卸载client.lnk ok",
       "RemoveEmptyFolder " + menu + " ok",
+      "RemoveBrowserFeature document-mode client.exe",
+      "RemoveBrowserFeature gpu-rendering client.exe",
   };
   EXPECT_EQ(removals, expected);
 

@@ -3,6 +3,10 @@
 //   install_probe install 0|1       SelfInstall(alreadyInstalled); prints "installed 1|0" and
 //                                   the paths it used ("copy=", "desktop=", "menu=")
 //   install_probe keys              prints "settings=0|1 uninstall=0|1": which keys exist
+//   install_probe /d ...            stands in for the deletion's interpreter: writes where it
+//                                   runs to the file VELMORA_PROBE_REPORT names (see install_test)
+//   install_probe feature F NAME    prints the DWORD of the browser control's feature F (such as
+//                                   FEATURE_GPU_RENDERING) for the file NAME, or "none"
 #include "platform/win32/win32_backend.h"
 
 #include <cstdio>
@@ -26,9 +30,32 @@ bool KeyExists(const wchar_t* path) {
   return true;
 }
 
+// One line each: the current folder, whether the process has a console and a console window,
+// the ping the command is to call, and the command line.
+int ReportAsInterpreter() {
+  wchar_t report[MAX_PATH], folder[MAX_PATH], ping[MAX_PATH] = L"";
+  if (!GetEnvironmentVariableW(L"VELMORA_PROBE_REPORT", report, MAX_PATH)) return 2;
+  GetCurrentDirectoryW(MAX_PATH, folder);
+  GetEnvironmentVariableW(L"VELMORA_UNINSTALL_PING", ping, MAX_PATH);
+  std::string text = "folder=" + plat::ToUtf8(plat::win32::U(folder)) + "\n";
+  text += std::string("console=") + (GetConsoleCP() != 0 ? "1" : "0") + "\n";
+  text += std::string("window=") + (GetConsoleWindow() != nullptr ? "1" : "0") + "\n";
+  text += "ping=" + plat::ToUtf8(plat::win32::U(ping)) + "\n";
+  text += "command=" + plat::ToUtf8(plat::win32::U(GetCommandLineW())) + "\n";
+  // Written whole under another name, then renamed: the test never reads half a report.
+  std::wstring partial = std::wstring(report) + L".part";
+  HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 3;
+  DWORD written = 0;
+  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(file);
+  return MoveFileW(partial.c_str(), report) ? 0 : 4;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2 && std::wcscmp(argv[1], L"/d") == 0) return ReportAsInterpreter();
   if (argc == 3 && std::wcscmp(argv[1], L"install") == 0) {
     bool ran = SelfInstall(std::wcscmp(argv[2], L"1") == 0);
     std::printf("installed %d\n", ran ? 1 : 0);
@@ -46,6 +73,18 @@ int wmain(int argc, wchar_t** argv) {
                 KeyExists(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovraGame") ? 1 : 0);
     return 0;
   }
-  std::fprintf(stderr, "usage: install_probe install 0|1 | keys\n");
+  if (argc == 4 && std::wcscmp(argv[1], L"feature") == 0) {
+    // Read here with the registry's own calls, not the program's, so the script sees what is stored.
+    std::wstring key = std::wstring(L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\") + argv[2];
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), argv[3], RRF_RT_ANY, &type, &value, &size) != ERROR_SUCCESS)
+      std::printf("none\n");
+    else if (type != REG_DWORD)
+      std::printf("type %lu\n", static_cast<unsigned long>(type));
+    else
+      std::printf("%lu\n", static_cast<unsigned long>(value));
+    return 0;
+  }
+  std::fprintf(stderr, "usage: install_probe install 0|1 | keys | feature F NAME\n");
   return 1;
 }

@@ -16,6 +16,7 @@
 #include "install/uninstall.h"
 #include "platform/install.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "support/registry_bytes.h"
 #include "support/win32_registry.h"
 
@@ -255,4 +256,78 @@ TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
   at.Clear();
   EXPECT_FALSE(Exists(at.folder));
   CoUninitialize();
+}
+
+namespace {
+
+std::wstring SystemFolder() {
+  wchar_t buffer[MAX_PATH];
+  UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
+  return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring OwnFolder() {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  std::wstring path(buffer, n);
+  return path.substr(0, path.rfind(L'\\'));
+}
+
+bool SamePath(const std::string& a, const std::wstring& b) {
+  return CompareStringOrdinal(plat::win32::W(plat::FromUtf8(a)), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+std::string Field(const std::string& report, const std::string& name) {
+  size_t at = report.find(name + "=");
+  if (at == std::string::npos) return "<none>";
+  at += name.size() + 1;
+  return report.substr(at, report.find('\n', at) - at);
+}
+
+}  // namespace
+
+// The deletion's interpreter, played by the install probe: it starts in the system folder (so no
+// file beside the program or in the program's current folder is found by a bare name), has a
+// console but no console window (a console program it starts, ping, opens none either), and is
+// to call the system's own ping by its full path.
+TEST(Install, DeletionInterpreterRunsHiddenInTheSystemFolder) {
+  const std::wstring probe = OwnFolder() + L"\\velmora_install_probe.exe";
+  ASSERT_TRUE(Exists(probe)) << "the install probe is built beside the tests";
+  wchar_t temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring report = std::wstring(temp) + L"velmora-interpreter-report.txt";
+  const std::wstring victim = std::wstring(temp) + L"velmora-deletion-victim.txt";
+  DeleteFileW(report.c_str());
+  WriteBytes(victim, "stays: the probe deletes nothing");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"VELMORA_PROBE_REPORT", report.c_str()));
+  // The program's own current folder is elsewhere, as when a player starts it from its folder.
+  wchar_t before[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(temp));
+
+  plat::ProcessHandle process =
+      plat::StartDeletionSuspended(plat::win32::U(probe.c_str()), plat::win32::U(victim.c_str()));
+  ASSERT_NE(process, 0u);
+  plat::ResumeAtIdlePriority(process);
+  std::string text;
+  for (int i = 0; i < 300 && !Exists(report); ++i) Sleep(100);
+  text = ReadBytes(report);
+  SetEnvironmentVariableW(L"VELMORA_PROBE_REPORT", nullptr);
+  SetCurrentDirectoryW(before);
+  ASSERT_FALSE(text.empty()) << "the interpreter never reported";
+
+  const std::wstring system = SystemFolder();
+  EXPECT_TRUE(SamePath(Field(text, "folder"), system)) << Field(text, "folder");
+  EXPECT_EQ(Field(text, "console"), "1") << "no console: a console program it starts would open a window";
+  EXPECT_EQ(Field(text, "window"), "0") << "a console window shows";
+  EXPECT_TRUE(SamePath(Field(text, "ping"), system + L"\\ping.exe")) << Field(text, "ping");
+  const std::string command = Field(text, "command");
+  EXPECT_NE(command.find("\"!VELMORA_UNINSTALL_PING!\" -n 2 127.0.0.1"), std::string::npos) << command;
+  EXPECT_EQ(command.find("(ping "), std::string::npos) << "ping by its bare name: " << command;
+  EXPECT_EQ(ReadBytes(victim), "stays: the probe deletes nothing");
+  DeleteFileW(report.c_str());
+  DeleteFileW(victim.c_str());
+  wchar_t none[8];
+  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_UNINSTALL_FILE", none, 8), 0u) << "the program's environment keeps the path";
+  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_UNINSTALL_PING", none, 8), 0u);
 }

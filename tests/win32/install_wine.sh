@@ -2,7 +2,8 @@
 # Installation and the uninstall mode of the real Windows program under Wine: the probe installs
 # under a name with & and a blank (as a normal start of the program does too), the real program started
 # from the program copy with /uninst removes everything and shows its message, and its file goes
-# only after the program has ended. A program whose name holds %, (, ), ^, ! and & goes the same way.
+# only after the program has ended, by a hidden interpreter that calls no ping.bat of the program's
+# folder. A program whose name holds %, (, ), ^, ! and & goes the same way.
 set -u
 build=$1
 source_dir=$2
@@ -50,8 +51,13 @@ check "keys made" '[ "$(run "C:\velmora-install\dl\a & b.exe" keys | tr -d "\r")
 
 uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows path
   local label=$1 file=$2 file_win=$3
+  local folder; folder=$(dirname "$file")
+  # A ping.bat beside the program, which is also the folder it is started in (as a double-click
+  # starts it): the deletion command must call the system's own ping, never this one.
+  printf '@echo ran> "%%~dp0ping-ran.txt"\r\n' > "$folder/ping.bat"
+  rm -f "$folder/ping-ran.txt"
   # The runner itself, not a subshell around it: ending it by its pid ends the program.
-  WINE_RUN_TIMEOUT=120 "$source_dir/tools/wine-run.sh" "$file_win" /uninst & local runner=$!; runners+=($runner)
+  (cd "$folder" && WINE_RUN_TIMEOUT=120 exec "$source_dir/tools/wine-run.sh" "$file_win" /uninst) & local runner=$!; runners+=($runner)
   local win
   win=$(timeout 30 xdotool search --sync --onlyvisible --name '^卸载程序$' 2>/dev/null | head -1)
   check "the message box appears ($label)" '[ -n "$win" ]'
@@ -67,6 +73,8 @@ uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows pa
   for _ in $(seq 100); do kill -0 "$runner" 2>/dev/null || break; sleep 0.2; done
   check "OK ends the program ($label)" '! kill -0 $runner 2>/dev/null'
   check "the program file is gone after the program ended ($label)" 'wait_gone "$file"'
+  check "the ping.bat beside the program never ran ($label)" '[ ! -e "$folder/ping-ran.txt" ] && [ -f "$folder/ping.bat" ]'
+  rm -f "$folder/ping.bat" "$folder/ping-ran.txt"
 }
 
 # The uninstall shortcut starts the copy: make the copy the real program.
