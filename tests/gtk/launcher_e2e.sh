@@ -63,7 +63,7 @@ question() {
 }
 geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
 # The sizes of the frames in a window's icon list (_NET_WM_ICON), in their order.
-icon_sizes() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*):.*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
+icon_sizes() { xprop -len 99999999 -id "${1:-0}" _NET_WM_ICON 2>/dev/null | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*):.*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
 at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
 visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
 # A program's shown windows with their captions, for the log of a failed check.

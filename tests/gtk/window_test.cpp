@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/gtk/gtk_backend.h"
@@ -43,6 +44,22 @@ std::unique_ptr<plat::Window> Child(plat::Window* parent, plat::WindowKind kind,
 
 bool Mapped(plat::Window& w) {
   return DeliverEventsUntil([&] { return gtk_widget_get_mapped(plat::gtk::WidgetOf(&w)) != 0; }, 5000);
+}
+
+// The program's icon reaches a top-level window with every frame the icon file holds, the
+// large one stored as PNG among them.
+TEST(GtkWindow, TheProgramsIconGivesEveryFrame) {
+  plat::gtk::EnsureInitialised();
+  std::vector<GdkPixbuf*> frames = plat::gtk::IconFrames(128);
+  std::vector<int> sizes;
+  for (GdkPixbuf* frame : frames) {
+    sizes.push_back(gdk_pixbuf_get_width(frame));
+    EXPECT_EQ(gdk_pixbuf_get_width(frame), gdk_pixbuf_get_height(frame));
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(frame));
+    g_object_unref(frame);
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
+  EXPECT_TRUE(plat::gtk::IconFrames(999).empty());
 }
 
 TEST(GtkWindow, CursorShapesAreTheDesktopsNamedOnesOnTheTopLevel) {
