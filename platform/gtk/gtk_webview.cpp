@@ -368,7 +368,7 @@ class GtkWebViewImpl : public WebView {
       return FALSE;
     WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
     if (!handler) return FALSE;
-    g_message("velmora: load of %s failed: %s %d %s", uri ? uri : "", g_quark_to_string(error->domain), error->code,
+    g_debug("velmora: load of %s failed: %s %d %s", uri ? uri : "", g_quark_to_string(error->domain), error->code,
               error->message);
     handler->OnLoadFailed(FromUtf8(uri ? uri : ""), ErrorOf(error));
     return TRUE;
