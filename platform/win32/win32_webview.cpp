@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/win32/win32_webview.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace win32 {
@@ -32,6 +33,7 @@ namespace {
 using Microsoft::WRL::ComPtr;
 
 const wchar_t kHostClass[] = L"VelmoraWebHost";
+const UINT kLoadBlankMessage = WM_APP + 1;
 // The control's automation methods, by the dispatch ids of its interface.
 const DISPID kDispidNavigate = 104;
 const DISPID kDispidRefresh = -550;
@@ -541,11 +543,12 @@ class Win32WebView : public WebView {
   }
 
   // The control shows HTML it is given only as a document's content: a blank page first, and
-  // once that is complete the page is written into it.
+  // once that is complete the page is written into it. The blank page is asked for from the
+  // message loop, never from inside the control's own event that reported the failure.
   void ShowPage(const std::string& html, const std::u16string& address) override {
     m_pendingPage = html;
     m_pendingAddress = address;
-    Navigate(u"about:blank", nullptr, nullptr, nullptr, nullptr);
+    PostMessageW(m_hwnd, kLoadBlankMessage, 0, 0);
   }
 
   void Raise() override { BringWindowToTop(m_hwnd); }
@@ -636,6 +639,9 @@ class Win32WebView : public WebView {
           return 0;
         case WM_ERASEBKGND:
           return 1;  // the control paints everything
+        case kLoadBlankMessage:
+          if (!self->m_pendingPage.empty()) self->Navigate(u"about:blank", nullptr, nullptr, nullptr, nullptr);
+          return 0;
       }
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -32,7 +32,7 @@ void RecordingEvents::OnBeforeNavigate2(const std::u16string& url, bool* cancel)
 bool RecordingEvents::OnNewWindow3(const std::u16string& url, bool userGesture) {
   newWindows.push_back({url, userGesture});
   allOnGuiThread = allOnGuiThread && CurrentThread() == m_guiThread;
-  return false;
+  return takeNewWindows;
 }
 
 bool RecordingEvents::Saw(const std::string& part) const {

@@ -1,5 +1,6 @@
 // An owner of a browser that records every pre-navigation event and cancels the addresses that
-// hold "cancelme", and records every new-window request (leaving it to the browser's own rule),
+// hold "cancelme", and records every new-window request (leaving it to the browser's own rule
+// unless told to take it),
 // for the wrapper's tests on the fake and on both real backends.
 #pragma once
 #include <string>
@@ -26,6 +27,8 @@ class RecordingEvents : public IWebExplorerEvents {
     bool userGesture;
   };
   std::vector<NewWindow> newWindows;
+  // Whether the owner takes each new window itself, so that no default browser starts.
+  bool takeNewWindows = false;
 
  private:
   unsigned long long m_guiThread;
