@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -871,6 +872,34 @@ TEST_F(WebViewTest, AFrameFromAnotherHostCannotStartTheGame) {
       << "the landing page stays where it was";
   login.DestroyWindow();
   Drain();
+}
+
+// A certificate that is not valid for the host: the page is never shown, and neither is the
+// engine's own text; the program's page says what happened.
+TEST_F(WebViewTest, ACertificateErrorShowsTheProgramsPageNeverThePage) {
+  gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"),
+                   const_cast<gchar*>(VELMORA_SOURCE_DIR "/tests/support/tls_server.py"), nullptr};
+  GPid pid = 0;
+  gint out = -1;
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                                       nullptr, &out, nullptr, nullptr));
+  char line[32] = {};
+  size_t got = 0;
+  while (got + 1 < sizeof line && read(out, line + got, 1) == 1 && line[got] != '\n') ++got;
+  close(out);
+  int port = atoi(line);
+  Open();
+  if (port > 0) {
+    std::string address = "https://127.0.0.1:" + std::to_string(port) + "/secret.html";
+    m_browser.Navigate(U(address));
+    EXPECT_TRUE(WaitFor([&] { return ProblemShown(View()) == "服务器的安全证书无效，页面没有打开。"; }))
+        << ProblemShown(View());
+    EXPECT_EQ(Eval(View(), "document.body.innerText.indexOf('served')"), "-1") << "the page was shown";
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  g_spawn_close_pid(pid);
+  ASSERT_GT(port, 0) << "the TLS server did not start";
 }
 
 }  // namespace
