@@ -1,6 +1,16 @@
 #include "browser/web_explorer.h"
 
+#include <algorithm>
+
 #include "browser/custom_occ_manager.h"
+#include "browser/error_page.h"
+#include "portal/portal_links.h"
+#include "portal/publisher_hosts.h"
+#include "platform/system.h"
+
+void OpenAskedAddress(const std::u16string& address, bool userGesture) {
+  if (userGesture && IsWebAddress(address)) OpenInDefaultBrowser(address);
+}
 
 CWebExplorer::CWebExplorer() = default;
 
@@ -55,4 +65,34 @@ void CWebExplorer::SetFocus() {
 
 void CWebExplorer::OnBeforeNavigate(const std::u16string& address, bool* cancel) {
   if (m_pEvents) m_pEvents->OnBeforeNavigate2(address, cancel);
+}
+
+void CWebExplorer::OnNewWindow(const std::u16string& address, bool userGesture) {
+  if (m_pEvents && m_pEvents->OnNewWindow3(address, userGesture)) return;
+  OpenAskedAddress(address, userGesture);
+}
+
+void CWebExplorer::OnDownload(const std::u16string& address, bool userGesture) {
+  OpenAskedAddress(address, userGesture);
+}
+
+void CWebExplorer::OnLoadFailed(const std::u16string& address, plat::LoadError error) {
+  if (m_view) m_view->ShowPage(ErrorPageHtml(address, ProblemOf(error)), address);
+}
+
+// A page that crashes its process at once would otherwise be loaded again forever.
+void CWebExplorer::OnPageCrashed(const std::u16string& address) {
+  if (!m_view) return;
+  uint64_t now = plat::MonotonicMilliseconds();
+  m_crashTimes.erase(std::remove_if(m_crashTimes.begin(), m_crashTimes.end(),
+                                    [now](uint64_t t) { return now - t >= kCrashWindowMs; }),
+                     m_crashTimes.end());
+  m_crashTimes.push_back(now);
+  if (m_crashTimes.size() < kCrashesBeforeGivingUp) {
+    m_view->Refresh();
+    return;
+  }
+  // The player's retry starts the count afresh.
+  m_crashTimes.clear();
+  m_view->ShowPage(ErrorPageHtml(address, PageProblem::kCrashes), address);
 }

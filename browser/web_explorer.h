@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/webview.h"
 
@@ -17,7 +18,15 @@ class IWebExplorerEvents {
   // Before every navigation of the page or of any frame in it, on the GUI thread. Setting
   // *cancel to true stops that navigation.
   virtual void OnBeforeNavigate2(const std::u16string& url, bool* cancel) = 0;
+  // A page asked for a new window, which the program never opens. True when the owner has
+  // dealt with the address; false leaves it to the browser's own rule (OpenAskedAddress).
+  virtual bool OnNewWindow3(const std::u16string& /*url*/, bool /*userGesture*/) { return false; }
 };
+
+// The address of a new window or a download goes to the player's default browser when the
+// player asked for it (a click, a key) and it is http or https; anything else is dropped, so
+// that no page can open a browser, a file or another program by itself.
+void OpenAskedAddress(const std::u16string& address, bool userGesture);
 
 class CWebExplorer : private plat::WebViewHandler {
  public:
@@ -54,8 +63,18 @@ class CWebExplorer : private plat::WebViewHandler {
 
  private:
   void OnBeforeNavigate(const std::u16string& address, bool* cancel) override;
+  void OnNewWindow(const std::u16string& address, bool userGesture) override;
+  void OnDownload(const std::u16string& address, bool userGesture) override;
+  void OnLoadFailed(const std::u16string& address, plat::LoadError error) override;
+  void OnPageCrashed(const std::u16string& address) override;
 
   std::unique_ptr<CCustomControlSite> m_site;
   std::unique_ptr<plat::WebView> m_view;
   IWebExplorerEvents* m_pEvents = nullptr;
+  // When the page's process last ended unexpectedly, oldest first, within the last minute.
+  std::vector<uint64_t> m_crashTimes;
 };
+
+// A page whose process ends this many times within kCrashWindowMs is not loaded again by itself.
+constexpr size_t kCrashesBeforeGivingUp = 3;
+constexpr uint64_t kCrashWindowMs = 60000;

@@ -4,6 +4,7 @@
 #include "game/game_dialog.h"
 #include "launcher/game_start_address.h"
 #include "launcher/quorvel_dlg.h"
+#include "portal/publisher_hosts.h"
 #include "platform/dialog_units.h"
 
 CBrowserDlg::CBrowserDlg() = default;
@@ -50,7 +51,7 @@ const plat::Brush* CBrowserDlg::OnControlColor(plat::ControlColors& /*colors*/) 
 
 void CBrowserDlg::OnBeforeNavigate2(const std::u16string& url, bool* cancel) {
   *cancel = false;
-  if (!IsGameStartAddress(url)) return;
+  if (!StartsTheGame(url)) return;
   *cancel = true;
   if (m_pLauncher == nullptr) return;
   if (CGameDialog* game = m_pLauncher->m_pGameDlg) {
@@ -60,6 +61,19 @@ void CBrowserDlg::OnBeforeNavigate2(const std::u16string& url, bool* cancel) {
   // The game window has come and gone (its exit command ends the program): nothing opens again.
   if (m_bHandedOff) return;
   HandOff(url);
+}
+
+// Any frame of the landing page may come from another host (adverts, counters, chat), and any
+// of them can name an address with the game's keys: only the publisher's hosts start the game.
+bool CBrowserDlg::StartsTheGame(const std::u16string& url) {
+  return IsGameStartAddress(url) && IsPublisherAddress(url);
+}
+
+bool CBrowserDlg::OnNewWindow3(const std::u16string& url, bool /*userGesture*/) {
+  if (!StartsTheGame(url)) return false;
+  bool cancel = false;
+  OnBeforeNavigate2(url, &cancel);
+  return true;
 }
 
 void CBrowserDlg::HandOff(const std::u16string& address) {

@@ -44,6 +44,9 @@ class CBrowserDlg : public plat::WindowHandler, public IWebExplorerEvents {
 
   // IWebExplorerEvents: every navigation of the page and of its frames alike.
   void OnBeforeNavigate2(const std::u16string& url, bool* cancel) override;
+  // A new window for the game start address is taken as a navigation of the page; every other
+  // one is left to the browser's own rule.
+  bool OnNewWindow3(const std::u16string& url, bool userGesture) override;
 
   CWebExplorer m_loginBrowser;
   std::unique_ptr<plat::Brush> m_hBlackBrush;
@@ -53,6 +56,7 @@ class CBrowserDlg : public plat::WindowHandler, public IWebExplorerEvents {
   bool OnInitDialog();
   // Steps 5 to 13 of a login: the game window opens and the launcher steps out of sight.
   void HandOff(const std::u16string& address);
+  static bool StartsTheGame(const std::u16string& url);
 
   plat::Window* m_pWnd = nullptr;
   std::unique_ptr<plat::Window> m_window;

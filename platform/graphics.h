@@ -48,6 +48,8 @@ class Image {
 // The bytes of PNG resource `id` as the program carries them; false when there is none. The
 // bytes belong to the program and stay valid for its whole run.
 bool FindPngResource(uint16_t id, const void** bytes, size_t* size);
+// The same for an HTML page the program carries (UTF-8).
+bool FindHtmlResource(uint16_t id, const void** bytes, size_t* size);
 
 struct FontDesc {
   std::u16string face;

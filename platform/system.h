@@ -1,6 +1,7 @@
 // The process and its start-up: what the application object asks of the platform before any
 // window exists. Each backend implements these in its own folder.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace plat {
@@ -23,5 +24,8 @@ void UseNativeLook();           // framework-drawn parts follow the desktop's th
 
 // Ends the start-up: the counterpart of InitOle.
 void ShutdownOle();
+
+// Milliseconds on a clock that only moves forward, from an unspecified start.
+uint64_t MonotonicMilliseconds();
 
 }  // namespace plat

@@ -57,6 +57,15 @@ class DocHostUIHandler {
   virtual Result FilterDataObject() = 0;
 };
 
+// Why a page could not be loaded.
+enum class LoadError {
+  kNoConnection,      // refused, unreachable, timed out
+  kNameNotResolved,   // the host name does not resolve
+  kCertificate,       // the server's certificate is not valid for it: never shown
+  kConnectionClosed,  // the server closed the connection before answering
+  kOther,
+};
+
 // What a web view reports to its owner.
 class WebViewHandler {
  public:
@@ -64,6 +73,20 @@ class WebViewHandler {
   // Raised on the GUI thread before every navigation of the page or of any frame in it; the
   // navigation stops when *cancel is true on return. *cancel starts false.
   virtual void OnBeforeNavigate(const std::u16string& /*address*/, bool* /*cancel*/) {}
+  // A page (or a frame in it) asked for a new window (a target=_blank link, window.open). The
+  // backend never opens one: it tells the owner and refuses. `userGesture` is true when the
+  // player's click or key made the request, false when a script did it on its own.
+  virtual void OnNewWindow(const std::u16string& /*address*/, bool /*userGesture*/) {}
+  // A response the view would save as a file rather than show (an attachment, a type it cannot
+  // show). The backend never saves it: it tells the owner and drops the response.
+  // `userGesture` as for OnNewWindow, from the navigation that asked for the response.
+  virtual void OnDownload(const std::u16string& /*address*/, bool /*userGesture*/) {}
+  // The page itself (not a frame) could not be loaded. The backend shows nothing of the
+  // engine's own for it; a navigation that was cancelled or replaced is no failure.
+  virtual void OnLoadFailed(const std::u16string& /*address*/, LoadError /*error*/) {}
+  // The engine's process that ran the page ended unexpectedly; the page is gone until the
+  // owner loads it again or shows a page of its own.
+  virtual void OnPageCrashed(const std::u16string& /*address*/) {}
 };
 
 struct WebViewParams {
@@ -92,6 +115,10 @@ class WebView {
                         const Variant* postData, const Variant* headers) = 0;
   // Loads the current page again.
   virtual void Refresh() = 0;
+  // Shows a page of the program's own (UTF-8 HTML, no scripts) in place of a page that failed,
+  // with `address` as the view's address: the page's relative links and its history entry
+  // belong to it. Loading another address replaces it as usual.
+  virtual void ShowPage(const std::string& html, const std::u16string& address) = 0;
   // The view goes on top of its siblings in the parent.
   virtual void Raise() = 0;
 };

@@ -59,7 +59,10 @@ struct State {
   // The program's PNG resources by id: by default the header of each picture the program
   // carries, enough for the fake decoder to know its size.
   std::map<uint16_t, std::vector<uint8_t>> pngResources = CataloguePngs();
+  // The program's HTML pages by id; none unless a test puts one in.
+  std::map<uint16_t, std::string> htmlResources;
   bool trackMouseFails = false;  // the window system refuses leave and hover requests
+  uint64_t monotonicMs = 1000000;  // what MonotonicMilliseconds answers; tests move it on
   // Live objects of the drawing layer, to find leaks.
   int liveImages = 0;
   int liveFonts = 0;

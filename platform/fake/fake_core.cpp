@@ -418,6 +418,7 @@ void RegisterForRestart() { fake::Calls().push_back("RegisterForRestart"); }
 void InitOle() { fake::Calls().push_back("InitOle"); }
 void UseNativeLook() { fake::Calls().push_back("UseNativeLook"); }
 void ShutdownOle() { fake::Calls().push_back("ShutdownOle"); }
+uint64_t MonotonicMilliseconds() { return fake::GetState().monotonicMs; }
 
 void OpenInDefaultHandler(const std::u16string& address) {
   fake::Calls().push_back("OpenInDefaultHandler " + ToUtf8(address));

@@ -216,6 +216,15 @@ bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
   return true;
 }
 
+bool FindHtmlResource(uint16_t id, const void** bytes, size_t* size) {
+  auto& resources = fake::GetState().htmlResources;
+  auto it = resources.find(id);
+  if (it == resources.end()) return false;
+  *bytes = it->second.data();
+  *size = it->second.size();
+  return true;
+}
+
 std::unique_ptr<Font> Font::Create(const FontDesc& desc) { return std::make_unique<fake::FakeFont>(desc); }
 
 std::unique_ptr<Brush> Brush::Create(ColorRef color) { return std::make_unique<fake::FakeBrush>(color, false); }

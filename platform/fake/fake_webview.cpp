@@ -67,6 +67,11 @@ void FakeWebView::Navigate(const std::u16string& address, const plat::Variant* f
 
 void FakeWebView::Refresh() { Calls().push_back("WebView.Refresh id=" + std::to_string(m_params.id)); }
 
+void FakeWebView::ShowPage(const std::string& html, const std::u16string& address) {
+  Calls().push_back("WebView.ShowPage id=" + std::to_string(m_params.id) + " " + plat::ToUtf8(address));
+  m_shownPage = html;
+}
+
 void FakeWebView::Raise() { Calls().push_back("WebView.Raise id=" + std::to_string(m_params.id)); }
 
 plat::MouseKind FakeWebView::PageMouse(plat::MouseKind kind) const {
@@ -80,6 +85,22 @@ bool FakeWebView::RaiseBeforeNavigate(const std::u16string& address) {
   bool cancel = false;
   if (m_handler) m_handler->OnBeforeNavigate(address, &cancel);
   return cancel;
+}
+
+void FakeWebView::RaiseNewWindow(const std::u16string& address, bool userGesture) {
+  if (m_handler) m_handler->OnNewWindow(address, userGesture);
+}
+
+void FakeWebView::RaiseDownload(const std::u16string& address, bool userGesture) {
+  if (m_handler) m_handler->OnDownload(address, userGesture);
+}
+
+void FakeWebView::RaiseLoadFailed(const std::u16string& address, plat::LoadError error) {
+  if (m_handler) m_handler->OnLoadFailed(address, error);
+}
+
+void FakeWebView::RaisePageCrashed(const std::u16string& address) {
+  if (m_handler) m_handler->OnPageCrashed(address);
 }
 
 }  // namespace fake

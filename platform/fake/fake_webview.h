@@ -21,6 +21,7 @@ class FakeWebView : public plat::WebView {
   void Navigate(const std::u16string& address, const plat::Variant* flags, const plat::Variant* targetFrameName,
                 const plat::Variant* postData, const plat::Variant* headers) override;
   void Refresh() override;
+  void ShowPage(const std::string& html, const std::u16string& address) override;
   void Raise() override;
 
   // A mouse button event on the page: what the page gets after the top-level dialog around the
@@ -30,6 +31,14 @@ class FakeWebView : public plat::WebView {
   // What the view's page would see: the pre-navigation event with its cancel flag as the
   // handler left it.
   bool RaiseBeforeNavigate(const std::u16string& address);
+  // The view's other events, as the engine would raise them.
+  void RaiseNewWindow(const std::u16string& address, bool userGesture);
+  void RaiseDownload(const std::u16string& address, bool userGesture);
+  void RaiseLoadFailed(const std::u16string& address, plat::LoadError error);
+  void RaisePageCrashed(const std::u16string& address);
+
+  // The page ShowPage last gave the view; empty when none.
+  const std::string& shownPage() const { return m_shownPage; }
 
   const plat::WebViewParams& params() const { return m_params; }
   plat::DocHostUIHandler* host() const { return m_params.host; }
@@ -40,6 +49,7 @@ class FakeWebView : public plat::WebView {
   plat::WebViewHandler* m_handler;
   plat::Rect m_rect;
   bool m_visible;
+  std::string m_shownPage;
 };
 
 // The live web views, oldest first.

@@ -286,6 +286,10 @@ bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
   return velmora_res::FindEmbedded("PNG", id, bytes, size);
 }
 
+bool FindHtmlResource(uint16_t id, const void** bytes, size_t* size) {
+  return velmora_res::FindEmbedded("HTML", id, bytes, size);
+}
+
 std::unique_ptr<Font> Font::Create(const FontDesc& desc) { return std::make_unique<gtk::GtkFont>(desc); }
 
 std::unique_ptr<Brush> Brush::Create(ColorRef color) { return std::make_unique<gtk::GtkBrush>(color, false); }

@@ -80,6 +80,8 @@ void UseNativeLook() {
 }
 void ShutdownOle() {}
 
+uint64_t MonotonicMilliseconds() { return uint64_t(g_get_monotonic_time() / 1000); }
+
 void OpenInDefaultHandler(const std::u16string& address) {
   // The address goes to xdg-open as one argument, never through a shell.
   std::string text = ToUtf8(address);

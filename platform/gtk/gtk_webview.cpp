@@ -2,11 +2,14 @@
 // document host's answers become WebKit settings: the context-menu signal, a user style sheet
 // without scroll bars, no border or focus ring on the widget, keys left to the page unless the
 // host takes them, and the external object's script face injected into every frame before the
-// page's own scripts. Navigation policy decisions become the pre-navigation event.
+// page's own scripts. Navigation policy decisions become the pre-navigation event. Pages get
+// nothing beyond the view: a new window, a response the view would save as a file and a failed
+// or crashed page are reported to the owner, never acted on by the engine.
 // Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).
 #include "platform/gtk/gtk_webview.h"
 
 #include <algorithm>
+#include <deque>
 #include <list>
 #include <vector>
 #include <string>
@@ -94,6 +97,7 @@ class GtkWebViewImpl : public WebView {
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+    ConnectGuards();
     g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_view, "key-release-event", G_CALLBACK(OnKey), this);
     // Connected before WebKit's own class handler runs, so the page gets the button the dialog
@@ -158,6 +162,12 @@ class GtkWebViewImpl : public WebView {
   }
 
   void Refresh() override { webkit_web_view_reload(m_view); }
+
+  // The page takes the failed address's place in the history, so that a retry loads it anew.
+  void ShowPage(const std::string& html, const std::u16string& address) override {
+    std::string uri = ToUtf8(address);
+    webkit_web_view_load_alternate_html(m_view, html.c_str(), uri.c_str(), uri.c_str());
+  }
 
   // GtkFixed draws its children, and stacks their input, in the order they were put; before the
   // view is realized it goes in again last. A realized view is not taken out and put back, which
@@ -324,10 +334,13 @@ class GtkWebViewImpl : public WebView {
   // Top-level and frame navigations alike. A new window is not a navigation of this view.
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+      return DecideResponse(static_cast<GtkWebViewImpl*>(self), WEBKIT_RESPONSE_POLICY_DECISION(decision));
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    static_cast<GtkWebViewImpl*>(self)->NoteGesture(uri, webkit_navigation_action_is_user_gesture(action));
     WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
     bool cancel = false;
     // The handler may do anything, even close this view: keep the decision, and touch nothing
@@ -343,9 +356,130 @@ class GtkWebViewImpl : public WebView {
   // A web process that crashed (or ran out of memory) takes its page with it; the page comes back
   // in a new one, as the Windows engine brings back a crashed tab. The view, its window and all
   // the program's state stay as they were. An ending the program asked for is left alone.
-  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  // The owner decides whether it comes back at once (see CWebExplorer::OnPageCrashed).
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    webkit_web_view_reload(view);
+    WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (handler) handler->OnPageCrashed(FromUtf8(uri ? uri : ""));
+    else webkit_web_view_reload(view);
+  }
+
+  // ------------------------------------------------ what a page may not do to the program
+
+  void ConnectGuards() {
+    g_signal_connect(m_view, "create", G_CALLBACK(OnCreateWindow), this);
+    g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+    g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
+    // A download the engine starts on its own (a link with a download attribute) never gets
+    // to choose a file: the context is shared by every view, so it is watched once.
+    static bool watching = false;
+    if (!watching) {
+      watching = true;
+      g_signal_connect(webkit_web_view_get_context(m_view), "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+    }
+  }
+
+  // Whether the player's gesture made the navigation that asked for this address; the last
+  // few navigations of the view are kept, which is as far as a response can be from its request.
+  void NoteGesture(const char* uri, bool gesture) {
+    if (!uri) return;
+    m_gestures.emplace_back(uri, gesture);
+    if (m_gestures.size() > 64) m_gestures.pop_front();
+  }
+  bool GestureFor(const char* uri) const {
+    if (!uri) return false;
+    for (auto it = m_gestures.rbegin(); it != m_gestures.rend(); ++it)
+      if (it->first == uri) return it->second;
+    return false;
+  }
+
+  // No window of the program's: the owner gets the address, the engine gets no view.
+  static GtkWidget* OnCreateWindow(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    bool gesture = webkit_navigation_action_is_user_gesture(action);
+    if (WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler)
+      handler->OnNewWindow(FromUtf8(uri ? uri : ""), gesture);
+    return nullptr;
+  }
+
+  static bool IsAttachment(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    char* disposition = nullptr;
+    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+    bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    return attachment;
+  }
+
+  // Unhandled, a response the engine cannot show is saved without asking: it is dropped here,
+  // and its address handed on.
+  static gboolean DecideResponse(GtkWebViewImpl* self, WebKitResponsePolicyDecision* decision) {
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    if (!IsAttachment(response) && webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+    bool gesture = self->GestureFor(uri);
+    WebViewHandler* handler = self->m_handler;
+    g_object_ref(decision);
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    if (handler) handler->OnDownload(FromUtf8(uri ? uri : ""), gesture);
+    g_object_unref(decision);
+    return TRUE;
+  }
+
+  static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    webkit_download_cancel(download);
+    const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    WebKitWebView* from = webkit_download_get_web_view(download);
+    for (GtkWebViewImpl* view : LiveViews())
+      if (view->m_view == from && view->m_handler) {
+        view->m_handler->OnDownload(FromUtf8(uri ? uri : ""), view->GestureFor(uri));
+        return;
+      }
+  }
+
+  static LoadError ErrorOf(const GError* error) {
+    if (error->domain == G_RESOLVER_ERROR) return LoadError::kNameNotResolved;
+    if (error->domain == G_IO_ERROR) {
+      switch (error->code) {
+        case G_IO_ERROR_CONNECTION_REFUSED:
+        case G_IO_ERROR_HOST_UNREACHABLE:
+        case G_IO_ERROR_NETWORK_UNREACHABLE:
+        case G_IO_ERROR_TIMED_OUT:
+          return LoadError::kNoConnection;
+        case G_IO_ERROR_CONNECTION_CLOSED:  // also the broken pipe
+        case G_IO_ERROR_PARTIAL_INPUT:
+          return LoadError::kConnectionClosed;
+        case G_IO_ERROR_HOST_NOT_FOUND:
+          return LoadError::kNameNotResolved;
+        default:
+          break;
+      }
+    }
+    if (error->domain == G_TLS_ERROR) return LoadError::kCertificate;
+    return LoadError::kOther;
+  }
+
+  // Only a page that was meant to load and did not: a navigation that was cancelled (the game
+  // start address is) or replaced by another, and a response dropped above, are no failure.
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    if (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        error->domain == WEBKIT_POLICY_ERROR)
+      return FALSE;
+    WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
+    if (!handler) return FALSE;
+    g_debug("velmora: load of %s failed: %s %d %s", uri ? uri : "", g_quark_to_string(error->domain), error->code,
+              error->message);
+    handler->OnLoadFailed(FromUtf8(uri ? uri : ""), ErrorOf(error));
+    return TRUE;
+  }
+
+  // The engine refuses the page; what is shown instead is the owner's, never the engine's text.
+  static gboolean OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self) {
+    WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
+    if (!handler) return FALSE;
+    handler->OnLoadFailed(FromUtf8(uri ? uri : ""), LoadError::kCertificate);
+    return TRUE;
   }
 
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event, WebKitHitTestResult*,
@@ -384,6 +518,7 @@ class GtkWebViewImpl : public WebView {
   guint m_deadlineSource = 0;
   guint m_checkSource = 0;
   guint m_pollSource = 0;
+  std::deque<std::pair<std::string, bool>> m_gestures;
 };
 
 WebKitWebView* WebKitViewOf(const WebView* view) { return static_cast<const GtkWebViewImpl*>(view)->view(); }

@@ -308,9 +308,10 @@ std::unique_ptr<Image> Image::Decode(const void* bytes, size_t size) {
   return std::make_unique<win32::Win32Image>(bytes, size);
 }
 
-bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
+namespace {
+bool FindResourceBytes(uint16_t id, const wchar_t* type, const void** bytes, size_t* size) {
   HMODULE module = win32::Instance();
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
   if (!found) return false;
   DWORD length = SizeofResource(module, found);
   HGLOBAL loaded = LoadResource(module, found);
@@ -319,6 +320,13 @@ bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
   *bytes = data;
   *size = length;
   return true;
+}
+}  // namespace
+
+bool FindPngResource(uint16_t id, const void** bytes, size_t* size) { return FindResourceBytes(id, L"PNG", bytes, size); }
+
+bool FindHtmlResource(uint16_t id, const void** bytes, size_t* size) {
+  return FindResourceBytes(id, MAKEINTRESOURCEW(23), bytes, size);  // RT_HTML
 }
 
 std::unique_ptr<Font> Font::Create(const FontDesc& desc) {

@@ -41,6 +41,8 @@ void InitOle() { OleInitialize(nullptr); }
 void UseNativeLook() {}  // the manifest asks for version 6 of the common controls
 void ShutdownOle() { OleUninitialize(); }
 
+uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
+
 void OpenInDefaultHandler(const std::u16string& address) {
   ShellExecuteW(nullptr, L"open", win32::W(address), nullptr, nullptr, SW_SHOWNORMAL);
 }

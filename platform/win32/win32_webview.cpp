@@ -3,19 +3,27 @@
 // frame). The site answers the document host interface through a nested face that shares its
 // identity and asks the program's host for every answer. Navigate and Refresh go through the
 // control's automation interface by dispatch id; the pre-navigation event comes through a
-// DWebBrowserEvents2 sink.
+// DWebBrowserEvents2 sink. Pages get nothing beyond the view: the sink refuses every new window
+// and replaces the control's own error pages, and the site refuses every certificate problem.
 // Stands on USER32, OLE (in-place activation, connection points) and OLE Automation; the
 // control itself is Internet Explorer's (ieframe/shdocvw).
 #include <exdisp.h>
 #include <exdispid.h>
+#include <mshtml.h>
 #include <mshtmhst.h>
+#include <servprov.h>
+#include <shobjidl.h>
+#include <urlmon.h>
 
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/win32/win32_webview.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace win32 {
@@ -25,6 +33,7 @@ namespace {
 using Microsoft::WRL::ComPtr;
 
 const wchar_t kHostClass[] = L"VelmoraWebHost";
+const UINT kLoadBlankMessage = WM_APP + 1;
 // The control's automation methods, by the dispatch ids of its interface.
 const DISPID kDispidNavigate = 104;
 const DISPID kDispidRefresh = -550;
@@ -142,7 +151,8 @@ class DocHostFace : public IDocHostUIHandler {
 
 // The control site. It answers the document host interface only when the program gave it a
 // host, as a site of the installed manager does.
-class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IServiceProvider,
+                    public IHttpSecurity {
  public:
   ControlSite(HWND window, DocHostUIHandler* host) : m_window(window), m_host(host), m_docHost(Identity(), &m_host) {}
 
@@ -164,6 +174,8 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
     else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) *out = static_cast<IOleInPlaceSite*>(this);
     else if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame) *out = static_cast<IOleInPlaceFrame*>(this);
     else if (riid == IID_IDocHostUIHandler && m_host) *out = static_cast<IDocHostUIHandler*>(&m_docHost);
+    else if (riid == IID_IServiceProvider) *out = static_cast<IServiceProvider*>(this);
+    else if (riid == IID_IHttpSecurity || riid == IID_IWindowForBindingUI) *out = static_cast<IHttpSecurity*>(this);
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -249,6 +261,24 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
+  // IServiceProvider: the one service of ours is the answer to certificate problems.
+  STDMETHODIMP QueryService(REFGUID service, REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (service == IID_IHttpSecurity || service == IID_IWindowForBindingUI) return QueryInterface(riid, out);
+    return E_NOINTERFACE;
+  }
+
+  // IWindowForBindingUI and IHttpSecurity. A certificate that is not valid for the page (wrong
+  // host, expired, unknown issuer) or any other security problem of the connection aborts the
+  // load: the control offers no "continue anyway", and the error page says what happened.
+  STDMETHODIMP GetWindow(REFGUID, HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = m_window;
+    return S_OK;
+  }
+  STDMETHODIMP OnSecurityProblem(DWORD) override { return E_ABORT; }
+
   void FitControl() {
     if (!m_control || !m_window) return;
     RECT client;
@@ -268,11 +298,17 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
   DocHostFace m_docHost;
 };
 
-// DWebBrowserEvents2: only the pre-navigation event is of interest.
+// DWebBrowserEvents2: the pre-navigation event, the new-window request, navigation errors and
+// the end of a document (for a page of the program's own waiting to be written).
 class EventSink : public IDispatch {
  public:
-  explicit EventSink(WebViewHandler* handler) : m_handler(handler) {}
-  void Detach() { m_handler = nullptr; }
+  EventSink(WebViewHandler* handler, std::function<void(IDispatch*)> documentComplete, IUnknown* control)
+      : m_handler(handler), m_documentComplete(std::move(documentComplete)), m_control(control) {}
+  void Detach() {
+    m_handler = nullptr;
+    m_documentComplete = nullptr;
+    m_control = nullptr;
+  }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -300,6 +336,9 @@ class EventSink : public IDispatch {
   // BeforeNavigate2(frame, URL, flags, target frame name, post data, headers, cancel): the
   // arguments arrive last first.
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    if (id == DISPID_NEWWINDOW3) return NewWindow3(params);
+    if (id == DISPID_NAVIGATEERROR) return NavigateError(params);
+    if (id == DISPID_DOCUMENTCOMPLETE) return DocumentComplete(params);
     if (id != DISPID_BEFORENAVIGATE2 || !params || params->cArgs < 7) return S_OK;
     VARIANT* cancelArg = &params->rgvarg[0];
     std::u16string address = VariantString(&params->rgvarg[5]);
@@ -316,8 +355,86 @@ class EventSink : public IDispatch {
 
  private:
   virtual ~EventSink() = default;
+
+  static void SetCancel(VARIANT* cancel) {
+    if (V_VT(cancel) == (VT_BYREF | VT_BOOL) && V_BOOLREF(cancel)) *V_BOOLREF(cancel) = VARIANT_TRUE;
+  }
+  static long NumberOf(const VARIANT* v) {
+    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    if (V_VT(v) == VT_I4 || V_VT(v) == VT_INT) return V_I4(v);
+    if (V_VT(v) == VT_UI4 || V_VT(v) == VT_UINT) return long(V_UI4(v));
+    return 0;
+  }
+  // Whether the event's browser is the control itself rather than a frame in its page.
+  bool IsTopLevel(const VARIANT* browser) const {
+    if (!m_control || V_VT(browser) != VT_DISPATCH || !V_DISPATCH(browser)) return false;
+    ComPtr<IUnknown> identity;
+    V_DISPATCH(browser)->QueryInterface(IID_PPV_ARGS(&identity));
+    return identity.Get() == m_control;
+  }
+
+  // NewWindow3(window, cancel, flags, context address, address), arguments last first. The
+  // program never opens a browser window of the control's.
+  HRESULT NewWindow3(DISPPARAMS* params) {
+    if (!params || params->cArgs < 5) return S_OK;
+    SetCancel(&params->rgvarg[3]);
+    std::u16string address = VariantString(&params->rgvarg[0]);
+    bool gesture = (NumberOf(&params->rgvarg[2]) & NWMF_USERINITED) != 0;
+    WebViewHandler* handler = m_handler;
+    AddRef();
+    if (handler) handler->OnNewWindow(address, gesture);
+    Release();
+    return S_OK;
+  }
+
+  // NavigateError(browser, address, frame name, status, cancel). The control's own error page
+  // (English, with its own links) is cancelled for the page itself; a frame's failure stays the
+  // frame's. HTTP statuses are pages the server sent and are shown as they are.
+  HRESULT NavigateError(DISPPARAMS* params) {
+    if (!params || params->cArgs < 5 || !IsTopLevel(&params->rgvarg[4])) return S_OK;
+    long status = NumberOf(&params->rgvarg[1]);
+    if (status >= 0) return S_OK;
+    SetCancel(&params->rgvarg[0]);
+    std::u16string address = VariantString(&params->rgvarg[3]);
+    WebViewHandler* handler = m_handler;
+    AddRef();
+    if (handler) handler->OnLoadFailed(address, ErrorOf(HRESULT(status)));
+    Release();
+    return S_OK;
+  }
+
+  static LoadError ErrorOf(HRESULT status) {
+    switch (status) {
+      case INET_E_CANNOT_CONNECT:
+      case INET_E_CONNECTION_TIMEOUT:
+      case INET_E_NO_SESSION:
+        return LoadError::kNoConnection;
+      case INET_E_RESOURCE_NOT_FOUND:
+        return LoadError::kNameNotResolved;
+      case INET_E_INVALID_CERTIFICATE:
+      case INET_E_SECURITY_PROBLEM:
+        return LoadError::kCertificate;
+      case INET_E_DOWNLOAD_FAILURE:
+      case INET_E_DATA_NOT_AVAILABLE:
+        return LoadError::kConnectionClosed;
+      default:
+        return LoadError::kOther;
+    }
+  }
+
+  // DocumentComplete(browser, address).
+  HRESULT DocumentComplete(DISPPARAMS* params) {
+    if (!params || params->cArgs < 2 || !IsTopLevel(&params->rgvarg[1]) || !m_documentComplete) return S_OK;
+    AddRef();
+    m_documentComplete(V_DISPATCH(&params->rgvarg[1]));
+    Release();
+    return S_OK;
+  }
+
   ULONG m_refs = 1;
   WebViewHandler* m_handler;
+  std::function<void(IDispatch*)> m_documentComplete;
+  IUnknown* m_control;  // the control's identity, not held
 };
 
 class Win32WebView;
@@ -350,7 +467,9 @@ class Win32WebView : public WebView {
     m_control.As(&m_automation);
     ComPtr<IConnectionPointContainer> points;
     if (SUCCEEDED(m_control.As(&points)) && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
-      m_sink.Attach(new EventSink(m_handler));
+      ComPtr<IUnknown> identity;
+      m_control.As(&identity);
+      m_sink.Attach(new EventSink(m_handler, [this](IDispatch* browser) { WritePendingPage(browser); }, identity.Get()));
       if (FAILED(m_events->Advise(m_sink.Get(), &m_cookie))) m_cookie = 0;
     }
     LiveViews().push_back(this);
@@ -423,7 +542,19 @@ class Win32WebView : public WebView {
                          nullptr);
   }
 
+  // The control shows HTML it is given only as a document's content: a blank page first, and
+  // once that is complete the page is written into it. The blank page is asked for from the
+  // message loop, never from inside the control's own event that reported the failure.
+  void ShowPage(const std::string& html, const std::u16string& address) override {
+    m_pendingPage = html;
+    m_pendingAddress = address;
+    PostMessageW(m_hwnd, kLoadBlankMessage, 0, 0);
+  }
+
   void Raise() override { BringWindowToTop(m_hwnd); }
+
+  // The page ShowPage was last given and has not been written yet, for the tests.
+  const std::string& PendingPage() const { return m_pendingPage; }
 
   HWND hwnd() const { return m_hwnd; }
   IOleObject* control() const { return m_control.Get(); }
@@ -437,6 +568,30 @@ class Win32WebView : public WebView {
   }
 
  private:
+  void WritePendingPage(IDispatch* browser) {
+    if (m_pendingPage.empty()) return;
+    std::string html;
+    html.swap(m_pendingPage);
+    ComPtr<IWebBrowser2> web;
+    ComPtr<IDispatch> document;
+    ComPtr<IHTMLDocument2> html2;
+    if (FAILED(browser->QueryInterface(IID_PPV_ARGS(&web))) || FAILED(web->get_Document(&document)) || !document ||
+        FAILED(document.As(&html2)))
+      return;
+    std::u16string text = FromUtf8(html);
+    SAFEARRAY* lines = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    if (!lines) return;
+    VARIANT* line = nullptr;
+    if (SUCCEEDED(SafeArrayAccessData(lines, reinterpret_cast<void**>(&line)))) {
+      V_VT(line) = VT_BSTR;
+      V_BSTR(line) = SysAllocStringLen(W(text), UINT(text.size()));
+      SafeArrayUnaccessData(lines);
+      html2->write(lines);
+      html2->close();
+    }
+    SafeArrayDestroy(lines);  // frees the string too
+  }
+
   static void ToVariant(const Variant& from, VARIANT* to) {
     switch (from.type) {
       case VarType::kEmpty: break;
@@ -484,6 +639,9 @@ class Win32WebView : public WebView {
           return 0;
         case WM_ERASEBKGND:
           return 1;  // the control paints everything
+        case kLoadBlankMessage:
+          if (!self->m_pendingPage.empty()) self->Navigate(u"about:blank", nullptr, nullptr, nullptr, nullptr);
+          return 0;
       }
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -499,6 +657,8 @@ class Win32WebView : public WebView {
   ComPtr<IConnectionPoint> m_events;
   ComPtr<EventSink> m_sink;
   DWORD m_cookie = 0;
+  std::string m_pendingPage;
+  std::u16string m_pendingAddress;
 };
 
 }  // namespace
@@ -517,6 +677,8 @@ IOleClientSite* SiteOf(const WebView* view) {
 }
 
 HWND HostWindowOf(const WebView* view) { return static_cast<const Win32WebView*>(view)->hwnd(); }
+
+const std::string& PendingPageOf(const WebView* view) { return static_cast<const Win32WebView*>(view)->PendingPage(); }
 
 }  // namespace win32
 

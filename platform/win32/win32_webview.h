@@ -6,6 +6,8 @@
 #include <ole2.h>
 #include <oleidl.h>
 
+#include <string>
+
 #include "platform/automation.h"
 #include "platform/webview.h"
 
@@ -28,6 +30,9 @@ IOleObject* ControlOf(const WebView* view);
 IOleClientSite* SiteOf(const WebView* view);
 // The host window the control is placed in.
 HWND HostWindowOf(const WebView* view);
+// The page of the program's own that the view waits to write into its blank document; empty
+// once written (or when none was asked for).
+const std::string& PendingPageOf(const WebView* view);
 
 }  // namespace win32
 }  // namespace plat

@@ -6,6 +6,11 @@
 #include <gdk/gdkx.h>
 
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +28,9 @@
 #include "browser/web_explorer.h"
 #include "game/boss_key.h"
 #include "platform/desktop.h"
+#include "game/game_dialog.h"
+#include "launcher/browser_dlg.h"
+#include "launcher/quorvel_dlg.h"
 #include "platform/graphics.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_webview.h"
@@ -31,6 +39,7 @@
 #include "support/header_case.h"
 #include "support/loopback_server.h"
 #include "support/recording_events.h"
+#include "support/scoped_env.h"
 #include "support/webkit_load.h"
 
 namespace {
@@ -69,8 +78,37 @@ const std::map<std::string, std::string>& Pages() {
        "<script>var keys=[];document.addEventListener('keydown',function(e){"
        "if(['Shift','Control','Alt','Meta'].indexOf(e.key)<0)keys.push(e.key);});</script>"
        "</body></html>"},
+      // A landing page whose frame comes from another host (localhost, not 127.0.0.1) and
+      // heads for an address with all four game keys on its own host.
+      {"/landing.html",
+       "<!doctype html><html><body style='margin:0;background:#00ff00'><script>"
+       "var f=document.createElement('iframe');f.src='http://localhost:'+location.port+'/hostile-frame.html';"
+       "document.body.appendChild(f);</script></body></html>"},
+      {"/hostile-frame.html",
+       "<!doctype html><html><body><script>"
+       "location.href='/hostile-game.html?uid=1&token=2&sid=66&acc=evil&isclient=1'</script></body></html>"},
+      // One link over the whole page that asks for a new window, and a window the page opens
+      // by itself once loaded.
+      {"/new-window.html",
+       "<!doctype html><html><body style='margin:0'>"
+       "<a id='a' target='_blank' href='/asked-window.html' style='display:block;width:100vw;height:100vh;"
+       "background:#00ff00'>x</a><script>onload=function(){window.open('/unasked-window.html');window.tried=true}</script>"
+       "</body></html>"},
+      // A frame that serves a file, and a link over the whole page to another.
+      {"/attachment-frame.html",
+       "<!doctype html><html><body style='margin:0'><iframe src='/unasked.bin'></iframe>"
+       "<a href='/asked.bin' style='display:block;width:100vw;height:90vh;background:#00ff00'>x</a>"
+       "</body></html>"},
   };
   return pages;
+}
+
+// A response the engine would save: an attachment of a type it could show, or a type it cannot.
+std::string FileAnswer(const char* type, bool attachment) {
+  std::string body = "velmora-download-probe";
+  return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\n" +
+         (attachment ? "Content-Disposition: attachment; filename=\"velmora-download-probe.txt\"\r\n" : "") +
+         "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -220,6 +258,9 @@ class WebViewTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_server.Listening());
     m_server.AddRedirect("/redirect", "/cancelme-redirected.html");
+    m_server.AddRawAnswer("/unasked.bin", FileAnswer("text/plain", true));
+    m_server.AddRawAnswer("/asked.bin", FileAnswer("application/x-velmora-unknown", false));
+    m_server.AddRawAnswer("/closes", "");
     plat::gtk::EnsureInitialised();
     m_savedManager = ControlContainerManager();
     EnableControlContainer(&m_manager);
@@ -645,6 +686,243 @@ TEST_F(WebViewTest, KeysTypedIntoAPageArriveInThePage) {
   // seen to come back after them); ours must come, in their order, one after the other.
   EXPECT_TRUE(WaitFor([&] { return Eval(View(), "(','+keys.join(',')+',').includes(',Escape,Enter,')") == "true"; }, 5000))
       << Eval(View(), "keys.join(',')");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- hostile pages
+
+// A default browser that records the address of each call, first on PATH while it lives.
+class RecordingBrowser {
+ public:
+  RecordingBrowser() {
+    char pattern[] = "/tmp/velmora-browser-XXXXXX";
+    m_dir = mkdtemp(pattern);
+    std::ofstream script(m_dir + "/xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_dir << "/opened'\n";
+    script.close();
+    chmod((m_dir + "/xdg-open").c_str(), 0755);
+    m_path = std::make_unique<ScopedEnv>("PATH", m_dir + ":" + (getenv("PATH") ? getenv("PATH") : ""));
+  }
+  ~RecordingBrowser() {
+    m_path.reset();
+    Spawn("rm -rf '" + m_dir + "'");
+  }
+  std::vector<std::string> Opened() const {
+    std::ifstream in(m_dir + "/opened");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string m_dir;
+  std::unique_ptr<ScopedEnv> m_path;
+};
+
+// Every file under a folder, with its size.
+std::map<std::string, long> FilesUnder(const std::string& folder) {
+  std::map<std::string, long> files;
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return files;
+  while (const char* name = g_dir_read_name(dir)) {
+    std::string path = folder + "/" + name;
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) continue;
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+      for (const auto& [inner, size] : FilesUnder(path)) files[inner] = size;
+    } else {
+      std::ifstream in(path, std::ios::binary | std::ios::ate);
+      files[path] = long(in.tellg());
+    }
+  }
+  g_dir_close(dir);
+  return files;
+}
+
+// The files a download could land in: the home folder's own files and the downloads folder.
+std::map<std::string, long> DownloadPlaces() {
+  std::map<std::string, long> found;
+  GDir* dir = g_dir_open(g_get_home_dir(), 0, nullptr);
+  if (dir) {
+    while (const char* name = g_dir_read_name(dir)) found[std::string(g_get_home_dir()) + "/" + name] = 0;
+    g_dir_close(dir);
+  }
+  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
+    for (const auto& [path, size] : FilesUnder(downloads)) found[path] = size;
+  return found;
+}
+
+// A loopback port that nothing listens on: one the system just gave out and took back.
+int ClosedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  close(s);
+  return port;
+}
+
+// The text of the program's error page in the view, or "" when it shows another page.
+std::string ProblemShown(WebKitWebView* view) {
+  std::string text = Eval(view, "(function(){var p=document.getElementById('problem');"
+                                "return p&&document.getElementById('retry')?p.textContent:''})()");
+  return text.rfind("ERROR:", 0) == 0 ? "" : text;
+}
+
+TEST_F(WebViewTest, ANewWindowOpensNoViewAndOnlyThePlayersOwnGoesToTheDefaultBrowser) {
+  RecordingBrowser browser;
+  Open();
+  ASSERT_TRUE(Load("/new-window.html"));
+  ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(window.tried)") == "true"; })) << "the page's own window.open";
+  Spawn("xdotool mousemove " + std::to_string(kLeft + kWidth / 2) + " " + std::to_string(kTop + kHeight / 2) +
+        " click 1");
+  ASSERT_TRUE(WaitFor([&] { return !browser.Opened().empty(); })) << "the clicked link did not reach the browser";
+  // The engine itself may already refuse a window no gesture asked for; when it does not, the
+  // request arrives without the gesture.
+  ASSERT_FALSE(m_events.newWindows.empty());
+  for (const auto& w : m_events.newWindows)
+    EXPECT_EQ(w.userGesture, plat::ToUtf8(w.url) == m_server.Base() + "/asked-window.html") << plat::ToUtf8(w.url);
+  EXPECT_EQ(plat::ToUtf8(m_events.newWindows.back().url), m_server.Base() + "/asked-window.html");
+  EXPECT_EQ(browser.Opened(), std::vector<std::string>{m_server.Base() + "/asked-window.html"});
+  EXPECT_FALSE(m_server.Saw("asked-window")) << "no view of the engine's own loaded either: " << m_server.LogText();
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(View())), m_server.Base() + "/new-window.html")
+      << "the page itself stays";
+  GList* toplevels = gtk_window_list_toplevels();
+  int shown = 0;
+  for (GList* l = toplevels; l; l = l->next) shown += gtk_widget_get_mapped(GTK_WIDGET(l->data)) ? 1 : 0;
+  g_list_free(toplevels);
+  EXPECT_EQ(shown, 1) << "no window besides the dialog";
+  EXPECT_TRUE(m_events.allOnGuiThread);
+}
+
+TEST_F(WebViewTest, NothingIsSavedAndOnlyTheFileThePlayerAskedForGoesToTheDefaultBrowser) {
+  RecordingBrowser browser;
+  Open();
+  ASSERT_TRUE(Load("/plain.html"));
+  std::map<std::string, long> before = DownloadPlaces();
+  ASSERT_TRUE(Load("/attachment-frame.html"));
+  ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/unasked.bin"); }));
+  Spawn("xdotool mousemove " + std::to_string(kLeft + kWidth / 2) + " " + std::to_string(kTop + kHeight / 2) +
+        " click 1");
+  ASSERT_TRUE(WaitFor([&] { return !browser.Opened().empty(); })) << "the clicked file did not reach the browser";
+  EXPECT_EQ(browser.Opened(), std::vector<std::string>{m_server.Base() + "/asked.bin"})
+      << "the frame's own file goes nowhere";
+  EXPECT_TRUE(WaitFor([&] { return !webkit_web_view_is_loading(View()); }));
+  EXPECT_EQ(DownloadPlaces(), before) << "a file was saved";
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(View())), m_server.Base() + "/attachment-frame.html");
+}
+
+// A page that cannot load shows the program's page; its retry asks the server again.
+TEST_F(WebViewTest, APageThatCannotLoadShowsTheProgramsPageAndItsRetryLoadsItAgain) {
+  Open();
+  const struct {
+    std::string address;
+    const char* line;
+  } cases[] = {
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/closed-port.html", "无法连接到服务器。"},
+      {m_server.Base() + "/closes", "服务器断开了连接。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    m_browser.Navigate(U(c.address));
+    ASSERT_TRUE(WaitFor([&] { return ProblemShown(View()) == c.line; })) << ProblemShown(View());
+    EXPECT_EQ(webkit_web_view_get_uri(View()), c.address);
+  }
+  int asked = m_server.Count("/closes");
+  Eval(View(), "document.getElementById('retry').click();1");
+  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/closes") == asked + 1; })) << "the retry did not ask again";
+  EXPECT_TRUE(WaitFor([&] { return ProblemShown(View()) == "服务器断开了连接。"; }));
+  // The page's look: the program's dark page, not the engine's white one.
+  EXPECT_EQ(Eval(View(), "getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)");
+  EXPECT_EQ(Eval(View(), "document.documentElement.lang"), "zh-CN");
+}
+
+// After the third crash within a minute the page is not loaded again by itself: the program's
+// page shows, and its retry brings the page back.
+TEST_F(WebViewTest, APageThatKeepsCrashingStopsAfterTheThirdCrashAndRetryBringsItBack) {
+  Open();
+  ASSERT_TRUE(Load("/plain.html"));
+  for (int crash = 1; crash <= 3; ++crash) {
+    SCOPED_TRACE("crash " + std::to_string(crash));
+    std::vector<pid_t> processes = WebProcesses();
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes) kill(pid, SIGKILL);
+    if (crash < 3) {
+      ASSERT_TRUE(WaitFor([&] { return m_server.Count("/plain.html") == crash + 1 && !webkit_web_view_is_loading(View()); }))
+          << "the page did not come back";
+      ASSERT_TRUE(WaitFor([&] { return Eval(View(), "document.readyState") == "complete"; }));
+    }
+  }
+  ASSERT_TRUE(WaitFor([&] { return ProblemShown(View()) == "页面多次意外关闭，已停止自动重新载入。"; }))
+      << ProblemShown(View());
+  EXPECT_EQ(m_server.Count("/plain.html"), 3) << "not loaded after the third crash";
+  Eval(View(), "document.getElementById('retry').click();1");
+  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/plain.html") == 4 && !webkit_web_view_is_loading(View()); }));
+  EXPECT_TRUE(WaitFor([&] { return OnlyColourShown({kLeft, kTop, kWidth, kHeight}, 0, 255, 0, "webview_crash_retry"); }));
+}
+
+// The landing page's frame from another host heads for an address with all four game keys on
+// its own host: it loads where it is and no game window opens; the landing page's own game start
+// address afterwards hands the game over as always. The real login dialog, on this backend.
+TEST_F(WebViewTest, AFrameFromAnotherHostCannotStartTheGame) {
+  CQuorvelDlg launcher;  // never shown: the dialog only keeps the game window in it
+  CBrowserDlg login;
+  login.m_pLauncher = &launcher;
+  ASSERT_TRUE(login.Create(nullptr));
+  WebKitWebView* page = plat::gtk::WebKitViewOf(login.m_loginBrowser.GetWebView());
+  login.m_loginBrowser.Navigate(U(m_server.Base() + "/landing.html"));
+  ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/hostile-game.html?uid=1&token=2&sid=66&acc=evil&isclient=1"); }))
+      << "the frame's navigation was stopped: " << m_server.LogText();
+  ASSERT_TRUE(WaitFor([&] { return !webkit_web_view_is_loading(page); }));
+  EXPECT_EQ(launcher.m_pGameDlg, nullptr) << "a frame of another host opened the game window";
+
+  Eval(page, "location.href='/url/weiduan.php?uid=1&token=abc&sid=12&acc=bob&isclient=1';1");
+  ASSERT_TRUE(WaitFor([&] { return launcher.m_pGameDlg != nullptr; })) << "the publisher's own address did not hand off";
+  EXPECT_EQ(launcher.m_pGameDlg->m_szServerId, u"12");
+  EXPECT_EQ(launcher.m_pGameDlg->m_szAccount, u"bob");
+  WebKitWebView* game = plat::gtk::WebKitViewOf(launcher.m_pGameDlg->m_browser.GetWebView());
+  EXPECT_TRUE(WaitFor([&] {
+    return webkit_web_view_get_uri(game) && std::string(webkit_web_view_get_uri(game)).find("sid=12") != std::string::npos;
+  })) << "the game page is not in the game window";
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(page)), m_server.Base() + "/landing.html")
+      << "the landing page stays where it was";
+  login.DestroyWindow();
+  Drain();
+}
+
+// A certificate that is not valid for the host: the page is never shown, and neither is the
+// engine's own text; the program's page says what happened.
+TEST_F(WebViewTest, ACertificateErrorShowsTheProgramsPageNeverThePage) {
+  gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"),
+                   const_cast<gchar*>(VELMORA_SOURCE_DIR "/tests/support/tls_server.py"), nullptr};
+  GPid pid = 0;
+  gint out = -1;
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                                       nullptr, &out, nullptr, nullptr));
+  char line[32] = {};
+  size_t got = 0;
+  while (got + 1 < sizeof line && read(out, line + got, 1) == 1 && line[got] != '\n') ++got;
+  close(out);
+  int port = atoi(line);
+  Open();
+  if (port > 0) {
+    std::string address = "https://127.0.0.1:" + std::to_string(port) + "/secret.html";
+    m_browser.Navigate(U(address));
+    EXPECT_TRUE(WaitFor([&] { return ProblemShown(View()) == "服务器的安全证书无效，页面没有打开。"; }))
+        << ProblemShown(View());
+    EXPECT_EQ(Eval(View(), "document.body.innerText.indexOf('served')"), "-1") << "the page was shown";
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  g_spawn_close_pid(pid);
+  ASSERT_GT(port, 0) << "the TLS server did not start";
 }
 
 }  // namespace

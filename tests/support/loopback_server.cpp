@@ -86,6 +86,7 @@ std::string Lower(std::string text) {
 struct LoopbackServer::State {
   std::map<std::string, std::string> pages;
   std::map<std::string, std::string> redirects;
+  std::map<std::string, std::string> raw;
   Socket listener = kNoSocket;
   mutable Lock lock;
   std::vector<Request> log;
@@ -160,6 +161,8 @@ LoopbackServer::~LoopbackServer() {
 
 void LoopbackServer::AddRedirect(const std::string& from, const std::string& to) { m_state->redirects[from] = to; }
 
+void LoopbackServer::AddRawAnswer(const std::string& path, const std::string& bytes) { m_state->raw[path] = bytes; }
+
 void LoopbackServer::Serve(long long handle) {
   Socket client = static_cast<Socket>(handle);
   std::string request;
@@ -194,7 +197,7 @@ void LoopbackServer::Serve(long long handle) {
       m_state->log.push_back(parsed);
     }
     std::string answer = Answer(*m_state, parsed.target.substr(0, parsed.target.find('?')));
-    send(client, answer.data(), int(answer.size()), 0);
+    if (!answer.empty()) send(client, answer.data(), int(answer.size()), 0);
   }
   Guard guard(m_state->lock);
   m_state->open.erase(client);
@@ -202,6 +205,8 @@ void LoopbackServer::Serve(long long handle) {
 }
 
 std::string LoopbackServer::Answer(const State& state, const std::string& path) {
+  auto raw = state.raw.find(path);
+  if (raw != state.raw.end()) return raw->second;
   auto redirect = state.redirects.find(path);
   if (redirect != state.redirects.end())
     return "HTTP/1.1 302 Found\r\nLocation: " + redirect->second + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";

@@ -28,6 +28,9 @@ class LoopbackServer {
 
   // Answers a request for `from` with a 302 to `to`. Set before the first request.
   void AddRedirect(const std::string& from, const std::string& to);
+  // Answers a request for `path` with exactly these bytes, status line and headers included;
+  // empty bytes close the connection without an answer. Set before the first request.
+  void AddRawAnswer(const std::string& path, const std::string& bytes);
 
   bool Listening() const { return m_port != 0; }
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }

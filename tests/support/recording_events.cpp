@@ -29,6 +29,12 @@ void RecordingEvents::OnBeforeNavigate2(const std::u16string& url, bool* cancel)
   *cancel = url.find(u"cancelme") != std::u16string::npos;
 }
 
+bool RecordingEvents::OnNewWindow3(const std::u16string& url, bool userGesture) {
+  newWindows.push_back({url, userGesture});
+  allOnGuiThread = allOnGuiThread && CurrentThread() == m_guiThread;
+  return takeNewWindows;
+}
+
 bool RecordingEvents::Saw(const std::string& part) const {
   for (const std::u16string& url : seen)
     if (plat::ToUtf8(url).find(part) != std::string::npos) return true;

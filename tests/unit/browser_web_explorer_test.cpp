@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "browser/custom_occ_manager.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_webview.h"
+#include "platform/text.h"
 #include "support/recording_events.h"
 
 namespace {
@@ -120,6 +123,128 @@ TEST_F(WebExplorerTest, CreatingAgainReplacesTheViewAndTheDestructorEndsIt) {
   }
   EXPECT_TRUE(fake::WebViews().empty());
   EXPECT_EQ(fake::CallsStartingWith("WebView.Destroy").size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- what a page may not do
+
+// New windows and downloads: the player's own http or https request goes to the default
+// browser, everything else is dropped; the program never opens a window or saves a file.
+TEST_F(WebExplorerTest, NewWindowsAndDownloadsGoToTheDefaultBrowserOnlyWhenThePlayerAskedForThem) {
+  const struct {
+    const char* name;
+    std::u16string address;
+    bool gesture;
+    bool opened;
+  } cases[] = {
+      {"http, clicked", u"http://news.example/a.html", true, true},
+      {"https, clicked", u"https://news.example/a.html?x=1#y", true, true},
+      {"http, by a script on its own", u"http://ads.example/pop.html", false, false},
+      {"https, by a script on its own", u"https://ads.example/pop.html", false, false},
+      {"file, clicked", u"file:///home/player/.bashrc", true, false},
+      {"script, clicked", u"javascript:alert(1)", true, false},
+      {"data, clicked", u"data:text/html,<b>x</b>", true, false},
+      {"another program's scheme, clicked", u"ms-settings:privacy", true, false},
+      {"blank, clicked", u"about:blank", true, false},
+      {"empty, clicked", u"", true, false},
+  };
+  RecordingEvents events;
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000, &events));
+  fake::FakeWebView* view = fake::WebViews()[0];
+  for (const auto& c : cases) {
+    for (bool download : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (download ? ", download" : ", new window"));
+      fake::Calls().clear();
+      if (download) view->RaiseDownload(c.address, c.gesture);
+      else view->RaiseNewWindow(c.address, c.gesture);
+      std::vector<std::string> expected;
+      if (c.opened) expected.push_back("OpenInDefaultHandler " + plat::ToUtf8(c.address));
+      EXPECT_EQ(fake::Calls(), expected);
+    }
+  }
+  EXPECT_TRUE(events.seen.empty()) << "no navigation of the view";
+  EXPECT_EQ(fake::WebViews().size(), 1u) << "no view of the program's own";
+}
+
+// A page that cannot be loaded: the program's page takes the failed address's place, with the
+// line for what happened and the retry link to that address; nothing else is loaded.
+TEST_F(WebExplorerTest, AFailedPageShowsTheProgramsPageWithItsLineAndARetryLink) {
+  fake::GetState().htmlResources[200] =
+      "<html><body style='background:#000'><p>{{TEXT}}</p><a href=\"{{ADDRESS}}\">重试</a></body></html>";
+  const struct {
+    plat::LoadError error;
+    const char* line;
+  } cases[] = {
+      {plat::LoadError::kNoConnection, "无法连接到服务器。"},
+      {plat::LoadError::kNameNotResolved, "找不到服务器的地址。"},
+      {plat::LoadError::kCertificate, "服务器的安全证书无效，页面没有打开。"},
+      {plat::LoadError::kConnectionClosed, "服务器断开了连接。"},
+      {plat::LoadError::kOther, "页面无法打开。"},
+  };
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000));
+  fake::FakeWebView* view = fake::WebViews()[0];
+  const std::u16string address = u"http://127.0.0.1:18080/url/weiduan.php?gn=qzlt&a=\"<b>'";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fake::Calls().clear();
+    view->RaiseLoadFailed(address, c.error);
+    EXPECT_EQ(fake::Calls(), std::vector<std::string>{"WebView.ShowPage id=1000 " + plat::ToUtf8(address)});
+    const std::string& page = view->shownPage();
+    EXPECT_EQ(page.rfind("<html><body style='background:#000'>", 0), 0u) << "from the program's page: " << page;
+    EXPECT_NE(page.find(std::string("<p>") + c.line + "</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<a href=\"http://127.0.0.1:18080/url/weiduan.php?gn=qzlt&amp;a=&quot;&lt;b&gt;&#39;\">重试</a>"),
+              std::string::npos)
+        << "the address, escaped, cannot break out of the link: " << page;
+  }
+}
+
+// The program's own page in the resources has both places the program fills in, and no script.
+TEST_F(WebExplorerTest, TheErrorPageResourceHasTheLineAndTheRetryLink) {
+  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/res/html/error.html");
+  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(page.empty());
+  EXPECT_NE(page.find("{{TEXT}}"), std::string::npos);
+  EXPECT_NE(page.find("href=\"{{ADDRESS}}\">重试</a>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_NE(page.find("lang=\"zh-CN\""), std::string::npos);
+  fake::GetState().htmlResources[200] = page;
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000));
+  fake::WebViews()[0]->RaiseLoadFailed(u"http://a.example/", plat::LoadError::kNoConnection);
+  EXPECT_NE(fake::WebViews()[0]->shownPage().find("<p id=\"problem\">无法连接到服务器。</p>"), std::string::npos);
+}
+
+// A crashed page comes back, but not forever: the third crash within a minute shows the
+// program's page instead, and its retry starts the count afresh.
+TEST_F(WebExplorerTest, ACrashingPageComesBackTwiceAMinuteThenShowsTheProgramsPage) {
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000));
+  fake::FakeWebView* view = fake::WebViews()[0];
+  const std::u16string address = u"http://127.0.0.1:18080/game";
+  const std::string refresh = "WebView.Refresh id=1000";
+  const std::string page = "WebView.ShowPage id=1000 http://127.0.0.1:18080/game";
+  const struct {
+    uint64_t after;  // milliseconds since the previous crash
+    std::string result;
+  } steps[] = {
+      {0, refresh},      {1000, refresh},  {1000, page},     // three within 2 s
+      {5000, refresh},   {5000, refresh},  {49999, page},    // the count starts afresh after the page
+      {60000, refresh},  {60000, refresh}, {60000, refresh}, // a minute apart each: always back
+      {1, refresh},      {59998, page},                      // the last three within 59.999 s
+  };
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    SCOPED_TRACE("crash " + std::to_string(i + 1));
+    fake::GetState().monotonicMs += steps[i].after;
+    fake::Calls().clear();
+    view->RaisePageCrashed(address);
+    EXPECT_EQ(fake::Calls(), std::vector<std::string>{steps[i].result});
+  }
+  EXPECT_NE(view->shownPage().find("页面多次意外关闭，已停止自动重新载入。"), std::string::npos);
 }
 
 }  // namespace

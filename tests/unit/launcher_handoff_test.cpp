@@ -11,6 +11,7 @@
 
 #include "portal/portal_links.h"
 #include "game/game_dialog.h"
+#include "launcher/game_start_address.h"
 #include "launcher_fixture.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -131,10 +132,11 @@ TEST_F(LauncherTest, HandOffLoginValues) {
     std::u16string label;
     std::u16string server, account;
   } cases[] = {
-      {u"http://h/p?uid=1&token=2&sid=12&acc=bob&isclient=1", u"双线12区", u"12", u"bob"},
-      {u"http://h/p?uid=1&token=2&sidx=3&isclient=1", u"双线区", u"", u""},
-      {u"http://h/p?uid=1&token=2&isid=5&sid=6&isclient=1&acc=", u"双线5区", u"5", u""},
-      {u"http://h/p#isclient=1&acc=" + longValue + u"&uid=1&token=2&sid=7", u"双线7区", u"7", longValue.substr(0, 99)},
+      {PortalBaseAddress() + u"/p?uid=1&token=2&sid=12&acc=bob&isclient=1", u"双线12区", u"12", u"bob"},
+      {PortalBaseAddress() + u"/p?uid=1&token=2&sidx=3&isclient=1", u"双线区", u"", u""},
+      {PortalBaseAddress() + u"/p?uid=1&token=2&isid=5&sid=6&isclient=1&acc=", u"双线5区", u"5", u""},
+      {PortalBaseAddress() + u"/p#isclient=1&acc=" + longValue + u"&uid=1&token=2&sid=7", u"双线7区", u"7",
+       longValue.substr(0, 99)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.address));
@@ -157,7 +159,7 @@ TEST_F(LauncherTest, ASecondGameAddressOnlyFocusesTheGameWindow) {
   Run([](CQuorvelDlg& dlg) {
     ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
     CGameDialog* game = dlg.m_pGameDlg;
-    const std::u16string later[] = {kGameAddress, u"http://other/x?uid=9&token=9&sid=99&isclient=1"};
+    const std::u16string later[] = {kGameAddress, PortalBaseAddress() + u"/x?uid=9&token=9&sid=99&isclient=1"};
     for (const std::u16string& address : later) {
       fake::Calls().clear();
       EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(address));
@@ -243,6 +245,92 @@ TEST_F(LauncherTest, AnOpenGameWindowGoesBeforeTheDrawingLibraryStops) {
     EXPECT_EQ(fake::GetState().liveFonts, 0);
     EXPECT_EQ(fake::GetState().liveBrushes, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using launcher_fixture::Count;
+using launcher_fixture::kGameAddress;
+using launcher_fixture::kGameWindowId;
+using launcher_fixture::LauncherTest;
+using launcher_fixture::LoginPage;
+using launcher_fixture::Window;
+
+// Addresses with all four keys that are not the publisher's: a frame from another host (an
+// advert, a counter, a chat) or a page's own data, script, file or about address. None of them
+// is cancelled, none opens or touches the game window.
+const char16_t* const kForeignGameAddresses[] = {
+    u"http://ads.example.com/x?uid=1&token=2&sid=66&acc=evil&isclient=1",
+    u"https://127.0.0.2:18080/url/weiduan.php?uid=1&token=2&sid=66&isclient=1",
+    u"http://localhost:18080/url/weiduan.php?uid=1&token=2&sid=66&isclient=1",
+    u"http://127.0.0.1:18080@evil.example/?uid=1&token=2&sid=66&isclient=1",
+    u"http://evil.example/127.0.0.1:18080/?uid=1&token=2&sid=66&isclient=1",
+    u"data:text/html,<p>uid=1&token=2&sid=66&isclient=1",
+    u"javascript:location='http://127.0.0.1:18080/?uid=1&token=2&sid=66&isclient=1'",
+    u"file:///tmp/game.html?uid=1&token=2&sid=66&isclient=1",
+    u"about:blank?uid=1&token=2&sid=66&isclient=1",
+};
+
+TEST_F(LauncherTest, GameAddressesOfOtherHostsNeitherStopNorStartTheGame) {
+  Run([&](CQuorvelDlg& dlg) {
+    for (const char16_t* address : kForeignGameAddresses) {
+      SCOPED_TRACE(plat::ToUtf8(address));
+      ASSERT_TRUE(IsGameStartAddress(address)) << "the keys alone would make it one";
+      fake::Calls().clear();
+      EXPECT_FALSE(LoginPage()->RaiseBeforeNavigate(address)) << "not cancelled: it loads where it was";
+      EXPECT_TRUE(fake::Calls().empty());
+      EXPECT_EQ(dlg.m_pGameDlg, nullptr);
+    }
+    EXPECT_EQ(Window(kGameWindowId), nullptr);
+    // The publisher's own address afterwards still starts the game.
+    EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    ASSERT_NE(dlg.m_pGameDlg, nullptr);
+    EXPECT_EQ(dlg.m_pGameDlg->m_szServerId, u"12");
+    // With the game window open, a foreign one neither focuses it nor changes it.
+    for (const char16_t* address : kForeignGameAddresses) {
+      SCOPED_TRACE(plat::ToUtf8(address));
+      fake::Calls().clear();
+      EXPECT_FALSE(LoginPage()->RaiseBeforeNavigate(address));
+      EXPECT_TRUE(fake::Calls().empty());
+    }
+    EXPECT_EQ(dlg.m_pGameDlg->m_szServerId, u"12");
+  });
+}
+
+// A new window the landing page asks for: the game start address is taken as a navigation of
+// the page (hand-off, then focus), whoever asked; any other goes to the default browser when
+// the player asked for it, and nowhere otherwise. The program opens no window of its own.
+TEST_F(LauncherTest, NewWindowsOfTheLoginPage) {
+  Run([&](CQuorvelDlg& dlg) {
+    const struct {
+      std::u16string address;
+      bool gesture;
+      std::vector<std::string> calls;
+    } before[] = {
+        {u"https://news.example/a.html", true, {"OpenInDefaultHandler https://news.example/a.html"}},
+        {u"https://ads.example/pop.html", false, {}},
+        {kForeignGameAddresses[0], true, {"OpenInDefaultHandler " + plat::ToUtf8(kForeignGameAddresses[0])}},
+        {kForeignGameAddresses[1], false, {}},
+        {kForeignGameAddresses[5], true, {}},
+    };
+    for (const auto& c : before) {
+      SCOPED_TRACE(plat::ToUtf8(c.address));
+      fake::Calls().clear();
+      LoginPage()->RaiseNewWindow(c.address, c.gesture);
+      EXPECT_EQ(fake::Calls(), c.calls);
+      EXPECT_EQ(dlg.m_pGameDlg, nullptr);
+    }
+    fake::Calls().clear();
+    LoginPage()->RaiseNewWindow(kGameAddress, false);
+    ASSERT_NE(dlg.m_pGameDlg, nullptr) << "handed off as from the page itself";
+    EXPECT_EQ(Count("Window.Create dialog id=174"), 1u);
+    EXPECT_EQ(Count("OpenInDefaultHandler"), 0u);
+    fake::Calls().clear();
+    LoginPage()->RaiseNewWindow(kGameAddress, true);
+    EXPECT_EQ(fake::Calls(), std::vector<std::string>{"Window.Focus id=174"});
+  });
 }
 
 }  // namespace

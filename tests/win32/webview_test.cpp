@@ -6,7 +6,12 @@
 // tested.)
 #include <winsock2.h>
 
+#include <exdisp.h>
+#include <exdispid.h>
 #include <mshtmhst.h>
+#include <shobjidl.h>
+#include <urlmon.h>
+#include <wininet.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,9 @@
 #include "browser/external_name.h"
 #include "browser/imp_idispatch.h"
 #include "browser/web_explorer.h"
+#include "game/game_dialog.h"
+#include "launcher/browser_dlg.h"
+#include "launcher/quorvel_dlg.h"
 #include "platform/win32/win32_webview.h"
 #include "platform/text.h"
 #include "support/external_names.h"
@@ -409,4 +417,230 @@ TEST(Win32WebView, TheNameTableThroughTheComFaceAndTheSystemsComparison) {
     EXPECT_EQ(system, c.member) << "the system's comparison";
   }
   face->Release();
+}
+
+// ---------------------------------------------------------------- what a page may not do
+
+namespace {
+
+// The sink the view advised on the control's browser events, with one reference for the caller.
+IDispatch* EventSinkOf(plat::WebView* view) {
+  IOleObject* control = plat::win32::ControlOf(view);
+  IConnectionPointContainer* points = nullptr;
+  IConnectionPoint* point = nullptr;
+  IEnumConnections* connections = nullptr;
+  IDispatch* sink = nullptr;
+  if (SUCCEEDED(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points))) &&
+      SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) &&
+      SUCCEEDED(point->EnumConnections(&connections))) {
+    CONNECTDATA data = {};
+    ULONG got = 0;
+    if (connections->Next(1, &data, &got) == S_OK && got == 1) {
+      data.pUnk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink));
+      data.pUnk->Release();
+    }
+  }
+  if (connections) connections->Release();
+  if (point) point->Release();
+  if (points) points->Release();
+  return sink;
+}
+
+// Raises an event on the sink as the control does: arguments last first, the cancel flag by
+// reference. Gives the cancel flag as the sink left it.
+bool RaiseEvent(IDispatch* sink, DISPID id, std::vector<VARIANT> argsLastFirst, int cancelIndex) {
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  V_VT(&argsLastFirst[cancelIndex]) = VT_BYREF | VT_BOOL;
+  V_BOOLREF(&argsLastFirst[cancelIndex]) = &cancel;
+  DISPPARAMS params = {argsLastFirst.data(), nullptr, UINT(argsLastFirst.size()), 0};
+  sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  return cancel == VARIANT_TRUE;
+}
+
+VARIANT Bstr(BSTR text) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_BSTR;
+  V_BSTR(&v) = text;
+  return v;
+}
+
+VARIANT Number(VARTYPE type, long value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = type;
+  V_I4(&v) = value;
+  return v;
+}
+
+VARIANT Dispatch(IDispatch* object) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_DISPATCH;
+  V_DISPATCH(&v) = object;
+  return v;
+}
+
+bool NewWindow3(IDispatch* sink, const wchar_t* url, long flags) {
+  BSTR address = SysAllocString(url);
+  BSTR context = SysAllocString(L"http://127.0.0.1:18080/url/weiduan.php?gn=qzlt");
+  IDispatch* window = nullptr;
+  VARIANT windowArg;
+  VariantInit(&windowArg);
+  V_VT(&windowArg) = VT_BYREF | VT_DISPATCH;
+  V_DISPATCHREF(&windowArg) = &window;
+  bool cancel = RaiseEvent(sink, DISPID_NEWWINDOW3,
+                           {Bstr(address), Bstr(context), Number(VT_UI4, flags), VARIANT(), windowArg}, 3);
+  SysFreeString(address);
+  SysFreeString(context);
+  return cancel;
+}
+
+bool BeforeNavigate2(IDispatch* sink, IDispatch* browser, const std::u16string& url) {
+  BSTR text = SysAllocStringLen(reinterpret_cast<const wchar_t*>(url.c_str()), UINT(url.size()));
+  VARIANT address = Bstr(text);
+  VARIANT addressRef;
+  VariantInit(&addressRef);
+  V_VT(&addressRef) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&addressRef) = &address;
+  VARIANT none[4];
+  for (VARIANT& v : none) VariantInit(&v);
+  bool cancel =
+      RaiseEvent(sink, DISPID_BEFORENAVIGATE2, {VARIANT(), none[0], none[1], none[2], none[3], addressRef, Dispatch(browser)}, 0);
+  SysFreeString(text);
+  return cancel;
+}
+
+}  // namespace
+
+// NewWindow3: the control opens no window of its own (the sink cancels every one); the owner
+// hears the address and whether the player's action made it.
+TEST(Win32WebView, TheSinkCancelsEveryNewWindowAndTellsTheOwnerWhetherThePlayerAsked) {
+  Scene scene;
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 640, 480}, &scene.events));
+  scene.events.takeNewWindows = true;  // no browser of Wine's: the rule itself is the unit tests'
+  IDispatch* sink = EventSinkOf(scene.browser.GetWebView());
+  ASSERT_NE(sink, nullptr);
+  const struct {
+    const wchar_t* url;
+    long flags;
+    bool gesture;
+  } cases[] = {
+      {L"http://news.example/a.html", NWMF_USERINITED | NWMF_FIRST, true},
+      {L"https://ads.example/pop.html", 0, false},
+      {L"https://ads.example/pop2.html", NWMF_USERREQUESTED, false},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(NewWindow3(sink, c.url, c.flags)) << "not cancelled";
+  ASSERT_EQ(scene.events.newWindows.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(scene.events.newWindows[i].url, reinterpret_cast<const char16_t*>(cases[i].url));
+    EXPECT_EQ(scene.events.newWindows[i].userGesture, cases[i].gesture);
+  }
+  sink->Release();
+}
+
+// NavigateError of the page itself: the control's own error page is cancelled and the
+// program's is written into a blank document; a frame's error and an HTTP status are left alone.
+TEST(Win32WebView, ANavigationErrorOfThePageShowsTheProgramsPageInstead) {
+  Scene scene;
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 640, 480}, &scene.events));
+  plat::WebView* view = scene.browser.GetWebView();
+  IDispatch* sink = EventSinkOf(view);
+  ASSERT_NE(sink, nullptr);
+  IDispatch* top = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(view)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top))));
+  IDispatch* frame = plat::win32::DispatchFor(&scene.external);  // any other object stands for a frame's browser
+  auto error = [&](IDispatch* browser, long status) {
+    BSTR url = SysAllocString(L"http://127.0.0.1:1/landing.html");
+    BSTR name = SysAllocString(L"");
+    VARIANT statusValue = Number(VT_I4, status);
+    VARIANT statusRef;
+    VariantInit(&statusRef);
+    V_VT(&statusRef) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&statusRef) = &statusValue;
+    bool cancel = RaiseEvent(sink, DISPID_NAVIGATEERROR, {VARIANT(), statusRef, Bstr(name), Bstr(url), Dispatch(browser)}, 0);
+    SysFreeString(url);
+    SysFreeString(name);
+    return cancel;
+  };
+  EXPECT_FALSE(error(frame, long(INET_E_CANNOT_CONNECT))) << "a frame's error stays the frame's";
+  EXPECT_FALSE(error(top, 404)) << "a page the server sent";
+  EXPECT_TRUE(plat::win32::PendingPageOf(view).empty());
+  const struct {
+    HRESULT status;
+    const char* line;
+  } cases[] = {
+      {INET_E_CANNOT_CONNECT, "无法连接到服务器。"},
+      {INET_E_RESOURCE_NOT_FOUND, "找不到服务器的地址。"},
+      {INET_E_INVALID_CERTIFICATE, "服务器的安全证书无效，页面没有打开。"},
+      {INET_E_DOWNLOAD_FAILURE, "服务器断开了连接。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_TRUE(error(top, long(c.status))) << "the control's own page is cancelled";
+    const std::string& page = plat::win32::PendingPageOf(view);
+    EXPECT_NE(page.find(c.line), std::string::npos) << page;
+    EXPECT_NE(page.find("href=\"http://127.0.0.1:1/landing.html\">重试</a>"), std::string::npos) << page;
+    EXPECT_NE(page.find("#000"), std::string::npos) << "the resource's page, not the plain one";
+  }
+  // Writing it into a blank document needs an HTML engine, which Wine lacks: the view goes
+  // before the message loop runs again.
+  scene.browser.DestroyWindow();
+  frame->Release();
+  top->Release();
+  sink->Release();
+}
+
+// Certificate problems: the site gives the control its security answer, which aborts.
+TEST(Win32WebView, TheSiteAbortsEveryCertificateProblem) {
+  Scene scene;
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 640, 480}, &scene.events));
+  IOleClientSite* site = plat::win32::SiteOf(scene.browser.GetWebView());
+  IServiceProvider* services = nullptr;
+  ASSERT_TRUE(SUCCEEDED(site->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&services))));
+  IHttpSecurity* security = nullptr;
+  ASSERT_EQ(services->QueryService(IID_IHttpSecurity, IID_IHttpSecurity, reinterpret_cast<void**>(&security)), S_OK);
+  ASSERT_NE(security, nullptr);
+  for (DWORD problem : {DWORD(ERROR_INTERNET_SEC_CERT_CN_INVALID), DWORD(ERROR_INTERNET_SEC_CERT_DATE_INVALID),
+                        DWORD(ERROR_INTERNET_INVALID_CA), DWORD(ERROR_INTERNET_SEC_CERT_REVOKED), DWORD(0)})
+    EXPECT_EQ(security->OnSecurityProblem(problem), E_ABORT) << problem;
+  HWND window = nullptr;
+  EXPECT_EQ(security->GetWindow(IID_IHttpSecurity, &window), S_OK);
+  EXPECT_EQ(window, plat::win32::HostWindowOf(scene.browser.GetWebView()));
+  EXPECT_EQ(IdentityOf(security), IdentityOf(site)) << "the site's own face";
+  void* other = nullptr;
+  EXPECT_EQ(services->QueryService(IID_IOleClientSite, IID_IOleClientSite, &other), E_NOINTERFACE);
+  security->Release();
+  services->Release();
+}
+
+// The login dialog behind the sink: an address with the game keys from another host goes on
+// untouched; the portal's hands off.
+TEST(Win32WebView, OnlyThePublishersGameStartAddressStopsTheLoginPage) {
+  OleInitialize(nullptr);
+  CQuorvelDlg launcher;
+  CBrowserDlg login;
+  login.m_pLauncher = &launcher;
+  ASSERT_TRUE(login.Create(nullptr));
+  plat::WebView* view = login.m_loginBrowser.GetWebView();
+  ASSERT_NE(view, nullptr);
+  IDispatch* sink = EventSinkOf(view);
+  ASSERT_NE(sink, nullptr);
+  const char16_t* foreign[] = {
+      u"http://ads.example.com/x?uid=1&token=2&sid=66&isclient=1",
+      u"http://localhost:18080/url/weiduan.php?uid=1&token=2&sid=66&isclient=1",
+      u"http://127.0.0.1:18080@evil.example/?uid=1&token=2&sid=66&isclient=1",
+      u"javascript:location='http://127.0.0.1:18080/?uid=1&token=2&sid=66&isclient=1'",
+      u"about:blank?uid=1&token=2&sid=66&isclient=1",
+  };
+  for (const char16_t* address : foreign) {
+    EXPECT_FALSE(BeforeNavigate2(sink, nullptr, address)) << plat::ToUtf8(address);
+    EXPECT_EQ(launcher.m_pGameDlg, nullptr) << plat::ToUtf8(address);
+  }
+  EXPECT_TRUE(BeforeNavigate2(sink, nullptr, u"http://127.0.0.1:18080/url/weiduan.php?uid=1&token=2&sid=12&isclient=1"));
+  ASSERT_NE(launcher.m_pGameDlg, nullptr);
+  EXPECT_EQ(launcher.m_pGameDlg->m_szServerId, u"12");
+  sink->Release();
+  login.DestroyWindow();
+  Drain();
 }

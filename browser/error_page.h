@@ -1,0 +1,17 @@
+// The program's own page for a page that could not be shown: one line saying what happened and
+// 重试 (retry), a link to the address that failed.
+#pragma once
+#include <string>
+
+#include "platform/webview.h"
+
+// What happened, in one line.
+enum class PageProblem { kNoConnection, kNameNotResolved, kCertificate, kConnectionClosed, kOther, kCrashes };
+
+PageProblem ProblemOf(plat::LoadError error);
+const char* ProblemText(PageProblem problem);  // UTF-8
+
+// The page as UTF-8 HTML, from the program's template: the line for `problem` and the retry link
+// to `address`, both escaped for HTML. Without the template (a build that lacks it) a plain page
+// with the same line and link.
+std::string ErrorPageHtml(const std::u16string& address, PageProblem problem);

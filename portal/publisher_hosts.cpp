@@ -1,0 +1,121 @@
+#include "portal/publisher_hosts.h"
+
+#include "portal/portal_links.h"
+
+#ifndef VELMORA_GAME_HOSTS
+#error "the build must define VELMORA_GAME_HOSTS"
+#endif
+
+namespace {
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+bool IsHostChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'_';
+}
+
+bool IsIpLiteral(const std::u16string& host) {
+  if (!host.empty() && host.front() == u'[') return true;
+  for (char16_t c : host)
+    if (!(c >= u'0' && c <= u'9') && c != u'.') return false;
+  return !host.empty();
+}
+
+bool EndsWith(const std::u16string& text, const std::u16string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool SplitWebAddress(const std::u16string& address, std::u16string* scheme, std::u16string* host) {
+  size_t colon = address.find(u':');
+  if (colon == std::u16string::npos) return false;
+  std::u16string s;
+  for (size_t i = 0; i < colon; ++i) s += Lower(address[i]);
+  if (s != u"http" && s != u"https") return false;
+  if (address.compare(colon + 1, 2, u"//") != 0) return false;
+  size_t start = colon + 3;
+  size_t end = address.find_first_of(u"/?#", start);
+  std::u16string authority = address.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+  // Each of these lets one browser or another find a different host than the text shows.
+  if (authority.find_first_of(u"@\\%") != std::u16string::npos) return false;
+  std::u16string h, port;
+  if (!authority.empty() && authority.front() == u'[') {
+    size_t close = authority.find(u']');
+    if (close == std::u16string::npos) return false;
+    h = authority.substr(0, close + 1);
+    for (size_t i = 1; i < close; ++i)
+      if (!((authority[i] >= u'0' && authority[i] <= u'9') || (Lower(authority[i]) >= u'a' && Lower(authority[i]) <= u'f') ||
+            authority[i] == u':' || authority[i] == u'.'))
+        return false;
+    std::u16string rest = authority.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != u':') return false;
+      port = rest.substr(1);
+    }
+  } else {
+    size_t portAt = authority.find(u':');
+    h = authority.substr(0, portAt);
+    if (portAt != std::u16string::npos) port = authority.substr(portAt + 1);
+  }
+  for (char16_t c : port)
+    if (c < u'0' || c > u'9') return false;
+  if (h.empty()) return false;
+  for (char16_t& c : h) c = Lower(c);
+  if (h.front() != u'[') {
+    for (char16_t c : h)
+      if (!IsHostChar(c)) return false;
+    // "example.com." is the same host as "example.com".
+    if (!h.empty() && h.back() == u'.') h.pop_back();
+  }
+  if (h.empty()) return false;
+  if (scheme) *scheme = s;
+  if (host) *host = h;
+  return true;
+}
+
+bool IsWebAddress(const std::u16string& address) { return SplitWebAddress(address, nullptr, nullptr); }
+
+std::vector<std::u16string> ParseHostList(const std::u16string& list) {
+  std::vector<std::u16string> hosts;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find_first_of(u",;", start);
+    if (end == std::u16string::npos) end = list.size();
+    std::u16string entry = list.substr(start, end - start);
+    size_t first = entry.find_first_not_of(u" \t");
+    size_t last = entry.find_last_not_of(u" \t");
+    if (first != std::u16string::npos) {
+      entry = entry.substr(first, last - first + 1);
+      for (char16_t& c : entry) c = Lower(c);
+      hosts.push_back(entry);
+    }
+    start = end + 1;
+  }
+  return hosts;
+}
+
+bool IsPublisherAddress(const std::u16string& address, const std::u16string& portalBase,
+                        const std::vector<std::u16string>& gameHosts) {
+  std::u16string host, portalHost;
+  if (!SplitWebAddress(address, nullptr, &host)) return false;
+  if (SplitWebAddress(portalBase, nullptr, &portalHost)) {
+    if (host == portalHost) return true;
+    // 1.127.0.0.1 is no part of 127.0.0.1: only names have subdomains.
+    if (!IsIpLiteral(portalHost) && EndsWith(host, u"." + portalHost)) return true;
+  }
+  for (const std::u16string& entry : gameHosts) {
+    if (entry.empty()) continue;
+    if (entry.front() == u'.') {
+      if (host == entry.substr(1) || EndsWith(host, entry)) return true;
+    } else if (host == entry) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsPublisherAddress(const std::u16string& address) {
+  static const std::vector<std::u16string> gameHosts = ParseHostList(VELMORA_GAME_HOSTS);
+  return IsPublisherAddress(address, PortalBaseAddress(), gameHosts);
+}
