@@ -542,6 +542,11 @@ class Win32WebView : public WebView {
                          nullptr);
   }
 
+  static bool RunsUnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }
+
   // The control shows HTML it is given only as a document's content: a blank page first, and
   // once that is complete the page is written into it. The blank page is asked for from the
   // message loop, never from inside the control's own event that reported the failure.
@@ -640,7 +645,10 @@ class Win32WebView : public WebView {
         case WM_ERASEBKGND:
           return 1;  // the control paints everything
         case kLoadBlankMessage:
-          if (!self->m_pendingPage.empty()) self->Navigate(u"about:blank", nullptr, nullptr, nullptr, nullptr);
+          // Wine's control without its HTML engine never completes a blank document and holds
+          // the thread while it tries; its pages show nothing anyway, so the page waits there.
+          if (!self->m_pendingPage.empty() && !RunsUnderWine())
+            self->Navigate(u"about:blank", nullptr, nullptr, nullptr, nullptr);
           return 0;
       }
     }
