@@ -110,7 +110,9 @@ class WebView {
   virtual Rect GetRect() const = 0;
   virtual void Show(bool visible) = 0;
   virtual void Focus() = 0;
-  // Starts loading and returns at once. Each optional argument may be null (absent).
+  // Starts loading and returns at once; the page's first script sees the view at the size it was
+  // last given (its window's maximize included), as on Windows, where that size is final before
+  // the navigation. Each optional argument may be null (absent).
   virtual void Navigate(const std::u16string& address, const Variant* flags, const Variant* targetFrameName,
                         const Variant* postData, const Variant* headers) = 0;
   // Loads the current page again.

@@ -138,7 +138,9 @@ class Window {
   virtual bool IsVisible() const = 0;
   virtual bool IsMinimised() const = 0;
   virtual void Move(const Rect& rect, bool repaint) = 0;
-  virtual void SetPosition(int x, int y) = 0;  // keeps the size and the stacking order
+  // Keeps the size and the stacking order. A dialog placed wholly outside every monitor keeps
+  // running but shows nothing and takes no click, wherever the window manager keeps it.
+  virtual void SetPosition(int x, int y) = 0;
   virtual Rect GetRect() const = 0;            // same coordinates as WindowParams::rect
   virtual void SetTitle(const std::u16string& title) = 0;
   virtual std::u16string GetTitle() const = 0;

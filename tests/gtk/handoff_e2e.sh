@@ -8,20 +8,11 @@ set -u
 build=$1
 src=$2
 shots=$build/screenshots; mkdir -p "$shots"
-work=$(mktemp -d /tmp/velmora-handoff.XXXXXX)
-home=$work/home
-pids=()
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  stop_desktop
-  [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-mkdir -p "$home/Desktop" "$XDG_CONFIG_HOME/velmora"
+source "$src/tests/support/program_windows.sh"
+program_check_home handoff
+mkdir -p "$XDG_CONFIG_HOME/velmora"
 # The boss key Ctrl+Alt+Z, stored as the boss-key dialog stores it.
 printf 'velmora-settings 1\nkey Software\\TovraMicroClient\nvalue 4 5a060000 hotkey\n' >"$XDG_CONFIG_HOME/velmora/settings"
 
@@ -38,10 +29,6 @@ wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILE
 
 shot=$work/shot.png
 snap() { import -window root "$shot"; }
-geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
-visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
-sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-  [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
 ticks() { grep -c '^/tick' "$log"; }
 first() { grep -m1 "^/view?page=$1&" "$log"; }
 # Pixels of the login page's own colour in a part of the last snapshot.

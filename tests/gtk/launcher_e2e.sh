@@ -10,20 +10,11 @@ set -u
 build=$1
 src=$2
 shots=$build/screenshots; mkdir -p "$shots"
-work=$(mktemp -d /tmp/velmora-launcher.XXXXXX)
-home=$work/home
-pids=()
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  stop_desktop
-  [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-mkdir -p "$home/Desktop" "$work/bin"
+source "$src/tests/support/program_windows.sh"
+program_check_home launcher
+mkdir -p "$work/bin"
 
 # The default browser records what it is asked to open, one line per call.
 opened=$work/opened
@@ -61,17 +52,11 @@ question() {
   wait_until 100 'found=$(named_window $program 登录器)'
   echo "$found"
 }
-geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
 # The sizes of the frames in a window's icon list (_NET_WM_ICON), in their order.
 icon_sizes() { xprop -len 99999999 -id "${1:-0}" _NET_WM_ICON 2>/dev/null | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*):.*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
-at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
-visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
 # A program's shown windows with their captions, for the log of a failed check.
 windows_of() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
   printf '%s "%s" ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"; done; }
-# The visible windows of a process with a given size.
-sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-  [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
 
 "$build/velmora" >"$work/velmora.log" 2>&1 & pid=$!; pids+=($pid)
 # The ids the successful search gave: a search made while windows come and go can miss one.

@@ -19,6 +19,7 @@ pids=()
 server_pid=
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
+source "$src/tests/support/program_windows.sh"
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
@@ -83,11 +84,6 @@ pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\
 crop() { convert "$shot" -crop "$1" +repage "$2"; }
 differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 same() { [ "$(compare -fuzz 3% -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = 0 ]; }
-geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
-at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
-visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
-sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-  [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
 # The connection that asked for the landing page, by its number, while the portal holds it
 # unanswered.
 landing() { sed -n 's|^REQUEST \([0-9]*\) GET /url/weiduan.php.*|\1|p' "$log" | head -1; }
