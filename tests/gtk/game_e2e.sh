@@ -277,24 +277,31 @@ echo "restored at $wx,$wy ${ww}x$wh"
 # --- The edge drag stops at 971 x 701 -------------------------------------------------------
 # Each pointer move is judged on the size it would give, and a move that would reach 970 (700)
 # or less is refused whole. Like a hand on a mouse, the pointer goes in small steps, and in single
-# pixels near the end, so that the last accepted step is the one to 971 x 701; it then goes on
-# past the minimum, where every step is refused.
+# pixels near the end, to the point of 971 x 701; there the window must have that size before the
+# pointer goes on past the minimum, where every step is refused. (Waiting there matters: GTK
+# merges motion events that arrive between two frames, and a merged 971 and 970 is a refused
+# step, which would leave the window at 972.)
 ax=$((wx + ww - 2)) ay=$((wy + wh - 2))
 tx=$((ax - (ww - 971))) ty=$((ay - (wh - 701)))  # where the pointer stands at 971 x 701
 xdotool mousemove --sync "$ax" "$ay"
 pong
 xdotool mousedown 1; sleep 0.2  # no sign of the press is logged before the first move
 x=$ax y=$ay
-while [ $x -gt $((tx - 30)) ] || [ $y -gt $((ty - 30)) ]; do
-  if [ $((x - tx)) -gt 40 ]; then x=$((x - 20)); else x=$((x - 1)); fi
-  if [ $((y - ty)) -gt 40 ]; then y=$((y - 20)); else y=$((y - 1)); fi
-  [ $x -lt $((tx - 30)) ] && x=$((tx - 30))
-  [ $y -lt $((ty - 30)) ] && y=$((ty - 30))
-  xdotool mousemove --sync "$x" "$y"
-done
+step_towards() {  # target x, target y
+  while [ $x -gt "$1" ] || [ $y -gt "$2" ]; do
+    if [ $((x - $1)) -gt 40 ]; then x=$((x - 20)); else x=$((x - 1)); fi
+    if [ $((y - $2)) -gt 40 ]; then y=$((y - 20)); else y=$((y - 1)); fi
+    [ $x -lt "$1" ] && x=$1
+    [ $y -lt "$2" ] && y=$2
+    xdotool mousemove --sync "$x" "$y"
+  done
+}
+step_towards "$tx" "$ty"
+check "a corner drag reaches 971 x 701" 'wait_geometry "$win" "$wx $wy 971 701" 5'
+step_towards $((tx - 30)) $((ty - 30))
 pong
 xdotool mouseup 1; pong
-check "a corner drag stops at 971 x 701" 'wait_geometry "$win" "$wx $wy 971 701" 5'
+check "and stops there past the minimum" 'wait_geometry "$win" "$wx $wy 971 701" 5'
 check "the toolbar follows the new width" 'wait_for "^PLACE 3006 941 2 " 5'
 refresh_origin
 
