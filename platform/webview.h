@@ -79,7 +79,9 @@ class WebViewHandler {
   virtual void OnNewWindow(const std::u16string& /*address*/, bool /*userGesture*/) {}
   // A response the view would save as a file rather than show (an attachment, a type it cannot
   // show). The backend never saves it: it tells the owner and drops the response.
-  // `userGesture` as for OnNewWindow, from the navigation that asked for the response.
+  // `userGesture` as for OnNewWindow, from the navigation that asked for the response; where
+  // the engine does not tell (the Windows control), true only when the program's window is in
+  // front and the player's last key or click was a moment (two seconds) ago.
   virtual void OnDownload(const std::u16string& /*address*/, bool /*userGesture*/) {}
   // The page itself (not a frame) could not be loaded. The backend shows nothing of the
   // engine's own for it; a navigation that was cancelled or replaced is no failure.

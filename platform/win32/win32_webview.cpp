@@ -10,6 +10,7 @@
 #include <exdisp.h>
 #include <exdispid.h>
 #include <mshtml.h>
+#include <downloadmgr.h>
 #include <mshtmhst.h>
 #include <servprov.h>
 #include <shobjidl.h>
@@ -152,15 +153,18 @@ class DocHostFace : public IDocHostUIHandler {
 // The control site. It answers the document host interface only when the program gave it a
 // host, as a site of the installed manager does.
 class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IServiceProvider,
-                    public IHttpSecurity {
+                    public IHttpSecurity, public IDownloadManager {
  public:
-  ControlSite(HWND window, DocHostUIHandler* host) : m_window(window), m_host(host), m_docHost(Identity(), &m_host) {}
+  using DownloadCall = std::function<void(const std::u16string& address, bool userGesture)>;
+  ControlSite(HWND window, DocHostUIHandler* host, DownloadCall download)
+      : m_window(window), m_host(host), m_docHost(Identity(), &m_host), m_download(std::move(download)) {}
 
   // The view is going: nothing of it is asked again, whoever still holds the site.
   void Detach() {
     m_host = nullptr;
     m_control = nullptr;
     m_window = nullptr;
+    m_download = nullptr;
   }
   void SetControl(IOleObject* control) { m_control = control; }
   bool InPlaceActive() const { return m_inPlaceActive; }
@@ -176,6 +180,7 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
     else if (riid == IID_IDocHostUIHandler && m_host) *out = static_cast<IDocHostUIHandler*>(&m_docHost);
     else if (riid == IID_IServiceProvider) *out = static_cast<IServiceProvider*>(this);
     else if (riid == IID_IHttpSecurity || riid == IID_IWindowForBindingUI) *out = static_cast<IHttpSecurity*>(this);
+    else if (riid == __uuidof(IDownloadManager)) *out = static_cast<IDownloadManager*>(this);
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -261,12 +266,33 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
-  // IServiceProvider: the one service of ours is the answer to certificate problems.
+  // IServiceProvider: the answer to certificate problems, and the download manager (whose
+  // service id is its interface id).
   STDMETHODIMP QueryService(REFGUID service, REFIID riid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (service == IID_IHttpSecurity || service == IID_IWindowForBindingUI) return QueryInterface(riid, out);
+    if (service == IID_IHttpSecurity || service == IID_IWindowForBindingUI || service == __uuidof(IDownloadManager))
+      return QueryInterface(riid, out);
     return E_NOINTERFACE;
+  }
+
+  // IDownloadManager: the control asks it for every response it would save rather than show.
+  // The program saves nothing itself; answering S_OK without binding the moniker means no byte
+  // of the response is fetched, and the address goes to the handler, which sends it to the
+  // player's browser when the player asked for it.
+  STDMETHODIMP Download(IMoniker* moniker, IBindCtx* context, DWORD, LONG, BINDINFO*, LPCOLESTR, LPCOLESTR,
+                        UINT) override {
+    std::u16string address;
+    LPOLESTR name = nullptr;
+    if (moniker && SUCCEEDED(moniker->GetDisplayName(context, nullptr, &name)) && name) {
+      address.assign(reinterpret_cast<const char16_t*>(name));
+      CoTaskMemFree(name);
+    }
+    DownloadCall call = m_download;
+    AddRef();
+    if (call && !address.empty()) call(address, PlayerJustActed());
+    Release();
+    return S_OK;
   }
 
   // IWindowForBindingUI and IHttpSecurity. A certificate that is not valid for the page (wrong
@@ -290,12 +316,24 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
  private:
   virtual ~ControlSite() = default;
 
+  // The control tells a download nothing of the gesture behind it. As browsers do with a
+  // user activation, the player asked for it when the program's window is in front and took
+  // the player's last key or click a moment ago; a page that starts one on its own, later or
+  // behind another window, is not sent anywhere.
+  bool PlayerJustActed() const {
+    if (!m_window || GetForegroundWindow() != GetAncestor(m_window, GA_ROOT)) return false;
+    LASTINPUTINFO input = {sizeof(input), 0};
+    return GetLastInputInfo(&input) && GetTickCount() - input.dwTime <= kGestureMs;
+  }
+  static constexpr DWORD kGestureMs = 2000;
+
   ULONG m_refs = 1;
   HWND m_window;
   DocHostUIHandler* m_host;
   IOleObject* m_control = nullptr;
   bool m_inPlaceActive = false;
   DocHostFace m_docHost;
+  DownloadCall m_download;
 };
 
 // DWebBrowserEvents2: the pre-navigation event, the new-window request, navigation errors and
@@ -455,7 +493,10 @@ class Win32WebView : public WebView {
     m_hwnd = CreateWindowExW(0, kHostClass, L"", style, m_rect.x, m_rect.y, m_rect.width, m_rect.height, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id)), Instance(), this);
     if (!m_hwnd) return false;
-    m_site.Attach(new ControlSite(m_hwnd, m_params.host));  // takes the one reference it starts with
+    // The site takes the one reference it starts with.
+    m_site.Attach(new ControlSite(m_hwnd, m_params.host, [this](const std::u16string& address, bool gesture) {
+      if (m_handler) m_handler->OnDownload(address, gesture);
+    }));
     HRESULT hr = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&m_control));
     if (FAILED(hr) || !m_control) return false;
     m_site->SetControl(m_control.Get());

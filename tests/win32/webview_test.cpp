@@ -8,6 +8,7 @@
 
 #include <exdisp.h>
 #include <exdispid.h>
+#include <downloadmgr.h>
 #include <mshtmhst.h>
 #include <shobjidl.h>
 #include <urlmon.h>
@@ -612,6 +613,89 @@ TEST(Win32WebView, TheSiteAbortsEveryCertificateProblem) {
   EXPECT_EQ(services->QueryService(IID_IOleClientSite, IID_IOleClientSite, &other), E_NOINTERFACE);
   security->Release();
   services->Release();
+}
+
+// Downloads: the control asks the site's download manager for every response it would save.
+// The site fetches nothing and hands the address on, with whether the player just acted in the
+// program's window.
+TEST(Win32WebView, TheSiteSavesNoDownloadAndHandsItsAddressOn) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listening());
+  Scene scene;
+  struct Downloads : plat::WebViewHandler {
+    std::vector<std::pair<std::u16string, bool>> seen;
+    void OnDownload(const std::u16string& address, bool userGesture) override { seen.emplace_back(address, userGesture); }
+  } downloads;
+  plat::WebViewParams params;
+  params.parent = scene.window.get();
+  params.id = 1001;
+  params.rect = {0, 0, 320, 240};
+  params.visible = true;
+  std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, &downloads);
+  ASSERT_NE(view, nullptr);
+  IServiceProvider* services = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::SiteOf(view.get())->QueryInterface(IID_IServiceProvider,
+                                                                          reinterpret_cast<void**>(&services))));
+  IDownloadManager* manager = nullptr;
+  ASSERT_EQ(services->QueryService(__uuidof(IDownloadManager), __uuidof(IDownloadManager),
+                                   reinterpret_cast<void**>(&manager)),
+            S_OK);
+  ASSERT_NE(manager, nullptr);
+
+  auto download = [&](const std::string& address) {
+    IMoniker* moniker = nullptr;
+    std::wstring wide(address.begin(), address.end());
+    EXPECT_EQ(CreateURLMonikerEx(nullptr, wide.c_str(), &moniker, URL_MK_UNIFORM), S_OK);
+    IBindCtx* context = nullptr;
+    CreateBindCtx(0, &context);
+    BINDINFO info = {};
+    info.cbSize = sizeof(info);
+    HRESULT hr = manager->Download(moniker, context, BINDVERB_GET, 0, &info, nullptr, nullptr, CP_UTF8);
+    if (context) context->Release();
+    if (moniker) moniker->Release();
+    return hr;
+  };
+
+  // Another program's window in front: whatever the player typed went there.
+  HWND top = plat::win32::HandleOf(scene.window.get());
+  HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 40, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other; }, 5000));
+  std::string file = server.Base() + "/files/setup.exe?id=1";
+  EXPECT_EQ(download(file), S_OK) << "handled: the control saves nothing itself";
+  ASSERT_EQ(downloads.seen.size(), 1u);
+  EXPECT_EQ(plat::ToUtf8(downloads.seen[0].first), file);
+  EXPECT_FALSE(downloads.seen[0].second) << "the program's window is not in front";
+
+  // A key the player just pressed in the program's window in front.
+  DestroyWindow(other);
+  ShowWindow(top, SW_SHOW);
+  SetForegroundWindow(top);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == top; }, 5000));
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_SHIFT;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  LASTINPUTINFO before = {sizeof(before), 0};
+  GetLastInputInfo(&before);
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(PumpUntil([&] {
+    LASTINPUTINFO now = {sizeof(now), 0};
+    return GetLastInputInfo(&now) && now.dwTime != before.dwTime;
+  }, 5000)) << "the key never reached the input queue";
+  std::string asked = server.Base() + "/files/manual.pdf";
+  EXPECT_EQ(download(asked), S_OK);
+  ASSERT_EQ(downloads.seen.size(), 2u);
+  EXPECT_EQ(plat::ToUtf8(downloads.seen[1].first), asked);
+  EXPECT_TRUE(downloads.seen[1].second) << "the player's key a moment ago";
+
+  // The response itself was never asked for.
+  EXPECT_FALSE(server.Saw("/files/")) << server.LogText();
+  manager->Release();
+  services->Release();
+  view.reset();
 }
 
 // The login dialog behind the sink: an address with the game keys from another host goes on
