@@ -2,7 +2,8 @@
 # The whole test suite on a fresh Debian 12 machine: installs what is missing, builds the Linux
 # program and both Windows builds, starts an X server and a Wine prefix of its own, runs every
 # test (fake platform, GTK backend, Win32 backend under Wine, demo portal), and ends with one
-# "N passed, M failed" line counting the test programs.
+# "N passed, M failed, K skipped" line counting the test programs. A test program that could
+# not run all of its checks on this machine (and failed none) counts as skipped, never passed.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -55,13 +56,16 @@ bash tools/wine-boot.sh || { echo "booting the Wine prefix failed"; exit 1; }
 
 passed=0
 failed=0
-count() {  # adds one ctest summary
-  local log=$1 total fails
+skipped=0
+count() {  # adds one ctest summary; ctest counts a skipped test among those that did not fail
+  local log=$1 total fails skips
   total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
   fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  skips=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$log")
   if [ -z "$total" ]; then failed=$((failed + 1)); return; fi
-  passed=$((passed + total - fails))
+  passed=$((passed + total - fails - skips))
   failed=$((failed + fails))
+  skipped=$((skipped + skips))
 }
 
 echo "== tests on the fake platform and the GTK backend"
@@ -90,7 +94,12 @@ ctest --test-dir build/win64 --output-on-failure 2>&1 | tee "$scratch/win64.log"
 count "$scratch/win64.log"
 
 echo "== demo portal"
-if python3 tools/portal/test_portal.py; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+python3 tools/portal/test_portal.py
+case $? in
+  0) passed=$((passed + 1)) ;;
+  77) skipped=$((skipped + 1)) ;;
+  *) failed=$((failed + 1)) ;;
+esac
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -2,9 +2,11 @@
 # The settings folder read-only, then full: the real program still starts to its launcher, and
 # what the folder held before is still there, byte for byte. Both need mounts (a read-only bind
 # mount and a tiny tmpfs, since root writes through file modes); without the right to mount
-# the check says so and passes as skipped.
+# those parts are skipped, and the test says so.
 set -u
 build=$1
+# shellcheck source=../support/checks.sh
+source "$2/tests/support/checks.sh"
 home=$(mktemp -d /tmp/velmora-faults.XXXXXX)
 pids=(); mounts=()
 cleanup() {
@@ -15,8 +17,6 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 mkdir -p "$home/Desktop"
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 launcher_of() {
   for _ in $(seq 300); do
     for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
@@ -40,8 +40,8 @@ snapshot() { (cd "$folder" && find . -type f -exec sha256sum {} + | sort); }
 before=$(snapshot)
 
 if ! mount --bind "$folder" "$folder" 2>/dev/null; then
-  echo "ok: skipped (no right to mount here): read-only and full settings folder"
-  exit $fail
+  skip "read-only and full settings folder (no right to mount here)"
+  finish
 fi
 mounts+=("$folder")
 mount -o remount,bind,ro "$folder"
@@ -64,4 +64,4 @@ after_full=$( (cd "$folder" && find . -type f ! -name .filler -exec sha256sum {}
 [ "$before_full" = "$before" ] || diff <(echo "$before") <(echo "$before_full")
 check "full: nothing in the folder lost or changed" \
   '[ "$( (cd "$folder" && find . -type f ! -name .filler -exec sha256sum {} + | sort) )" = "$before_full" ] && [ "$before_full" = "$before" ]'
-exit $fail
+finish

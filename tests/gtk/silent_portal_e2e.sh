@@ -34,8 +34,8 @@ mkdir -p "$home/Desktop" "$work/bin"
 portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 port=${portal##*:}
 if [[ ! "$portal" =~ ^http://(127\.0\.0\.1|localhost):[0-9]+$ ]]; then
-  echo "ok: skipped (the portal $portal is not on this machine's loopback): a portal that does not answer"
-  exit 0
+  skip "a portal that does not answer (the portal $portal is not on this machine's loopback)"
+  finish
 fi
 
 # Nothing the program opens reaches a real browser.
@@ -143,4 +143,4 @@ n=$(landing)
 wait_until 100 '[ -n "$n" ] && grep -qx "CLOSED $n" "$log"'
 check "the waiting connection is let go" '[ -n "$n" ] && grep -qx "CLOSED $n" "$log"'
 [ $fail = 0 ] || { echo "--- program"; cat "$work/velmora.log"; echo "--- portal"; cat "$log"; }
-exit $fail
+finish

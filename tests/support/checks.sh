@@ -4,6 +4,18 @@
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 
+# A part of the script that cannot run on this machine. It is said, and the script ends as
+# skipped (77, which the test command counts as such) unless a check failed: what did not run
+# never counts as passed.
+skipped=0
+skip() { echo "skip: $1"; skipped=1; }
+# The script's end: 1 when a check failed, 77 when a part was skipped, else 0.
+finish() {
+  [ "$fail" -ne 0 ] && exit 1
+  [ "$skipped" -ne 0 ] && exit 77
+  exit 0
+}
+
 # Runs a check until it holds, for at most three times $1 tenths of a second: a machine busy with
 # other work can take seconds for one screenshot, and a check that holds returns at once.
 wait_until() {

@@ -37,12 +37,12 @@ logged() { lines | grep -aq "$1"; }
 portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 port=${portal##*:}
 if [[ ! "$portal" =~ ^http://(127\.0\.0\.1|localhost):[0-9]+$ ]]; then
-  echo "ok: skipped (the portal $portal is not on this machine's loopback): a portal that does not answer"
-  exit 0
+  skip "a portal that does not answer (the portal $portal is not on this machine's loopback)"
+  finish
 fi
 if ! unshare -n true 2>/dev/null; then
-  echo "ok: skipped (no right to make a network of our own here): a portal that does not answer under Wine"
-  exit 0
+  skip "a portal that does not answer under Wine (no right to make a network of our own here)"
+  finish
 fi
 
 mkdir -p "$work/bin"
@@ -142,4 +142,4 @@ n=$(landing)
 wait_until 100 '[ -n "$n" ] && grep -qx "CLOSED $n" "$portal_log"'
 check "the waiting connection is let go" '[ -n "$n" ] && grep -qx "CLOSED $n" "$portal_log"'
 [ $fail = 0 ] || { echo "--- program"; lines; echo "--- portal"; cat "$portal_log"; }
-exit $fail
+finish

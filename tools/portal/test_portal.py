@@ -2,8 +2,8 @@
 """Tests of the demo portal.  Run from anywhere:  python3 tools/portal/test_portal.py
 
 The browser flow test drives the real landing page in headless Chromium when a
-Chromium binary is on PATH and is skipped otherwise; everything else needs only
-the standard library.
+Chromium binary is on PATH and is skipped otherwise (the run then ends with 77,
+"skipped"); everything else needs only the standard library.
 """
 
 import html.parser
@@ -511,4 +511,9 @@ class LandingFlowInBrowserTest(PageAssertions):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    # 0 when every test ran and passed, 1 when one failed, 77 when all that ran passed but some
+    # could not run here: the test command counts that as skipped, not passed.
+    outcome = unittest.main(verbosity=2, exit=False).result
+    if not outcome.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if outcome.skipped else 0)
