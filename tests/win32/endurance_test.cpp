@@ -10,7 +10,7 @@
 // process's windows (the USER objects that the program makes and destroys) and the handles the
 // system's handle list names for this process.
 //
-// Under Wine these run on a player's desktop only (tests/win32/endurance_wine.sh sets
+// Under Wine these run on a player's desktop only (tests/win32/backend_wine.sh sets
 // VELMORA_TEST_DESKTOP): without a window manager Wine waits 2 s for one at every hiding of a
 // window with a taskbar button, which would make a thousand boss-key toggles take over an hour.
 // Wine also draws and pushes a launcher-sized picture some 50 to 100 ms a time, so it composes a
@@ -237,7 +237,7 @@ class EnduranceTest : public ::testing::Test {
 
   void SetUp() override {
     if (UnderWine() && !std::getenv("VELMORA_TEST_DESKTOP"))
-      GTEST_SKIP() << "under Wine these need a window manager: tests/win32/endurance_wine.sh runs them";
+      GTEST_SKIP() << "under Wine these need a window manager: tests/win32/backend_wine.sh runs them";
     ASSERT_NE(s_graphics, 0u);
     plat::WindowParams params;
     params.kind = plat::WindowKind::kDialog;
