@@ -57,6 +57,9 @@ bash tools/wine-boot.sh || { echo "booting the Wine prefix failed"; exit 1; }
 passed=0
 failed=0
 skipped=0
+# Every second try of an input that a Windows check made, one line each (tests/support/checks.sh).
+export VELMORA_RETRIES=$scratch/retries
+: >"$VELMORA_RETRIES"
 count() {  # adds one ctest summary; ctest counts a skipped test among those that did not fail
   local log=$1 total fails skips
   total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
@@ -101,5 +104,8 @@ case $? in
   *) failed=$((failed + 1)) ;;
 esac
 
-echo "$passed passed, $failed failed, $skipped skipped"
+retries=$(grep -c . "$VELMORA_RETRIES")
+echo "== retries under Wine: $retries"
+sed 's/^/  /' "$VELMORA_RETRIES"
+echo "$passed passed, $failed failed, $skipped skipped, $retries retried under Wine"
 [ "$failed" -eq 0 ]

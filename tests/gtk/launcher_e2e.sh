@@ -217,19 +217,16 @@ if [ -n "$launcher2" ]; then
   timeout 5 xdotool windowactivate --sync "$launcher2" 2>/dev/null
   wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$launcher2" ]'
   eval "$(xdotool getwindowgeometry --shell $launcher2)"
-  # The program answers the window manager first: every event before has been handled. A click
-  # that still brought no question is made again, and the log says what was on screen.
-  box=
-  for attempt in 1 2 3; do
-    python3 "$src/tests/support/xping.py" "$launcher2" 3 10 >/dev/null
-    xdotool mousemove --sync $((X + 1089)) $((Y + 129)) click 1
-    box=$(question $pid2)
-    [ -n "$box" ] && break
-    echo "(no question after the click on the second launcher's exit, try $attempt)"
+  # The program answers the window manager first: every event before has been handled. One
+  # click, as a player's: a click that brings no question is a fault, and the log says what was
+  # on screen.
+  python3 "$src/tests/support/xping.py" "$launcher2" 3 10 >/dev/null
+  xdotool mousemove --sync $((X + 1089)) $((Y + 129)) click 1
+  box=$(question $pid2)
+  if [ -z "$box" ]; then
     echo "  under the pointer: $(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'), active: $(xdotool getactivewindow 2>/dev/null) \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
     echo "  the second program's windows: $(windows_of $pid2)"
-    xdotool mousemove --sync $((X + 700)) $((Y + 780))
-  done
+  fi
   check "the second launcher's exit asks its question" '[ -n "$box" ]'
   # Enter answers the question's default button, Yes, as a player leaving would press it; it is
   # typed once the question has the focus.

@@ -9,6 +9,14 @@ check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; 
 # never counts as passed.
 skipped=0
 skip() { echo "skip: $1"; skipped=1; }
+# A second try of an input, allowed only under Wine and only where the comment at the call names
+# Wine's own fault. Each one is said, and counted in the test command's summary (one line a retry
+# in the file $VELMORA_RETRIES, when the test command names one). On GTK a check that needs a
+# second try fails instead.
+retried() {
+  echo "retry: $1"
+  if [ -n "${VELMORA_RETRIES:-}" ]; then echo "$(basename "$0"): $1" >>"$VELMORA_RETRIES"; fi
+}
 # The script's end: 1 when a check failed, 77 when a part was skipped, else 0.
 finish() {
   [ "$fail" -ne 0 ] && exit 1

@@ -12,6 +12,7 @@ shots=$build/screenshots/game-wine
 rm -rf "$shots"; mkdir -p "$shots"
 log=$shots/window.log
 source "$src/tests/support/desktop.sh"
+source "$src/tests/support/checks.sh"
 pid=
 stop_probe() {
   [ -n "$pid" ] && kill -- "-$pid" 2>/dev/null
@@ -19,8 +20,6 @@ stop_probe() {
 }
 trap 'stop_probe; timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null; stop_desktop' EXIT
 
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
 wait_for() {  # pattern seconds
   local i
@@ -65,12 +64,12 @@ answer_box() {  # name keys...
   local name=$1 w i attempt bx by bw bh; shift
   w=$(window_named "$name") || return 1
   for attempt in 1 2 3; do
+    [ "$attempt" -gt 1 ] && retried "keys to the box '$name' again (Wine did not make it the active window)"
     read -r bx by bw bh <<<"$(where "$w")"
     xdotool mousemove --sync $((bx + 6)) $((by + bh / 2)) click 1
     python3 "$src/tests/support/xping.py" "$w" 3 10 >/dev/null
     xdotool key "$@"
     for i in $(seq 50); do viewable "$w" || return 0; sleep 0.1; done
-    echo "(the box '$name' is still up after try $attempt)"
   done
   return 1
 }
@@ -80,6 +79,7 @@ answer_box() {  # name keys...
 click_for_window() {  # name x y
   local attempt w
   for attempt in 1 2 3; do
+    [ "$attempt" -gt 1 ] && retried "the click for '$1' again (Wine took the last one for an activation)"
     python3 "$src/tests/support/xping.py" "$win" 3 10 >/dev/null
     xdotool mousemove --sync "$2" "$3" click 1
     w=$(wait_window_named "$1" 8) && { echo "$w"; return 0; }

@@ -220,7 +220,7 @@ for attempt in 1 2 3; do
   wait_until 100 'xdotool mousemove $((lx + 150)) $((ly + 730)) mousemove $((lx + 200)) $((ly + 750)); at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
   xdotool mouseup 1
   at $launcher $lx $ly 1304 832 || break
-  echo "(the drag's press was lost, try $attempt)"
+  retried "the drag again (Wine lost its press, try $attempt)"
 done
 check "dragging the picture moves the launcher" 'at $launcher $((lx + 100)) $((ly + 50)) 1304 832'
 check "the press on the picture switched full-window dragging on" '[ "$(ask dragfull DRAGFULL)" = "DRAGFULL 1" ]'
@@ -260,7 +260,7 @@ press_icon() {
     wait_until 50 'python3 "$src/tests/support/xgrab.py"'
     xdotool mousemove --sync "$px" "$py" click 1
     wait_until 50 '[ "$(lines | grep -c "^TRAY 513")" -gt "$before" ]' && return 0
-    echo "(the icon's press did not reach the program, try $attempt)"
+    retried "the icon's press again (Wine did not hand it to the program, try $attempt)"
     tray_diagnosis
   done
   return 1
