@@ -150,10 +150,15 @@ read -r px py pw ph <<<"$(place 1000)"
 check "the page at (2, 40, W - 4, H - 42)" '[ "$px $py $pw $ph" = "2 40 $((areaw - 4)) $((areah - 42))" ]'
 
 # --- Keys that must not close it ------------------------------------------------------------
-xdotool windowactivate --sync "$win" 2>/dev/null; pong "$win"
-xdotool key --clearmodifiers Escape; pong
-xdotool key --clearmodifiers Return; pong
-xdotool key --clearmodifiers alt+F4; pong
+# Each key must be seen to reach the window (the probe logs what the window hears) before its
+# doing nothing counts.
+check "the game window has the focus" 'focus_on "$win"'
+pong "$win"
+for key in Escape:CANCEL Return:OK alt+F4:CANCEL; do
+  n=$(count "^${key#*:}$")
+  xdotool key --clearmodifiers "${key%%:*}"
+  check "${key%%:*} reaches the window as ${key#*:}" 'wait_more "^${key#*:}$" "$n" 5'
+done
 check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visible'
 
 # --- Top-up and official site through the default browser -----------------------------------

@@ -35,6 +35,23 @@ wait_until() {
   done
 }
 
+# Gives window $1 the keyboard focus as a player's click on it would (activation through the window
+# manager where one runs, the X focus where none does) and waits until it has it. Fails, with
+# what went wrong, when it cannot: keys typed then would go elsewhere, and a check that they
+# changed nothing would prove nothing.
+focus_on() {
+  local how=windowfocus err
+  xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q 'window id' && how=windowactivate
+  err=$(timeout 5 xdotool "$how" --sync "$1" 2>&1 >/dev/null) || { echo "  $how $1: ${err:-timed out}"; return 1; }
+  local i
+  for i in $(seq 50); do  # about 5 s; a script may have a wait of its own under the shared name
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] && return 0
+    sleep 0.1
+  done
+  echo "  the focus is on $(xdotool getwindowfocus 2>/dev/null), not on $1"
+  return 1
+}
+
 # The first shown window of process $1 whose caption is exactly $2, or nothing. A search made
 # while windows come and go can miss one that is there: wait for it with wait_until and keep the
 # id the successful search gave.

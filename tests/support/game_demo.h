@@ -19,6 +19,8 @@
 //   MOUSE <kind> <x> <y> MODE <m> [RESIZING] RECT <x> <y> <w> <h>
 //                                                 a mouse event on the window's own surface, the
 //                                                 resize state and the window rectangle after it
+//   OK, CANCEL                                    Enter, or Esc and a close request, reached the
+//                                                 window itself (not a page that took the key)
 //   END <code>                                    the program's modal run has ended
 //   GONE                                          everything is released; the program returns
 #pragma once
@@ -79,6 +81,16 @@ class ProbeGame : public CGameDialog {
     CGameDialog::OnCommand(id);
     if (id == kCmdBossKey)
       Line("BOSSKEY " + std::to_string(ReadHotkey()) + " REGISTERED " + (m_bHotkeyRegistered ? "1" : "0"));
+  }
+  // Enter, Esc and a close request that the window itself hears: logged, so that a check that
+  // they changed nothing first sees that they arrived.
+  void OnOK() override {
+    Line("OK");
+    CGameDialog::OnOK();
+  }
+  void OnCancel() override {
+    Line("CANCEL");
+    CGameDialog::OnCancel();
   }
   void OnHotkey(int id) override {
     CGameDialog::OnHotkey(id);
