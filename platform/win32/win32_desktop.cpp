@@ -60,21 +60,36 @@ void ClearInternetCache() {
   ShellExecuteW(nullptr, L"open", L"rundll32.exe", L"InetCpl.cpl,ClearMyTracksByProcess 2", nullptr, SW_HIDE);
 }
 
-// The browser control plays in the program's own process, so its sound is the process's default
-// audio session on the default output; no output device leaves the program as it is.
-void MuteProgram(bool muted) {
+HRESULT win32::ProgramSessionVolume(ISimpleAudioVolume** volume) {
   using Microsoft::WRL::ComPtr;
   ComPtr<IMMDeviceEnumerator> devices;
   ComPtr<IMMDevice> output;
   ComPtr<IAudioSessionManager> sessions;
-  ComPtr<ISimpleAudioVolume> volume;
-  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&devices))) ||
-      FAILED(devices->GetDefaultAudioEndpoint(eRender, eMultimedia, &output)) ||
-      FAILED(output->Activate(__uuidof(IAudioSessionManager), CLSCTX_ALL, nullptr,
-                              reinterpret_cast<void**>(sessions.GetAddressOf()))) ||
-      FAILED(sessions->GetSimpleAudioVolume(nullptr, FALSE, &volume)))
-    return;
-  volume->SetMute(muted ? TRUE : FALSE, nullptr);
+  HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&devices));
+  if (SUCCEEDED(hr)) hr = devices->GetDefaultAudioEndpoint(eRender, eMultimedia, &output);
+  if (SUCCEEDED(hr))
+    hr = output->Activate(__uuidof(IAudioSessionManager), CLSCTX_ALL, nullptr,
+                          reinterpret_cast<void**>(sessions.GetAddressOf()));
+  // The null session id with FALSE: the process's default session, the one its sound plays in.
+  if (SUCCEEDED(hr)) hr = sessions->GetSimpleAudioVolume(nullptr, FALSE, volume);
+  return hr;
+}
+
+// No output device leaves the program as it is: nothing can be heard then. The session's own
+// mute (the player's, in the system's volume mixer) is kept across a silence and given back.
+void MuteProgram(bool muted) {
+  static bool silenced = false;
+  static BOOL mutedBefore = FALSE;
+  Microsoft::WRL::ComPtr<ISimpleAudioVolume> volume;
+  if (FAILED(win32::ProgramSessionVolume(&volume))) return;
+  if (muted) {
+    if (!silenced && FAILED(volume->GetMute(&mutedBefore))) mutedBefore = FALSE;
+    silenced = true;
+    volume->SetMute(TRUE, nullptr);
+  } else if (silenced) {
+    silenced = false;
+    volume->SetMute(mutedBefore, nullptr);
+  }
 }
 
 }  // namespace plat
