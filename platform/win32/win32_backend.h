@@ -33,9 +33,10 @@ HWND HandleOf(const Window* window);
 constexpr UINT kTrayCallbackMessage = 2024;
 
 // The volume control of the program's own audio session on the default output, which the
-// browser control plays into; with a reference for the caller. The failing step's HRESULT when
+// browser control plays into; with a reference for the caller. The same control each time, or
+// with `renew` asked for again (the output device changed). The failing step's HRESULT when
 // there is none (E_NOTFOUND from a desktop without an output device).
-HRESULT ProgramSessionVolume(ISimpleAudioVolume** volume);
+HRESULT ProgramSessionVolume(ISimpleAudioVolume** volume, bool renew = false);
 
 }  // namespace win32
 }  // namespace plat

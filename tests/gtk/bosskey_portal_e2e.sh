@@ -102,9 +102,10 @@ xdotool mousemove 700 500
 xdotool key ctrl+alt+z; pong
 check "the key is not grabbed on X besides: Ctrl+Alt+Z pressed on X changes nothing" \
   '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible'
-check "Activated hides the window" '[ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 0" 5 && wait_visible 0'
+check "Activated hides the window" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 0" 5 && wait_visible 0'
 shot portal-hidden
-check "Activated again shows it" '[ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 1" 5 && wait_visible 1'
+check "Activated again shows it" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 1" 5 && wait_visible 1'
+shot portal-shown
 
 choose_boss_key ctrl+shift+F12
 check "the dialog stores Ctrl+Shift+F12 and its registration holds" 'wait_for "^BOSSKEY 891 REGISTERED 1" 10'
@@ -112,8 +113,8 @@ check "the old session is closed" 'wait_until 30 "portal_lines | grep -aqx \"Clo
 new=$(bound_session hotkey-1001 CTRL+SHIFT+F12)
 check "the new combination is bound as CTRL+SHIFT+F12 in a new session ($new)" '[ -n "$new" ] && [ "$new" != "$session" ]'
 n=$(count "^HOTKEY 1001")
-check "Activated of the new binding hides the window" '[ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
-check "and shows it again" '[ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+check "Activated of the new binding hides the window" '[ -n "$new" ] && [ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+check "and shows it again" '[ -n "$new" ] && [ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 stop_case
 
 # --- Fallbacks to the X key grab ------------------------------------------------------------

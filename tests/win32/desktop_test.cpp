@@ -176,8 +176,9 @@ std::string HresultText(HRESULT hr) {
 // What the player set in the system's volume mixer before the game was hidden.
 class ProgramSound : public testing::TestWithParam<bool> {};
 
-// The process's own audio session, read back through the system's session volume: muted while
-// the shown flag says hidden, and given back as the player left it once it is shown again.
+// The process's own audio session, read back through the session volume control the program
+// holds (Wine gives each request for the default session a session of its own): muted while the
+// shown flag says hidden, and given back as the player left it once it is shown again.
 TEST_P(ProgramSound, TheSessionMuteFollowsTheShownFlag) {
   const bool playerMuted = GetParam();
   plat::InitOle();
