@@ -39,6 +39,10 @@ trap cleanup EXIT
 export HOME=$scratch/home
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DESKTOP_DIR
 mkdir -p "$HOME"
+# Wine's sound goes through ALSA, which finds no sound card on a build machine; its null device
+# gives the Windows program a default output, and with it the audio session the game's silence
+# is checked on.
+printf 'pcm.!default {\n  type null\n}\n' >"$HOME/.asoundrc"
 
 # An X server of our own: the first free display from :90 on.
 n=90

@@ -1,12 +1,17 @@
 // GTK backend: the global hotkey and the web engine's stored data.
 // A hotkey is a passive key grab on the X root window (XGrabKey), once for each state of Caps
 // Lock and Num Lock, since X matches the whole modifier state and Windows ignores those locks;
-// its presses are read in a GDK event filter. Stands on Xlib, GDK's X11 face and WebKitGTK's
-// website-data manager.
+// its presses are read in a GDK event filter. In a Wayland session the program runs through
+// XWayland, where such a grab fires only while one of its own windows has the focus: there the
+// desktop portal's global shortcuts hold the combination when the desktop offers them, and the
+// grab only when it does not. Stands on Xlib, GDK's X11 face, the portal (gtk_global_shortcuts)
+// and WebKitGTK's website-data manager.
+#include <string>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_global_shortcuts.h"
 #include "platform/gtk/virtual_keys.h"
 
 // X's headers last: their macros (None, Status, ...) would clobber names above.
@@ -27,6 +32,7 @@ struct Grab {
   KeyCode keycode;
   unsigned mask;                // the X modifiers of the combination
   std::vector<unsigned> locks;  // the lock states grabbed with it
+  std::string portalSession;    // the portal session that holds it instead of a grab; empty for a grab
 };
 
 std::vector<Grab>& Grabs() {
@@ -81,7 +87,22 @@ GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
   return GDK_FILTER_CONTINUE;
 }
 
+// A press the portal reported for one of its sessions.
+void OnPortalShortcut(const std::string& session) {
+  for (const Grab& grab : Grabs()) {
+    if (grab.portalSession != session) continue;
+    Window* window = grab.window;
+    int id = grab.id;
+    if (WindowHandler* handler = gtk::HandlerOf(window)) handler->OnHotkey(id);
+    return;
+  }
+}
+
 void Ungrab(Display* display, const Grab& grab) {
+  if (!grab.portalSession.empty()) {
+    gtk::ClosePortalSession(grab.portalSession);
+    return;
+  }
   GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
   gdk_x11_display_error_trap_push(gdkDisplay);
   for (unsigned lock : grab.locks) XUngrabKey(display, grab.keycode, grab.mask | lock, DefaultRootWindow(display));
@@ -126,7 +147,7 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
   KeyCode keycode = XKeysymToKeycode(display, keysym);
   if (!keycode) return false;
 
-  Grab grab{&window, id, modifiers, virtualKey, keycode, 0, LockStates(display)};
+  Grab grab{&window, id, modifiers, virtualKey, keycode, 0, LockStates(display), {}};
   if (modifiers & kModShift) grab.mask |= ShiftMask;
   if (modifiers & kModControl) grab.mask |= ControlMask;
   if (modifiers & kModAlt) {
@@ -134,25 +155,38 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
     grab.mask |= alt ? alt : Mod1Mask;
   }
 
-  // Another client holding any of the states answers BadAccess. The trap keeps the error from
-  // GDK's handler (which would end the process); the grabs of the other states that did succeed
-  // are taken back, so that a refused combination leaves nothing behind.
-  ::Window root = DefaultRootWindow(display);
-  gdk_x11_display_error_trap_push(gdkDisplay);
-  for (unsigned lock : grab.locks)
-    XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
-  XSync(display, False);
-  if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
-    Ungrab(display, grab);
-    return false;
+  GtkWidget* widget = gtk::WidgetOf(&window);
+  if (gtk::InWaylandSession()) {
+    // Held by the portal, the combination is not grabbed as well: while one of the program's
+    // windows had the focus, a press would arrive twice and undo itself.
+    std::string trigger = gtk::PortalTrigger(modifiers, keysym);
+    const gchar* title = widget && GTK_IS_WINDOW(widget) ? gtk_window_get_title(GTK_WINDOW(widget)) : nullptr;
+    std::string description = title && *title ? title : g_get_prgname() ? g_get_prgname() : "hotkey";
+    if (!trigger.empty())
+      grab.portalSession =
+          gtk::BindPortalShortcut(widget, "hotkey-" + std::to_string(id), description, trigger, OnPortalShortcut);
   }
 
-  static bool filterInstalled = false;
-  if (!filterInstalled) {
-    filterInstalled = true;
-    gdk_window_add_filter(nullptr, OnXEvent, nullptr);
+  if (grab.portalSession.empty()) {
+    // Another client holding any of the states answers BadAccess. The trap keeps the error from
+    // GDK's handler (which would end the process); the grabs of the other states that did
+    // succeed are taken back, so that a refused combination leaves nothing behind.
+    ::Window root = DefaultRootWindow(display);
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    for (unsigned lock : grab.locks)
+      XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
+      Ungrab(display, grab);
+      return false;
+    }
+    static bool filterInstalled = false;
+    if (!filterInstalled) {
+      filterInstalled = true;
+      gdk_window_add_filter(nullptr, OnXEvent, nullptr);
+    }
   }
-  GtkWidget* widget = gtk::WidgetOf(&window);
+
   if (widget && !g_object_get_data(G_OBJECT(widget), "velmora-hotkeys")) {
     g_object_set_data(G_OBJECT(widget), "velmora-hotkeys", &window);
     g_object_weak_ref(G_OBJECT(widget), OnWindowWidgetGone, &window);

@@ -16,6 +16,8 @@
 
 #include "platform/window.h"
 
+struct ISimpleAudioVolume;
+
 namespace plat {
 namespace win32 {
 
@@ -29,6 +31,12 @@ HWND HandleOf(const Window* window);
 // The message a notification-area icon sends its owner window: the icon's id in wParam, the
 // mouse message in lParam.
 constexpr UINT kTrayCallbackMessage = 2024;
+
+// The volume control of the program's own audio session on the default output, which the
+// browser control plays into; with a reference for the caller. The same control each time, or
+// with `renew` asked for again (the output device changed). The failing step's HRESULT when
+// there is none (E_NOTFOUND from a desktop without an output device).
+HRESULT ProgramSessionVolume(ISimpleAudioVolume** volume, bool renew = false);
 
 }  // namespace win32
 }  // namespace plat

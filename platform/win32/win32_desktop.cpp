@@ -6,6 +6,7 @@
 // Stands on USER32, shell32 and the Core Audio COM interfaces.
 #include "platform/win32/win32_backend.h"
 
+#include <audioclient.h>
 #include <audiopolicy.h>
 #include <mmdeviceapi.h>
 #include <shellapi.h>
@@ -60,21 +61,60 @@ void ClearInternetCache() {
   ShellExecuteW(nullptr, L"open", L"rundll32.exe", L"InetCpl.cpl,ClearMyTracksByProcess 2", nullptr, SW_HIDE);
 }
 
-// The browser control plays in the program's own process, so its sound is the process's default
-// audio session on the default output; no output device leaves the program as it is.
+HRESULT win32::ProgramSessionVolume(ISimpleAudioVolume** volume, bool renew) {
+  // Asked for once and kept: Windows answers every request for the default session (the null
+  // id, FALSE) with the one session the process's streams play in, but Wine makes a new session
+  // for each, so a control asked for again would not be the one that was muted; and finding the
+  // output device is slow. Kept to the end of the process: released after COM has ended it
+  // could not be.
+  static ISimpleAudioVolume* held = nullptr;
+  if (renew && held) {
+    held->Release();
+    held = nullptr;
+  }
+  if (!held) {
+    using Microsoft::WRL::ComPtr;
+    ComPtr<IMMDeviceEnumerator> devices;
+    ComPtr<IMMDevice> output;
+    ComPtr<IAudioSessionManager> sessions;
+    HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&devices));
+    if (SUCCEEDED(hr)) hr = devices->GetDefaultAudioEndpoint(eRender, eMultimedia, &output);
+    if (SUCCEEDED(hr))
+      hr = output->Activate(__uuidof(IAudioSessionManager), CLSCTX_ALL, nullptr,
+                            reinterpret_cast<void**>(sessions.GetAddressOf()));
+    if (SUCCEEDED(hr)) hr = sessions->GetSimpleAudioVolume(nullptr, FALSE, &held);
+    if (FAILED(hr)) return hr;
+  }
+  held->AddRef();
+  *volume = held;
+  return S_OK;
+}
+
+// No output device leaves the program as it is: nothing can be heard then. The session's own
+// mute (the player's, in the system's volume mixer) is kept across a silence and given back.
 void MuteProgram(bool muted) {
-  using Microsoft::WRL::ComPtr;
-  ComPtr<IMMDeviceEnumerator> devices;
-  ComPtr<IMMDevice> output;
-  ComPtr<IAudioSessionManager> sessions;
-  ComPtr<ISimpleAudioVolume> volume;
-  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&devices))) ||
-      FAILED(devices->GetDefaultAudioEndpoint(eRender, eMultimedia, &output)) ||
-      FAILED(output->Activate(__uuidof(IAudioSessionManager), CLSCTX_ALL, nullptr,
-                              reinterpret_cast<void**>(sessions.GetAddressOf()))) ||
-      FAILED(sessions->GetSimpleAudioVolume(nullptr, FALSE, &volume)))
-    return;
-  volume->SetMute(muted ? TRUE : FALSE, nullptr);
+  static bool silenced = false;
+  static BOOL mutedBefore = FALSE;
+  if (!muted && !silenced) return;
+  Microsoft::WRL::ComPtr<ISimpleAudioVolume> volume;
+  BOOL current = FALSE;
+  HRESULT hr = win32::ProgramSessionVolume(&volume);
+  if (SUCCEEDED(hr)) hr = volume->GetMute(&current);
+  // The output device was taken away or changed since: the default one now.
+  if (hr == AUDCLNT_E_DEVICE_INVALIDATED) {
+    volume.Reset();
+    hr = win32::ProgramSessionVolume(&volume, true);
+    if (SUCCEEDED(hr)) hr = volume->GetMute(&current);
+  }
+  if (FAILED(hr)) return;
+  if (muted) {
+    if (!silenced) mutedBefore = current;
+    silenced = true;
+    volume->SetMute(TRUE, nullptr);
+  } else {
+    silenced = false;
+    volume->SetMute(mutedBefore, nullptr);
+  }
 }
 
 }  // namespace plat

@@ -15,6 +15,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_global_shortcuts.h"
 #include "platform/gtk/gtk_hotkey_field.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/gtk/virtual_keys.h"
@@ -260,6 +261,27 @@ TEST(VirtualKeyTable, HotkeyTextReadsAsTheWindowsControlWritesIt) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(plat::gtk::HotkeyText(c.word, c.held), c.text) << std::hex << c.word << " held " << int(c.held);
+}
+
+// The desktop portal takes a combination as the XDG shortcuts specification writes it: CTRL, ALT,
+// SHIFT and the key symbol's own name (lower-case letters, "F12", "Home", "KP_Add").
+TEST(VirtualKeyTable, PortalTriggersAreWrittenInTheShortcutsSyntax) {
+  const struct {
+    uint32_t modifiers;
+    uint8_t virtualKey;
+    const char* trigger;
+  } cases[] = {
+      {kCtrlAlt, 'Z', "CTRL+ALT+z"},
+      {plat::kModControl | plat::kModShift, 0x7B, "CTRL+SHIFT+F12"},
+      {plat::kModAlt | plat::kModShift | plat::kModControl, '5', "CTRL+ALT+SHIFT+5"},
+      {plat::kModShift, 0x24, "SHIFT+Home"},
+      {plat::kModControl, 0x6B, "CTRL+KP_Add"},
+      {0, 0x2E, "Delete"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::gtk::PortalTrigger(c.modifiers, plat::gtk::KeysymOfVirtualKey(c.virtualKey)), c.trigger)
+        << std::hex << int(c.virtualKey);
+  EXPECT_EQ(plat::gtk::PortalTrigger(plat::kModControl, 0), "") << "a key symbol without a name";
 }
 
 // ---------------------------------------------------------------- global hotkeys

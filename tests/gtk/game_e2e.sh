@@ -35,71 +35,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$src/tests/support/checks.sh"
-lines() { cat "$log" 2>/dev/null; }
-wait_for() {  # pattern seconds
-  local i
-  for i in $(seq 1 $(( $2 * 10 ))); do lines | grep -aq "$1" && return 0; sleep 0.1; done
-  return 1
-}
-count() { lines | grep -ac "$1"; }
-# Waits until the number of lines matching $1 exceeds $2.
-wait_more() {
-  local i
-  for i in $(seq 1 $(( ${3:-5} * 10 ))); do [ "$(count "$1")" -gt "$2" ] && return 0; sleep 0.1; done
-  return 1
-}
-place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
-dialog_place() { lines | grep -a "^DIALOG $1 " | tail -1 | cut -d' ' -f3-; }
-# "X Y W H" of a window's client area on the screen; the window manager's frame is not counted.
-where() {
-  xwininfo -id "$1" 2>/dev/null |
-    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-# Waits until the window's geometry is "X Y W H" (any of them may be * for any value).
-wait_geometry() {
-  local want=$2 i got
-  for i in $(seq 1 $(( ${3:-5} * 10 ))); do
-    got=$(where "$1")
-    # shellcheck disable=SC2053
-    [[ $got == $want ]] && return 0
-    sleep 0.1
-  done
-  echo "  window geometry: $got (wanted $want)"
-  return 1
-}
-visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$win"; }
-wait_visible() {  # 1 or 0
-  local i
-  for i in $(seq 1 50); do
-    if visible; then [ "$1" = 1 ] && return 0; else [ "$1" = 0 ] && return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-# The program's visible window titled exactly $1 (xdotool's own name patterns match loosely).
-window_named() { named_window "$pid" "$1"; }
-wait_window_named() {  # title seconds -> window id on stdout
-  local i
-  for i in $(seq 1 $(( $2 * 10 ))); do
-    window_named "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
-refresh_origin() { read -r wx wy ww wh <<<"$(where "$win")"; }
-# A maximized window shown again may pass through its normal size before the window manager
-# maximizes it once more: wait until it is back on the work area with its layout.
-settle() {
-  wait_geometry "$win" "0 0 $areaw $areah" 5 >/dev/null
-  local i
-  for i in $(seq 50); do [ "$(place 3006 | cut -d' ' -f1)" = $((areaw - 30)) ] && break; sleep 0.1; done
-  refresh_origin
-}
-
-# A window's program has handled everything sent before once it answers a ping.
-pong() { python3 "$src/tests/support/xping.py" "${1:-$win}" 3 10 >/dev/null; }
-shot() { pong; import -window root "$shots/$1.png"; }
+source "$src/tests/support/game_probe.sh"
 crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
 expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
 differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
@@ -179,19 +115,9 @@ xdotool key ctrl+alt+z
 check "pressed again it shows the window" 'wait_more "^HOTKEY 1001 SHOWN 1" 0 5 && wait_visible 1'
 
 # --- Boss key chosen in its dialog by typing it ---------------------------------------------
-settle
-xdotool mousemove --sync $(centre "$(place 3008)") click 1
-dlg=$(wait_window_named 设置老板键 10)
+choose_boss_key ctrl+shift+F12 boss-key
 check "the boss-key dialog opens" '[ -n "$dlg" ]'
 if [ -n "$dlg" ]; then
-  read -r dx dy _ <<<"$(where "$dlg")"
-  read -r fx fy fw fh <<<"$(dialog_place 1003)"
-  read -r ox oy ow oh <<<"$(dialog_place 1)"
-  shot boss-key-dialog
-  xdotool mousemove --sync $((dx + fx + fw / 2)) $((dy + fy + fh / 2)) click 1; pong "${dlg:-$win}"
-  xdotool key ctrl+shift+F12; pong
-  shot boss-key-typed
-  xdotool mousemove --sync $((dx + ox + ow / 2)) $((dy + oy + oh / 2)) click 1
   # Ctrl+Shift+F12: F12 is 0x7B, control 0x02 and shift 0x01: 0x037B.
   check "OK stores Ctrl+Shift+F12 and registers it" 'wait_for "^BOSSKEY 891 REGISTERED 1" 5'
   check "the dialog closes" '! window_named 设置老板键 >/dev/null'

@@ -4,6 +4,8 @@
 #include "platform/gtk/gtk_backend.h"
 
 int main(int argc, char** argv) {
+  // As the program does: X11 always, through XWayland in a Wayland session.
+  gdk_set_allowed_backends("x11");
   plat::gtk::SetArguments(argc, argv);
   std::vector<std::u16string> args;
   for (int i = 0; i < argc; ++i) args.push_back(plat::FromUtf8(argv[i]));

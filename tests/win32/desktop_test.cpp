@@ -1,17 +1,23 @@
 // The desktop beyond the program's windows on the real Win32 backend under Wine: global hotkeys
 // registered with RegisterHotKey, the notification-area icon with Shell_NotifyIconW and its
-// callback message. (Real key presses reaching a hotkey are checked by hotkey_wine.sh, which can
+// callback message, and the program's audio session muted while the game is hidden. (Real key presses reaching a hotkey are checked by hotkey_wine.sh, which can
 // give a Wine window the X focus.)
 #include "platform/win32/win32_backend.h"
 
+#include <audiopolicy.h>
 #include <shellapi.h>
+#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "game/boss_key.h"
 #include "platform/desktop.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "support/win32_events.h"
 
@@ -154,5 +160,49 @@ const TrayCase kTrayCases[] = {
     {WM_CONTEXTMENU, false, MouseKind::kMove},
 };
 INSTANTIATE_TEST_SUITE_P(Win32, TrayCallback, testing::ValuesIn(kTrayCases));
+
+// ---------------------------------------------------------------- the program's sound
+
+std::string HresultText(HRESULT hr) {
+  char text[64];
+  std::snprintf(text, sizeof text, "HRESULT 0x%08lX", static_cast<unsigned long>(hr));
+  std::string said = text;
+  if (hr == HRESULT(0x80070490))  // E_NOTFOUND
+    said += " (E_NOTFOUND: no default output device. Under Wine the ALSA driver needs a default PCM;"
+            " on a machine without a sound card, ALSA's null device: pcm.!default { type null } in ~/.asoundrc)";
+  return said;
+}
+
+// What the player set in the system's volume mixer before the game was hidden.
+class ProgramSound : public testing::TestWithParam<bool> {};
+
+// The process's own audio session, read back through the session volume control the program
+// holds (Wine gives each request for the default session a session of its own): muted while the
+// shown flag says hidden, and given back as the player left it once it is shown again.
+TEST_P(ProgramSound, TheSessionMuteFollowsTheShownFlag) {
+  const bool playerMuted = GetParam();
+  plat::InitOle();
+  Microsoft::WRL::ComPtr<ISimpleAudioVolume> volume;
+  HRESULT hr = plat::win32::ProgramSessionVolume(&volume);
+  ASSERT_TRUE(SUCCEEDED(hr)) << "the program's audio session cannot be had: " << HresultText(hr);
+  ASSERT_TRUE(SUCCEEDED(volume->SetMute(playerMuted, nullptr)));
+
+  ResetShownFlagForTests();
+  Recorder handler;
+  auto game = Dialog(9105, &handler);
+  ASSERT_NE(game, nullptr);
+  game->Show(plat::ShowCommand::kShow);
+  BOOL muted = !playerMuted;
+  for (bool shown : {false, true, false, true}) {
+    ToggleShownFlag(*game);
+    ASSERT_EQ(ShownFlag(), shown);
+    EXPECT_EQ(IsWindowVisible(plat::win32::HandleOf(game.get())) != FALSE, shown);
+    ASSERT_TRUE(SUCCEEDED(volume->GetMute(&muted)));
+    EXPECT_EQ(muted != FALSE, shown ? playerMuted : true) << (shown ? "shown" : "hidden");
+  }
+  volume->SetMute(FALSE, nullptr);
+  plat::ShutdownOle();
+}
+INSTANTIATE_TEST_SUITE_P(Win32, ProgramSound, testing::Bool());
 
 }  // namespace
