@@ -113,12 +113,14 @@ check "the login dialog follows at (470, 214)" 'at $login 878 368 660 440'
 snap; cp "$shot" "$shots/launcher_moved.png"
 check "the moved launcher still shows its picture and page" 'gold 1375 662'
 
-# Keys that must not close it: Esc, Enter and Alt+F4 on the launcher and on the login dialog.
+# Keys that must not close it: Esc, Enter and Alt+F4 on the launcher and on the login dialog,
+# each typed once the window has the focus (or the check fails).
 for w in $launcher $login; do
-  timeout 5 xdotool windowactivate --sync $w 2>/dev/null
+  check "window $w has the focus for Esc and Alt+F4" 'focus_on $w'
   xdotool key --clearmodifiers Escape alt+F4
 done
-timeout 5 xdotool windowactivate --sync $launcher 2>/dev/null; xdotool key Return
+check "the launcher has the focus for Enter" 'focus_on $launcher'
+xdotool key Return
 # The keys did nothing once a click sent after them has done its part: the service button
 # (2003 at (800, 160)) opens the service page.
 xdotool mousemove $((408 + 878)) $((154 + 179)) click 1
@@ -139,9 +141,7 @@ xdotool mousemove $((408 + 1089)) $((154 + 129)) click 1
 box=$(question $pid)
 check "the exit question appears" '[ -n "$box" ]'
 if [ -n "$box" ]; then
-  timeout 5 xdotool windowactivate --sync $box 2>/dev/null
-  wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
-  check "the exit question has the focus" '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
+  check "the exit question has the focus" 'focus_on $box'
   xdotool key Escape
   # The program answers the window manager only once it has handled the key.
   python3 "$src/tests/support/xping.py" "$box" 3 10 >/dev/null
@@ -214,8 +214,7 @@ if [ -n "$launcher2" ]; then
   # program's window from taking it (no start-up notification comes from a script): the second
   # launcher may open beneath the game window. It is brought to the front first, as a click on
   # its taskbar button would.
-  timeout 5 xdotool windowactivate --sync "$launcher2" 2>/dev/null
-  wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$launcher2" ]'
+  check "the second launcher has the focus" 'focus_on $launcher2'
   eval "$(xdotool getwindowgeometry --shell $launcher2)"
   # The program answers the window manager first: every event before has been handled. One
   # click, as a player's: a click that brings no question is a fault, and the log says what was
@@ -231,9 +230,7 @@ if [ -n "$launcher2" ]; then
   # Enter answers the question's default button, Yes, as a player leaving would press it; it is
   # typed once the question has the focus.
   if [ -n "$box" ]; then
-    timeout 5 xdotool windowactivate --sync $box 2>/dev/null
-    wait_until 50 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
-    check "the second launcher's question has the focus" '[ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]'
+    check "the second launcher's question has the focus" 'focus_on $box'
     xdotool key Return
   fi
   wait_until 300 '! kill -0 $pid2 2>/dev/null'
