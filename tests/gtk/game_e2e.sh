@@ -15,17 +15,11 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/velmora-game.XXXXXX")
 export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
 export LANG=C LC_ALL=C  # the message boxes' buttons read _Yes and _No
 
-# The default browser records each address it is given, one line per call.
-mkdir -p "$tmp/bin"
-opened=$tmp/opened
-cat >"$tmp/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >>'$opened'
-EOF
-chmod +x "$tmp/bin/xdg-open"
-export PATH=$tmp/bin:$PATH
-
 source "$src/tests/support/desktop.sh"
+source "$src/tests/support/checks.sh"
+# The default browser records each address it is given, one line per call.
+opened=$tmp/opened
+recording_browser "$opened"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -34,7 +28,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$src/tests/support/checks.sh"
 lines() { cat "$log" 2>/dev/null; }
 wait_for() {  # pattern seconds
   local i

@@ -14,16 +14,10 @@ source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
 source "$src/tests/support/program_windows.sh"
 program_check_home launcher
-mkdir -p "$work/bin"
 
 # The default browser records what it is asked to open, one line per call.
 opened=$work/opened
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-echo "\$*" >> '$opened'
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+recording_browser "$opened"
 
 start_desktop || exit 1
 
