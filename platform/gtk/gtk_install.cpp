@@ -1,9 +1,9 @@
 // GTK backend: folders, files, shortcuts and the deletion process for installing the program.
 // Stands on the XDG base and user folders, POSIX files and processes, the Desktop Entry format
 // for shortcuts, the icon theme's folders for their icon, and GIO for marking a desktop shortcut
-// trusted. Linux has no short paths, and
-// an ordinary user cannot raise a process above others, so those two calls change nothing here;
-// the deletion command waits for the program's end by itself.
+// trusted. Linux has no short paths, and an ordinary user cannot raise a process above others,
+// so those two calls change nothing here; the deletion command waits for the program's end by
+// itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>

@@ -56,6 +56,19 @@ bool IsDir(const std::string& path) {
 std::u16string U(const std::string& s) { return plat::FromUtf8(s); }
 std::string T(const std::u16string& s) { return plat::ToUtf8(s); }
 
+// The program's web data folders are named after the program name: a test that removes them
+// names the process after itself meanwhile, so the web views of the other tests keep theirs.
+class ScopedProgramName {
+ public:
+  ScopedProgramName() : m_saved(g_get_prgname() ? g_get_prgname() : "") {
+    g_set_prgname(("velmora-install-test-" + std::to_string(getpid())).c_str());
+  }
+  ~ScopedProgramName() { g_set_prgname(m_saved.c_str()); }
+
+ private:
+  std::string m_saved;
+};
+
 class InstallOnLinux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -336,8 +349,16 @@ TEST_F(InstallOnLinux, ShortcutsAreValidDesktopEntriesNamingTheIconInstalledInto
     EXPECT_EQ(width, size);
     EXPECT_EQ(height, size);
   }
+  ScopedProgramName program;
+  const std::vector<std::string> webData = plat::gtk::WebDataFolders();
+  ASSERT_EQ(webData.size(), 2u);
+  for (const std::string& folder : webData) {
+    ASSERT_EQ(g_mkdir_with_parents((folder + "/storage").c_str(), 0700), 0);
+    WriteFile(folder + "/storage/cookies", "the player's login");
+  }
   RemoveInstallation();
   plat::RemoveProgramData();
+  for (const std::string& folder : webData) EXPECT_FALSE(Exists(folder)) << "the web data stays in " << folder;
   EXPECT_TRUE(filesOutsideInstall().empty());
   EXPECT_FALSE(Exists(m_home + "/data/icons")) << "the theme folders the icons went into go with them";
   EXPECT_FALSE(Exists(m_home + "/config/velmora")) << "no value is left, so no settings file";
@@ -353,6 +374,7 @@ TEST_F(InstallOnLinux, RemovalKeepsWhatIsNotTheProgramsOwn) {
   ASSERT_TRUE(plat::RegCreate(u"Software\\Other", &key));
   ASSERT_TRUE(plat::RegSet(key, u"kept", plat::kRegDword, "\1\0\0\0", 4));
   plat::RegClose(key);
+  ScopedProgramName program;
   RemoveInstallation();
   plat::RemoveProgramData();
   EXPECT_FALSE(Exists(apps + "velmora.png"));
