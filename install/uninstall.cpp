@@ -70,6 +70,7 @@ void RunUninstallMode() {
 
   RemoveInstallation();
   RemoveBrowserFeatures();
+  plat::RemoveProgramData();
   StartSelfDeletion();
   plat::ShowMessageBox(nullptr, message, u"卸载程序", plat::MessageButtons::Ok);
 }

@@ -1,7 +1,8 @@
 // The uninstall mode: removes what installation made and the program file itself.
 #pragma once
 
-// The whole mode: removal, the deletion of the program file, and the message that says so.
+// The whole mode: removal (what installation made, the browser settings, and the data the desktop
+// keeps for the program), the deletion of the program file, and the message that says so.
 void RunUninstallMode();
 
 // The settings key, the Add/Remove Programs entry, the desktop shortcut and the programs-menu

@@ -65,4 +65,10 @@ ProcessHandle StartDeletionSuspended(const std::u16string& interpreter, const st
 // Puts the process at idle priority, lets it run and forgets it.
 void ResumeAtIdlePriority(ProcessHandle process);
 
+// Removes what the desktop keeps for the program beyond the files installation names itself: the
+// data of its web views (cookies, local storage, caches) and the icon its shortcuts name. Only
+// the program's own files and folders go, and no link is ever followed. Windows: nothing, as the
+// browser control's data belongs to the system's browser, shared by every program that hosts it.
+void RemoveProgramData();
+
 }  // namespace plat

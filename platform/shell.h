@@ -7,8 +7,10 @@ namespace plat {
 
 class Window;
 
-// Hands the address to the desktop's default handler (the default web browser for http
-// addresses). The result is deliberately not reported: a missing handler leaves the click inert.
+// Hands the address to the desktop's default handler for its scheme (the default web browser for
+// http addresses) as data, never as part of a command, and returns without waiting for it. The
+// caller gets no result: a missing handler leaves the click inert (Linux notes it on standard
+// error).
 void OpenInDefaultHandler(const std::u16string& address);
 
 enum class MessageButtons { Ok = 0, YesNo = 4 };

@@ -144,4 +144,6 @@ void ResumeAtIdlePriority(ProcessHandle process) {
   Record("ResumeAtIdlePriority " + std::to_string(process));
 }
 
+void RemoveProgramData() { Record("RemoveProgramData"); }
+
 }  // namespace plat

@@ -14,6 +14,22 @@ namespace gtk {
 // Called by main() before the program starts.
 void SetArguments(int argc, char** argv);
 
+// The program's name on the desktop, whatever its file is called: its windows' class
+// (WM_CLASS "velmora", "Velmora"), the StartupWMClass of its desktop entries, the name of its
+// icon in the icon theme, and the folders its web data goes to ($XDG_DATA_HOME/velmora and
+// $XDG_CACHE_HOME/velmora, named by WebKit after the program name).
+constexpr char kProgramName[] = "velmora";
+constexpr char kProgramClass[] = "Velmora";
+// Gives the process that name; main() calls it before GTK or WebKit start.
+void NameProgram();
+
+// The folders the default web context keeps the program's web data in (cookies, local storage,
+// caches): the user's data and cache folders, each with the program name as GLib gives it.
+std::vector<std::string> WebDataFolders();
+// Removes `folder` with everything in it when it is a real folder of this user's (not a link to
+// one); links inside are removed as links, never followed, and no other file system is entered.
+void RemoveOwnFolder(const std::string& folder);
+
 // Makes sure GTK is initialised; the start-up normally does this, tests may come earlier.
 void EnsureInitialised();
 

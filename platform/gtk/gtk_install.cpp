@@ -1,8 +1,10 @@
 // GTK backend: folders, files, shortcuts and the deletion process for installing the program.
 // Stands on the XDG base and user folders, POSIX files and processes, the Desktop Entry format
-// for shortcuts, and GIO for marking a desktop shortcut trusted. Linux has no short paths, and
-// an ordinary user cannot raise a process above others, so those two calls change nothing here;
-// the deletion command waits for the program's end by itself.
+// for shortcuts, the icon theme's folders for their icon, and GIO for marking a desktop shortcut
+// trusted. Linux has no short paths, and an ordinary user cannot raise a process above others,
+// so those two calls change nothing here; the deletion command waits for the program's end by
+// itself.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -13,13 +15,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gio/gio.h>
 #include <glib.h>
 
+#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/settings_file.h"
 #include "platform/install.h"
 #include "platform/text.h"
-#include "res/embedded_resources.h"
 
 namespace {
 
@@ -243,26 +247,106 @@ void EndShellObjects() {}
 
 std::u16string ShortcutExtension() { return u".desktop"; }
 
-// A Windows shortcut shows its program's icon by itself; a desktop entry names a picture. The
-// program's icon is written beside the program it opens (its install folder), so removing the
-// shortcuts leaves nothing of it elsewhere. Empty when it cannot be written.
-std::string IconBeside(const std::string& target) {
-  const void* bytes = nullptr;
-  size_t size = 0;
-  if (!velmora_res::FindEmbedded("ICON", 128, &bytes, &size)) return "";
-  size_t slash = target.rfind('/');
-  if (slash == std::string::npos) return "";
-  std::string name = target.substr(slash + 1);
-  std::string icon = target.substr(0, slash + 1) + "." + name.substr(0, name.find('.')) + "-icon.png";
-  gchar* existing = nullptr;
-  gsize length = 0;
-  bool same = g_file_get_contents(icon.c_str(), &existing, &length, nullptr) && length == size &&
-              memcmp(existing, bytes, size) == 0;
-  g_free(existing);
-  if (!same && !g_file_set_contents(icon.c_str(), static_cast<const gchar*>(bytes), gssize(size), nullptr))
-    return "";
-  return icon;
+namespace {
+
+// The icon sizes installed into the user's hicolor theme: what menus, panels and the desktop
+// ask for most; other sizes are scaled from these.
+const int kThemeIconSizes[] = {48, 256};
+
+std::string ThemeIconPath(int size) {
+  std::string data = DataHome();
+  if (data.empty()) return "";
+  std::string n = std::to_string(size);
+  return data + "/icons/hicolor/" + n + "x" + n + "/apps/" + gtk::kProgramName + ".png";
 }
+
+// A Windows shortcut shows its program's icon by itself; a desktop entry names one from the icon
+// theme. The program's icon frames go into the user's hicolor theme under the program's name;
+// false when none could be written (the entry then names no icon).
+bool InstallThemeIcon() {
+  std::vector<GdkPixbuf*> frames = gtk::IconFrames(128);
+  bool any = false;
+  for (int size : kThemeIconSizes) {
+    std::string path = ThemeIconPath(size);
+    GdkPixbuf* frame = nullptr;
+    for (GdkPixbuf* f : frames)
+      if (gdk_pixbuf_get_width(f) == size && gdk_pixbuf_get_height(f) == size) frame = f;
+    gchar* png = nullptr;
+    gsize length = 0;
+    if (path.empty() || !frame || !gdk_pixbuf_save_to_buffer(frame, &png, &length, "png", nullptr, nullptr)) continue;
+    gchar* existing = nullptr;
+    gsize existingLength = 0;
+    bool same = g_file_get_contents(path.c_str(), &existing, &existingLength, nullptr) && existingLength == length &&
+                memcmp(existing, png, length) == 0;
+    g_free(existing);
+    std::string folder = path.substr(0, path.rfind('/'));
+    // Written again only when it differs, so the theme's folders keep their times and the
+    // desktop does not rescan the theme on every start.
+    if (same || (g_mkdir_with_parents(folder.c_str(), 0755) == 0 &&
+                 g_file_set_contents(path.c_str(), png, gssize(length), nullptr)))
+      any = true;
+    g_free(png);
+  }
+  for (GdkPixbuf* f : frames) g_object_unref(f);
+  return any;
+}
+
+// Removes a folder the program made and everything in it, through file descriptors: a link
+// inside is removed as a link, never followed, and nothing on another file system is entered.
+// The folder itself must be a real folder of this user's, not a link to one.
+void RemoveOwnTree(int parent, const char* name, dev_t device) {
+  int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_dev != device || info.st_uid != getuid()) {
+    close(fd);
+    return;
+  }
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return;
+  }
+  while (dirent* entry = readdir(dir)) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    struct stat inner;
+    if (fstatat(fd, entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(inner.st_mode)) RemoveOwnTree(fd, entry->d_name, device);
+    else unlinkat(fd, entry->d_name, 0);
+  }
+  closedir(dir);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+namespace gtk {
+
+std::vector<std::string> WebDataFolders() {
+  // Named after the program under the user's data and cache folders, as GLib gives them to
+  // WebKit; a name that could reach those folders themselves is no name.
+  std::vector<std::string> folders;
+  const char* program = g_get_prgname();
+  if (!program || !*program || strchr(program, '/') || strcmp(program, ".") == 0 || strcmp(program, "..") == 0)
+    return folders;
+  for (const char* base : {g_get_user_data_dir(), g_get_user_cache_dir()})
+    if (base && *base == '/') folders.push_back(std::string(base) + "/" + program);
+  return folders;
+}
+
+void RemoveOwnFolder(const std::string& folder) {
+  size_t slash = folder.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  std::string parentPath = folder.substr(0, slash), name = folder.substr(slash + 1);
+  int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return;
+  struct stat info;
+  if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+    RemoveOwnTree(parent, name.c_str(), info.st_dev);
+  close(parent);
+}
+
+}  // namespace gtk
 
 bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                   const std::u16string* arguments) {
@@ -273,17 +357,37 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
     name.resize(name.size() - extension.size());
   std::string exec = ExecArgument(ToUtf8(target));
   if (arguments) exec += " " + ExecArgument(ToUtf8(*arguments));
+  // StartupWMClass is the windows' class, so the panel shows the entry's windows as its own.
   std::string entry = "[Desktop Entry]\n"
                       "Type=Application\n"
                       "Version=1.0\n"
                       "Name=" + EntryText(name) + "\n"
+                      "Comment=" + EntryText("Velmora \u6e38\u620f\u5ba2\u6237\u7aef") + "\n"
                       "Exec=" + EntryText(exec) + "\n"
-                      "Terminal=false\n";
-  std::string icon = IconBeside(ToUtf8(target));
-  if (!icon.empty()) entry += "Icon=" + EntryText(icon) + "\n";
+                      "Terminal=false\n"
+                      "Categories=Game;\n"
+                      "StartupWMClass=" + gtk::kProgramClass + "\n";
+  if (InstallThemeIcon()) entry += std::string("Icon=") + gtk::kProgramName + "\n";
   if (!g_file_set_contents(path.c_str(), entry.data(), gssize(entry.size()), nullptr)) return false;
   MarkLaunchable(path);
   return true;
+}
+
+void RemoveProgramData() {
+  for (const std::string& folder : gtk::WebDataFolders()) gtk::RemoveOwnFolder(folder);
+  // The settings file is the program's own too, once uninstalling has left no value in it.
+  gtk::RemoveSettingsWithoutValues();
+  // The icon files and, when that leaves them empty, the theme folders that hold nothing else.
+  for (int size : kThemeIconSizes) {
+    std::string path = ThemeIconPath(size);
+    if (path.empty()) continue;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(path.c_str());
+    for (int up = 0; up < 4; ++up) {
+      path.resize(path.rfind('/'));
+      if (rmdir(path.c_str()) != 0) break;
+    }
+  }
 }
 
 bool GetShortPath(const std::u16string& path, std::u16string* shortPath) {

@@ -193,15 +193,23 @@ class StoreLock {
   StoreLock() {
     std::string path = SettingsFilePath();
     std::string folder = path.substr(0, path.rfind('/'));
-    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
-    m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (m_fd < 0) return;
-    int locked;
-    do locked = flock(m_fd, LOCK_EX);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    m_path = path + ".lock";
+    // The lock file goes with the store when its last value does (RemoveStore): a lock won on a
+    // file no longer under its name locks nothing, and is taken again on the new one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
+      m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (m_fd < 0) return;
+      int locked;
+      do locked = flock(m_fd, LOCK_EX);
+      while (locked != 0 && errno == EINTR);
+      struct stat held, named;
+      if (locked == 0 && fstat(m_fd, &held) == 0 && stat(m_path.c_str(), &named) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        return;
       close(m_fd);
       m_fd = -1;
+      if (locked != 0) return;
     }
   }
   ~StoreLock() {
@@ -210,10 +218,36 @@ class StoreLock {
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
   bool held() const { return m_fd >= 0; }
+  const std::string& path() const { return m_path; }
 
  private:
   int m_fd = -1;
+  std::string m_path;
 };
+
+bool HoldsValues(const Store& store) {
+  for (const auto& entry : store)
+    if (!entry.second.values.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool RemoveSettingsWithoutValues() {
+  StoreLock lock;
+  if (!lock.held()) return false;
+  Store store;
+  // An unreadable file may hold what the player would miss: it stays.
+  if (ReadStore(&store) == Load::kCorrupt || HoldsValues(store)) return false;
+  std::string path = SettingsFilePath();
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  // The lock goes while held; whoever waits on it meanwhile finds it gone and takes a new one.
+  unlink(lock.path().c_str());
+  rmdir(path.substr(0, path.rfind('/')).c_str());
+  return true;
+}
+
+namespace {
 
 }  // namespace
 

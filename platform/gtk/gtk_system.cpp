@@ -1,8 +1,9 @@
 // GTK backend: the process, start-up, the default handler and message boxes.
-// Stands on GTK 3, GLib's process spawning and /proc for the program's own path.
+// Stands on GTK 3, GIO's default handlers and /proc for the program's own path.
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
@@ -20,6 +21,13 @@ bool g_initialised = false;
 }  // namespace
 
 void SetArguments(int argc, char** argv) { g_arguments.assign(argv, argv + argc); }
+
+void NameProgram() {
+  // Otherwise GTK names the windows after the file, which the player may have renamed, and the
+  // panel would not group them with the menu entry.
+  g_set_prgname(kProgramName);
+  gdk_set_program_class(kProgramClass);
+}
 
 void EnsureInitialised() {
   if (g_initialised) return;
@@ -83,12 +91,27 @@ void ShutdownOle() {}
 uint64_t MonotonicMilliseconds() { return uint64_t(g_get_monotonic_time() / 1000); }
 
 void OpenInDefaultHandler(const std::u16string& address) {
-  // The address goes to xdg-open as one argument, never through a shell.
+  // GIO picks the desktop's handler for the address's scheme (mimeapps.list, or the portal in a
+  // sandbox) and hands it the address as one argument, never through a shell. Looking the
+  // handler up and starting it happen while the program goes on; only a failure comes back.
   std::string text = ToUtf8(address);
-  gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(text.c_str()), nullptr};
-  g_spawn_async(nullptr, argv, nullptr,
-                GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                nullptr, nullptr, nullptr, nullptr);
+  GAppLaunchContext* context = nullptr;
+  if (GdkDisplay* display = gdk_display_get_default())
+    context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+  g_app_info_launch_default_for_uri_async(
+      text.c_str(), context, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<gchar, decltype(&g_free)> scheme(static_cast<gchar*>(data), g_free);
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+          // Only the scheme: the address may carry the player's account.
+          g_printerr("velmora: no program opened the %s address: %s\n", scheme ? scheme.get() : "(no scheme)",
+                     error ? error->message : "unknown error");
+          g_clear_error(&error);
+        }
+      },
+      g_uri_parse_scheme(text.c_str()));
+  if (context) g_object_unref(context);
 }
 
 int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,

@@ -10,6 +10,11 @@ namespace gtk {
 // (or .<pid>.<n> when that name is taken), the new contents before they replace the file.
 std::string SettingsFilePath();
 
+// When the store holds no value (its keys, if any, are empty), removes the settings file, its
+// lock and the settings folder when nothing else is in it, and says so; a store with a value,
+// or a file that cannot be read, stays as it is. The next change makes them again.
+bool RemoveSettingsWithoutValues();
+
 // Reads `text` as the settings file is read and writes the store back in the file's own form;
 // false when the text is unreadable as a whole. What it writes reads back as the same store.
 bool NormaliseSettingsText(const std::string& text, std::string* normalised);

@@ -164,4 +164,6 @@ void ResumeAtIdlePriority(ProcessHandle process) {
   delete child;
 }
 
+void RemoveProgramData() {}
+
 }  // namespace plat

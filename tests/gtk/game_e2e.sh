@@ -15,17 +15,11 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/velmora-game.XXXXXX")
 export HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
 export LANG=C LC_ALL=C  # the message boxes' buttons read _Yes and _No
 
-# The default browser records each address it is given, one line per call.
-mkdir -p "$tmp/bin"
-opened=$tmp/opened
-cat >"$tmp/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >>'$opened'
-EOF
-chmod +x "$tmp/bin/xdg-open"
-export PATH=$tmp/bin:$PATH
-
 source "$src/tests/support/desktop.sh"
+source "$src/tests/support/checks.sh"
+# The default browser records each address it is given, one line per call.
+opened=$tmp/opened
+recording_browser "$opened"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -34,7 +28,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$src/tests/support/checks.sh"
 source "$src/tests/support/game_probe.sh"
 crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
 expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }

@@ -32,6 +32,12 @@ check "the program copy is the running program" 'cmp -s "$probe" "$copy" && [ -x
 check "desktop shortcut" '[ -x "$desktop_link" ] && grep -qxF "Exec=\"$copy\"" "$desktop_link"'
 check "menu shortcuts" 'grep -qxF "Exec=\"$copy\"" "$menu/$stem.desktop" && grep -qxF "Exec=\"$copy\" /uninst" "$menu/卸载$stem.desktop"'
 check "settings key and uninstall entry" 'has_key "Software\TovraMicroClient" && has_key "$uninstall_key"'
+# Every entry follows the Desktop Entry rules, the Exec line quoted for the name's blank, & and '.
+for entry in "$desktop_link" "$menu/$stem.desktop" "$menu/卸载$stem.desktop"; do
+  check "desktop-file-validate passes on ${entry#$home/}" '[ -z "$(desktop-file-validate "$entry" 2>&1)" ] && desktop-file-validate "$entry"'
+  check "${entry#$home/}: a game with a comment, the windows' class and the theme's icon" 'grep -qx "Categories=Game;" "$entry" && grep -q "^Comment=." "$entry" && grep -qx "StartupWMClass=Velmora" "$entry" && grep -qx "Icon=velmora" "$entry"'
+done
+check "the icon is in the user's hicolor theme, 48 and 256 pixels" '[ "$(identify -format "%wx%h" "$XDG_DATA_HOME/icons/hicolor/48x48/apps/velmora.png")" = 48x48 ] && [ "$(identify -format "%wx%h" "$XDG_DATA_HOME/icons/hicolor/256x256/apps/velmora.png")" = 256x256 ]'
 
 # Second run: a deleted desktop shortcut comes back, a deleted menu shortcut does not.
 rm "$desktop_link" "$menu/$stem.desktop"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "install/self_install.h"
 #include "install/settings_store.h"
 #include "install/uninstall.h"
+#include "platform/gtk/gtk_backend.h"
 #include "platform/install.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -53,6 +55,19 @@ bool IsDir(const std::string& path) {
 
 std::u16string U(const std::string& s) { return plat::FromUtf8(s); }
 std::string T(const std::u16string& s) { return plat::ToUtf8(s); }
+
+// The program's web data folders are named after the program name: a test that removes them
+// names the process after itself meanwhile, so the web views of the other tests keep theirs.
+class ScopedProgramName {
+ public:
+  ScopedProgramName() : m_saved(g_get_prgname() ? g_get_prgname() : "") {
+    g_set_prgname(("velmora-install-test-" + std::to_string(getpid())).c_str());
+  }
+  ~ScopedProgramName() { g_set_prgname(m_saved.c_str()); }
+
+ private:
+  std::string m_saved;
+};
 
 class InstallOnLinux : public ::testing::Test {
  protected:
@@ -278,38 +293,119 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   EXPECT_TRUE(IsDir(m_home + "/data/applications"));
 }
 
-// The shortcuts show the program's icon, as a Windows shortcut shows its program's, and the
-// picture lives in the install folder: removal leaves no file of the installation elsewhere.
-TEST_F(InstallOnLinux, ShortcutsShowTheProgramIconKeptInTheInstallFolder) {
+// The entries follow the Desktop Entry rules, so every desktop shows them: desktop-file-validate
+// passes on each, they belong to the games, carry a comment and the windows' class, and name the
+// program's icon, installed by name into the user's hicolor theme. Removal takes the icons with it.
+TEST_F(InstallOnLinux, ShortcutsAreValidDesktopEntriesNamingTheIconInstalledIntoTheTheme) {
   const std::string install = m_home + "/data/TovraGame/";
   auto filesOutsideInstall = [&] {
     std::vector<std::string> files;
     std::string command = "find '" + m_home + "' -type f ! -path '" + install + "*' ! -path '" + m_home +
-                          "/config/*'";
+                          "/config/*' ! -name '*.png'";
     FILE* pipe = popen(command.c_str(), "r");
     char line[4096];
-    while (pipe && fgets(line, sizeof line, pipe)) files.push_back(line);
+    while (pipe && fgets(line, sizeof line, pipe)) files.push_back(std::string(line, strcspn(line, "\n")));
     if (pipe) pclose(pipe);
     return files;
   };
   ASSERT_TRUE(SelfInstall(false));
   std::vector<std::string> shortcuts = filesOutsideInstall();
   ASSERT_EQ(shortcuts.size(), 3u);
-  for (std::string link : shortcuts) {
-    link.pop_back();  // the line's end
+  for (const std::string& link : shortcuts) {
     SCOPED_TRACE(link);
+    int status = -1;
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gchar* validate[] = {const_cast<gchar*>("desktop-file-validate"), const_cast<gchar*>(link.c_str()), nullptr};
+    ASSERT_TRUE(g_spawn_sync(nullptr, validate, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err, &status,
+                             nullptr))
+        << "desktop-file-validate is missing (tools/install-deps.sh installs desktop-file-utils)";
+    const std::string report = std::string(out ? out : "") + (err ? err : "");
+    g_free(out);
+    g_free(err);
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << report;
+    EXPECT_EQ(report, "") << "not even a hint";
     const std::string text = ReadAll(link);
-    size_t at = text.find("\nIcon=");
-    ASSERT_NE(at, std::string::npos) << text;
-    std::string icon = text.substr(at + 6, text.find('\n', at + 1) - at - 6);
-    EXPECT_EQ(icon.compare(0, install.size(), install), 0) << icon;
+    for (const char* line : {"\nCategories=Game;\n", "\nStartupWMClass=Velmora\n", "\nIcon=velmora\n", "\nComment="})
+      EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
+    // GIO reads the Exec line back as the program copy's path, whole.
+    GKeyFile* file = g_key_file_new();
+    ASSERT_TRUE(g_key_file_load_from_file(file, link.c_str(), G_KEY_FILE_NONE, nullptr));
+    gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+    gchar** argv = nullptr;
+    int argc = 0;
+    ASSERT_TRUE(exec && g_shell_parse_argv(exec, &argc, &argv, nullptr)) << (exec ? exec : "");
+    const std::string self = T(plat::ProgramPath());
+    EXPECT_EQ(std::string(argv[0]), install + self.substr(self.rfind('/') + 1));
+    g_strfreev(argv);
+    g_free(exec);
+    g_key_file_free(file);
+  }
+  for (int size : {48, 256}) {
+    const std::string n = std::to_string(size);
+    const std::string icon = m_home + "/data/icons/hicolor/" + n + "x" + n + "/apps/velmora.png";
     int width = 0, height = 0;
     ASSERT_NE(gdk_pixbuf_get_file_info(icon.c_str(), &width, &height), nullptr) << icon;
-    EXPECT_EQ(width, 48);
-    EXPECT_EQ(height, 48);
+    EXPECT_EQ(width, size);
+    EXPECT_EQ(height, size);
+  }
+  ScopedProgramName program;
+  const std::vector<std::string> webData = plat::gtk::WebDataFolders();
+  ASSERT_EQ(webData.size(), 2u);
+  for (const std::string& folder : webData) {
+    ASSERT_EQ(g_mkdir_with_parents((folder + "/storage").c_str(), 0700), 0);
+    WriteFile(folder + "/storage/cookies", "the player's login");
   }
   RemoveInstallation();
+  plat::RemoveProgramData();
+  for (const std::string& folder : webData) EXPECT_FALSE(Exists(folder)) << "the web data stays in " << folder;
   EXPECT_TRUE(filesOutsideInstall().empty());
+  EXPECT_FALSE(Exists(m_home + "/data/icons")) << "the theme folders the icons went into go with them";
+  EXPECT_FALSE(Exists(m_home + "/config/velmora")) << "no value is left, so no settings file";
+}
+
+// A folder of the user's beside the icons keeps the theme folders; a value left in the settings
+// keeps the settings file.
+TEST_F(InstallOnLinux, RemovalKeepsWhatIsNotTheProgramsOwn) {
+  ASSERT_TRUE(SelfInstall(false));
+  const std::string apps = m_home + "/data/icons/hicolor/48x48/apps/";
+  WriteFile(apps + "other.png", "the user's");
+  plat::RegKey key = 0;
+  ASSERT_TRUE(plat::RegCreate(u"Software\\Other", &key));
+  ASSERT_TRUE(plat::RegSet(key, u"kept", plat::kRegDword, "\1\0\0\0", 4));
+  plat::RegClose(key);
+  ScopedProgramName program;
+  RemoveInstallation();
+  plat::RemoveProgramData();
+  EXPECT_FALSE(Exists(apps + "velmora.png"));
+  EXPECT_FALSE(Exists(m_home + "/data/icons/hicolor/256x256"));
+  EXPECT_EQ(ReadAll(apps + "other.png"), "the user's");
+  EXPECT_TRUE(Exists(m_home + "/config/velmora/settings"));
+  ASSERT_TRUE(plat::RegOpen(u"Software\\Other", &key));
+  plat::RegClose(key);
+}
+
+// Removing the web data folders takes only what is in them: a link inside goes as a link, and a
+// link in a folder's place is not followed. (That they are the folders WebKit really fills shows
+// in the uninstall desktop check, against the real program.)
+TEST_F(InstallOnLinux, RemovingAWebDataFolderFollowsNoLink) {
+  const std::string outside = m_home + "/outside", own = m_home + "/own", linked = m_home + "/linked";
+  for (const std::string& folder : {outside, outside + "/sub", own, own + "/storage", own + "/storage/deep"})
+    mkdir(folder.c_str(), 0700);
+  WriteFile(outside + "/keep.txt", "the user's");
+  WriteFile(outside + "/sub/keep.txt", "the user's");
+  WriteFile(own + "/cookies.sqlite", "ours");
+  WriteFile(own + "/storage/deep/salt", "ours");
+  ASSERT_EQ(symlink(outside.c_str(), (own + "/storage/to-folder").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/keep.txt").c_str(), (own + "/to-file").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), linked.c_str()), 0);
+
+  plat::gtk::RemoveOwnFolder(own);
+  plat::gtk::RemoveOwnFolder(linked);
+  EXPECT_FALSE(Exists(own));
+  EXPECT_TRUE(Exists(linked)) << "a link in the folder's place is not the program's folder";
+  EXPECT_EQ(ReadAll(outside + "/keep.txt"), "the user's");
+  EXPECT_EQ(ReadAll(outside + "/sub/keep.txt"), "the user's");
 }
 
 }  // namespace

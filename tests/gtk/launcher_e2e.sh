@@ -14,37 +14,18 @@ source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
 source "$src/tests/support/program_windows.sh"
 program_check_home launcher
-mkdir -p "$work/bin"
 
 # The default browser records what it is asked to open, one line per call.
 opened=$work/opened
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-echo "\$*" >> '$opened'
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+recording_browser "$opened"
 
 start_desktop || exit 1
 
-# The demo portal at the address the program was built with; one that already answers there is
-# the same portal, started by someone else.
-portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
-port=${portal##*:}
-portal_log=$work/portal.log
-if ! (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
-  python3 "$src/tools/portal/portal.py" --port "$port" --log "$portal_log" >/dev/null 2>&1 &
-  pids+=($!)
-  wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the demo portal did not start"; exit 1; }
-fi
+start_demo_portal || exit 1
 
-shot=$work/shot.png
-snap() { import -window root "$shot"; }
-# "#RRGGBB" of one pixel of the last snapshot.
-pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+shot=$work/shot.png  # the snapshot snap takes
 crop() { convert "$shot" -crop "$1" +repage "$2"; }
 differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
-gold() { local c; c=$(pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 170 ] && [ $((16#${c:3:2})) -gt 110 ] && [ $((16#${c:5:2})) -lt 110 ]; }
 # Program $1's exit question, once it shows: the window the successful search found (a search
 # made while windows come and go, as the question's own do, can miss what is there).
 question() {
@@ -152,11 +133,7 @@ fi
 check "No keeps the launcher" 'kill -0 $pid && visible $pid $launcher && visible $pid $login'
 
 # Log in on the demo portal and pick the recommended server.
-xdotool mousemove $((878 + 497)) $((368 + 131)) click 1
-xdotool type --delay 20 player1
-xdotool key Tab
-xdotool type --delay 20 secret
-xdotool key Return
+demo_login 878 368
 # The server list takes the form's place: the gold login button goes.
 wait_until 100 'snap; ! gold $((878 + 497)) $((368 + 294))'
 check "the login goes through to the server list" '! gold $((878 + 497)) $((368 + 294))'

@@ -2,10 +2,18 @@
 // starts Xvfb); the rest runs anywhere.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/gtk/gtk_backend.h"
+#include "support/recording_browser.h"
 
 int main(int argc, char** argv) {
+  // Before GLib first reads its folders.
+  const std::string handler = RegisterRecordingBrowser();
   ::testing::InitGoogleTest(&argc, argv);
   plat::gtk::SetArguments(argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  if (!handler.empty()) std::system(("rm -rf '" + handler + "'").c_str());
+  return result;
 }

@@ -29,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-mkdir -p "$home/Desktop" "$work/bin"
+mkdir -p "$home/Desktop"
 
 portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 port=${portal##*:}
@@ -39,12 +39,7 @@ if [[ ! "$portal" =~ ^http://(127\.0\.0\.1|localhost):[0-9]+$ ]]; then
 fi
 
 # Nothing the program opens reaches a real browser.
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-echo "\$*" >> '$work/opened'
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+recording_browser "$work/opened"
 
 log=$work/silent.log
 : >"$log"

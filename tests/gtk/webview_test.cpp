@@ -38,6 +38,7 @@
 #include "support/external_names.h"
 #include "support/header_case.h"
 #include "support/loopback_server.h"
+#include "support/recording_browser.h"
 #include "support/recording_events.h"
 #include "support/scoped_env.h"
 #include "support/webkit_load.h"
@@ -693,34 +694,6 @@ TEST_F(WebViewTest, KeysTypedIntoAPageArriveInThePage) {
 namespace {
 
 // ---------------------------------------------------------------- hostile pages
-
-// A default browser that records the address of each call, first on PATH while it lives.
-class RecordingBrowser {
- public:
-  RecordingBrowser() {
-    char pattern[] = "/tmp/velmora-browser-XXXXXX";
-    m_dir = mkdtemp(pattern);
-    std::ofstream script(m_dir + "/xdg-open");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_dir << "/opened'\n";
-    script.close();
-    chmod((m_dir + "/xdg-open").c_str(), 0755);
-    m_path = std::make_unique<ScopedEnv>("PATH", m_dir + ":" + (getenv("PATH") ? getenv("PATH") : ""));
-  }
-  ~RecordingBrowser() {
-    m_path.reset();
-    Spawn("rm -rf '" + m_dir + "'");
-  }
-  std::vector<std::string> Opened() const {
-    std::ifstream in(m_dir + "/opened");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
- private:
-  std::string m_dir;
-  std::unique_ptr<ScopedEnv> m_path;
-};
 
 // Every file under a folder, with its size.
 std::map<std::string, long> FilesUnder(const std::string& folder) {

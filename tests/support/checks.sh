@@ -65,3 +65,22 @@ named_window() {
 
 # Whether window $1 is shown, asked of that window alone (a window that is gone is not shown).
 shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Registers a recording browser as this home's default for http and https ($XDG_DATA_HOME and
+# $XDG_CONFIG_HOME, where a player's browser registers), so the program's addresses go through the
+# desktop's own lookup. Each call appends one line to file $1: the address when it came as the one
+# argument, else the count and all of them.
+recording_browser() {
+  local log=$1 script
+  script=$(dirname "$log")/recording-browser
+  mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+  cat >"$script" <<EOS
+#!/bin/sh
+if [ \$# = 1 ]; then printf '%s\n' "\$1"; else printf '(%s arguments) %s\n' "\$#" "\$*"; fi >>'$log'
+EOS
+  chmod +x "$script"
+  printf '[Desktop Entry]\nType=Application\nName=Recording browser\nExec=%s %%u\nNoDisplay=true\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n' \
+    "$script" >"$XDG_DATA_HOME/applications/velmora-test-browser.desktop"
+  printf '[Default Applications]\nx-scheme-handler/http=velmora-test-browser.desktop\nx-scheme-handler/https=velmora-test-browser.desktop\n' \
+    >"$XDG_CONFIG_HOME/mimeapps.list"
+}

@@ -20,6 +20,36 @@ program_check_cleanup() {
   [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
 }
 
+# The demo portal at the address the program was built with ($portal, its $port); one that
+# already answers there is the same portal, started by someone else. Its log of requests is
+# $portal_log when this one started it.
+start_demo_portal() {
+  portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
+  port=${portal##*:}
+  portal_log=$work/portal.log
+  (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && return 0
+  python3 "$src/tools/portal/portal.py" --port "$port" --log "$portal_log" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the demo portal did not start"; return 1; }
+}
+
+# A snapshot of the screen in $work/shot.png, and "#RRGGBB" of one of its pixels.
+snap() { import -window root "$work/shot.png"; }
+pixel() { convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+# Whether the snapshot's pixel at ($1, $2) is the demo portal's gold (its login button).
+gold() { local c; c=$(pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 170 ] && [ $((16#${c:3:2})) -gt 110 ] && [ $((16#${c:5:2})) -lt 110 ]; }
+
+# Logs in as player1 on the demo portal's landing page in the login dialog whose top-left corner
+# is at ($1, $2); the server list comes next.
+demo_login() {
+  local x=$1 y=$2
+  xdotool mousemove $((x + 497)) $((y + 131)) click 1
+  xdotool type --delay 20 player1
+  xdotool key Tab
+  xdotool type --delay 20 secret
+  xdotool key Return
+}
+
 geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
 # Whether window $1 is at ($2, $3) and $4 x $5.
 at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }

@@ -107,6 +107,7 @@ TEST_F(UninstallTest, FromTheUninstallShortcutRemovesEverythingButTheInstallFold
       "RemoveEmptyFolder " + menu + " ok",
       "RemoveBrowserFeature document-mode client.exe",
       "RemoveBrowserFeature gpu-rendering client.exe",
+      "RemoveProgramData",
   };
   EXPECT_EQ(removals, expected);
 
