@@ -16,7 +16,9 @@ program_check_home uninstall
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XDG_CACHE_HOME
-recording_browser "$work/opened"
+# The folders every desktop session has in a home: the base folders and the menu's entries. No
+# default browser: the program meets a desktop where nothing opens web addresses.
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$home/.cache"
 install=$XDG_DATA_HOME/TovraGame
 # A download the player renamed: the windows' class and the entries' names must not follow it.
 name="Tovra game.x86"
@@ -36,6 +38,16 @@ check "the program starts with its login dialog" '[ -n "$login" ]'
 # The landing page has loaded when the login card's gold button shows in the dialog.
 eval "$(xdotool getwindowgeometry --shell "$login")"
 wait_until 200 'snap; gold $((X + 497)) $((Y + 294))'
+# With no handler for http, a click on the official-site button (2001, on the launcher at
+# (308, 104)) is noted on standard error, and the program answers right after.
+if [ "$(/usr/bin/python3 -c 'from gi.repository import Gio; print(Gio.AppInfo.get_default_for_uri_scheme("http") is None)' 2>/dev/null)" = True ]; then
+  xdotool mousemove 866 283 click 1
+  wait_until 50 'grep -q "^velmora: no program opened the http address" "$work/velmora.log"'
+  check "a link with no program for it is noted on standard error" 'grep -q "^velmora: no program opened the http address" "$work/velmora.log"'
+  check "and the program goes on answering" 'python3 "$src/tests/support/xping.py" "$login" 1 10 && kill -0 $pid'
+else
+  echo "ok: skipped the missing-handler check (this machine has a default web browser)"
+fi
 demo_login "$X" "$Y"
 # The server list takes the form's place: the gold login button goes.
 wait_until 100 'snap; ! gold $((X + 497)) $((Y + 294))'
