@@ -4,7 +4,8 @@
 # buttons' looks and commands, dragging with the login dialog glued to it, minimise and restore,
 # keys that must not close it, the exit question, the self-installation, the login on the demo
 # portal that opens one maximized game window, and the tray icon that hides and shows it. A
-# second start ends through the launcher's exit question.
+# second start ends through the launcher's exit question; the first goes on in its game window
+# (top-up, refresh, minimise, maximise) and ends through the game window's exit with Enter.
 set -u
 [ -n "${VELMORA_TRACE:-}" ] && set -x
 build=$1
@@ -219,4 +220,67 @@ if [ -n "$launcher2" ]; then
   fi
 fi
 check "the first program is still running its game" 'kill -0 $pid'
+
+# The rest of the first program's game session, as the player goes on in the game window: its
+# toolbar's top-up, refresh, minimise and maximise, then its exit, answered with Enter. Buttons
+# stand at fixed distances from the window's right edge.
+game_area() { xwininfo -id "$game" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
+press() {  # distance of the button's left edge from the right edge, its top
+  local x y w h
+  read -r x y w h <<<"$(game_area)"
+  xdotool mousemove --sync $((x + w - $1 + 7)) $(($2 + y + 7)) click 1
+}
+# Whether the toolbar has been laid out for the window's present width: the exit button's picture
+# (22 x 22, 30 pixels from the right edge) shows there. A new size's layout can come after the
+# window manager's geometry.
+toolbar_laid_out() {
+  local x y w h
+  read -r x y w h <<<"$(game_area)"
+  snap
+  convert "$shot" -crop "22x22+$((x + w - 30))+$((y + 2))" +repage "$work/exit_button.png"
+  convert -size 22x22 xc:black "$src/res/png/171.png" -composite "$work/exit_want.png"
+  [ "$(compare -metric AE -fuzz 8% "$work/exit_button.png" "$work/exit_want.png" null: 2>&1 | cut -d' ' -f1)" -le 24 ]
+}
+if [ -n "$game" ] && kill -0 $pid 2>/dev/null; then
+  check "the game window has the focus" 'focus_on $game'
+  n=$(wc -l <"$opened")
+  press 390 20   # 3002
+  wait_until 50 '[ $(wc -l <"$opened") -gt $n ]'
+  check "top-up opens the pay page with this login's server and account" '[ "$(tail -1 "$opened")" = "$portal/url/pay.php?server=5&account=player1" ]'
+  if [ -f "$portal_log" ]; then
+    n=$(grep -c "uid=.*sid=5.*acc=player1.*isclient=1" "$portal_log")
+    press 460 20   # 3001
+    wait_until 100 '[ $(grep -c "uid=.*sid=5.*acc=player1.*isclient=1" "$portal_log") -gt $n ]'
+    check "refresh loads the game page again" '[ $(grep -c "uid=.*sid=5.*acc=player1.*isclient=1" "$portal_log") -gt $n ]'
+  fi
+  press 90 2     # 3004
+  wait_until 50 '! visible $pid $game'
+  check "minimise takes the game window off the screen" '! visible $pid $game && xprop -id $game _NET_WM_STATE | grep -q HIDDEN'
+  xdotool windowactivate $game 2>/dev/null
+  wait_until 50 'visible $pid $game && at $game 0 0 1920 1040'
+  check "the taskbar brings it back, maximized" 'visible $pid $game && at $game 0 0 1920 1040'
+  press 60 2     # 3005
+  wait_until 50 '! at $game 0 0 1920 1040 && toolbar_laid_out'
+  check "maximise restores it to its size before" '! at $game 0 0 1920 1040 && visible $pid $game'
+  press 60 2
+  wait_until 50 'at $game 0 0 1920 1040 && toolbar_laid_out'
+  check "and maximizes it again, the toolbar laid out for the width" 'at $game 0 0 1920 1040 && toolbar_laid_out'
+  press 30 2     # 3006
+  box=
+  wait_until 100 'box=$(named_window $pid 提示)'
+  check "exit asks its question" '[ -n "$box" ]'
+  if [ -n "$box" ]; then
+    check "the question has the focus" 'focus_on $box'
+    xdotool key Return
+  fi
+  wait_until 300 '! kill -0 $pid 2>/dev/null'
+  check "Enter (Yes) ends the program" '! kill -0 $pid 2>/dev/null'
+  if ! kill -0 $pid 2>/dev/null; then
+    wait $pid
+    code=$?
+    check "with exit code 0" '[ $code = 0 ]'
+    check "its tray icon is gone" '[ -z "$tray" ] || ! xwininfo -id $tray >/dev/null 2>&1'
+    check "and every window of it" '[ -z "$(xdotool search --pid $pid 2>/dev/null)" ]'
+  fi
+fi
 exit $fail
