@@ -79,7 +79,7 @@ echo "== tests on the fake platform and the GTK backend"
 ctest --test-dir build/linux --output-on-failure 2>&1 | tee "$scratch/linux.log"
 count "$scratch/linux.log"
 
-echo "== unit tests and GTK backend tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== unit tests, GTK backend tests and the player's journey with AddressSanitizer and UndefinedBehaviorSanitizer"
 # Leaks are judged in our code; what the desktop's own libraries keep to the end of the process is
 # listed in tests/lsan.supp. The resident-memory checks (repeated picture loads, the endurance
 # runs) measure nothing under the sanitizer's allocator, which holds freed memory back on
@@ -90,6 +90,11 @@ count "$scratch/asan-unit.log"
 ASAN_OPTIONS=detect_leaks=1 GTEST_FILTER='-Graphics.LoadingAndDestroyingAgainAndAgainKeepsTheProcessResources:EnduranceTest.*:GameEnduranceTest.*' \
   ctest --test-dir build/linux-asan -R '^gtk-backend$' --output-on-failure 2>&1 | tee "$scratch/asan-gtk.log"
 count "$scratch/asan-gtk.log"
+# The player's journey once more on the program built with the sanitizers: every exit path of
+# the real program (the launcher's question, the game window's exit) with leaks judged as above;
+# a leak or an error at the end makes its exit code, which the journey checks, not 0.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/linux-asan -R '^gtk-launcher_e2e$' --output-on-failure 2>&1 | tee "$scratch/asan-journey.log"
+count "$scratch/asan-journey.log"
 unset LSAN_OPTIONS
 
 echo "== short fuzz runs from the committed corpora"
