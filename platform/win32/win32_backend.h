@@ -30,5 +30,12 @@ HWND HandleOf(const Window* window);
 // mouse message in lParam.
 constexpr UINT kTrayCallbackMessage = 2024;
 
+// The message the shell broadcasts to every top-level window when its taskbar (re)starts: the
+// icons it showed before are gone from it.
+UINT TaskbarCreatedMessage();
+// Adds the notification-area icons `owner` owns to a new taskbar again, and tells `handler` of
+// each one that a taskbar shows now and did not before.
+void RestoreTrayIcons(HWND owner, WindowHandler* handler);
+
 }  // namespace win32
 }  // namespace plat
