@@ -304,9 +304,10 @@ class GtkTrayIcon : public TrayIcon {
   // ------------------------------------------------------------ which one shows
 
   void Update() {
-    const bool item = m_registered && m_hostRegistered && !m_pending;
-    // Until the bus has answered, an XEmbed icon could show beside the item for a moment.
-    const bool wantXEmbed = m_watcherKnown && !m_pending && !item;
+    const bool item = m_registered && m_hostRegistered;
+    // An XEmbed icon stays until the item shows; a new one waits for the bus's answers, or it
+    // could show beside the item for a moment.
+    const bool wantXEmbed = !item && (m_icon || (m_watcherKnown && !m_pending));
     if (wantXEmbed && !m_icon) MakeStatusIcon();
     if (!wantXEmbed && m_icon) DropStatusIcon();
     const bool shown = item || (m_icon && gtk_status_icon_is_embedded(m_icon));

@@ -6,7 +6,8 @@
 # icon goes, so the two never show at once; Activate hides and shows the real game window, a
 # double activation toggles it once, as a double-click does on Windows, and ContextMenu opens
 # nothing; the hide button hides (the item is a way back); the watcher going brings the XEmbed
-# icon back, a new one gets the item again; the program's end takes the item away.
+# icon back, a watcher whose items no host shows leaves it there, a new one with a host gets the
+# item again; the program's end takes the item away.
 set -u
 build=$1
 src=$2
@@ -33,9 +34,9 @@ wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILE
 watcher_log=$work/watcher.log
 : >"$watcher_log"
 watcher=
-start_watcher() {  # how many times a watcher has started, this one included
-  local starts=$1
-  /usr/bin/python3 "$src/tests/support/sni_watcher.py" "$watcher_log" 2>>"$work/watcher.err" &
+start_watcher() {  # how many times a watcher has started, this one included; --no-host
+  local starts=$1; shift
+  /usr/bin/python3 "$src/tests/support/sni_watcher.py" "$watcher_log" "$@" 2>>"$work/watcher.err" &
   watcher=$!; pids+=($watcher)
   wait_until 100 '[ "$(grep -c "^READY" "$watcher_log")" -ge $starts ]'
 }
@@ -107,9 +108,18 @@ check "Activate brings it back" 'wait_until 50 "visible $pid $game"'
 # The watcher goes: the XEmbed tray takes the icon again. A new watcher gets the item.
 kill "$watcher"; wait "$watcher" 2>/dev/null
 check "without the watcher the XEmbed icon is back in the tray" 'wait_until 100 "xembed_icon >/dev/null"'
-start_watcher 2
-wait_until 100 '[ "$(registrations)" -ge 2 ]'
-check "a new watcher gets the item again" '[ "$(registrations)" -ge 2 ]'
+# A watcher whose items no host shows: the item registers, and the XEmbed icon stays, as it is
+# the only one the player can see. The program has had the watcher's answers once the host has
+# read the item and the program has gone round its loop a few times more.
+start_watcher 2 --no-host
+wait_until 100 '[ "$(registrations)" -ge 2 ] && [ "$(grep -c "^ITEM $service Id=" "$watcher_log")" -ge 2 ]'
+check "a watcher with no host gets the item" '[ "$(registrations)" -ge 2 ]'
+pong
+check "with no host the XEmbed icon stays in the tray" 'xembed_icon >/dev/null'
+kill "$watcher"; wait "$watcher" 2>/dev/null
+start_watcher 3
+wait_until 100 '[ "$(registrations)" -ge 3 ]'
+check "a new watcher with a host gets the item again" '[ "$(registrations)" -ge 3 ]'
 check "and the XEmbed icon leaves again" 'wait_until 100 "! xembed_icon"'
 
 # Exit -> Enter (Yes) ends the program and takes the item away.
