@@ -198,7 +198,7 @@ std::map<int, RegisteredHotkey>& Hotkeys();
 // A notification-area icon's mouse event, as the desktop delivers it to the icon's owner;
 // false when no icon with that id exists.
 bool TrayMouse(int iconId, plat::MouseKind kind);
-// The icons in the notification area now: id -> tooltip.
+// The icons added and not yet removed: id -> tooltip. A tray shows them while trayShown holds.
 std::map<int, std::u16string>& TrayIcons();
 // A tray comes up (true) or goes away (false), as a panel that starts late or restarts: every
 // icon's IsShown follows, and each change is reported to the icon's owner.
