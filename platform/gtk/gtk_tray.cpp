@@ -99,8 +99,9 @@ class GtkTrayIcon : public TrayIcon {
     m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     g_clear_error(&error);
     if (m_bus) ExportItem();
-    // Without a session bus no watcher can ever come: the XEmbed tray is the only one.
-    if (!m_bus) m_watcherKnown = true;
+    // Without a session bus (or with the item's place taken) no watcher can ever show it: the
+    // XEmbed tray is the only one.
+    if (!m_watch) m_watcherKnown = true;
     Update();
   }
 
