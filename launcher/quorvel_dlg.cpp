@@ -91,7 +91,8 @@ bool CQuorvelDlg::OnInitDialog() {
   SelfInstall(ReadInstalledFlag());
 
   m_nid = plat::TrayIcon::Add(*m_pWnd, kProgramIconId, kProgramIconId, ProgramStem(GetProgramFileName()));
-  SetTrayIconPresent(m_nid != nullptr);
+  // A tray may show the icon only later, or never: a hidden game must have a way back.
+  SetTrayIconPresent(m_nid && m_nid->IsShown());
   m_pWnd->SetTitle(u"Velmora");
   return true;
 }
@@ -180,6 +181,8 @@ void CQuorvelDlg::OnTrayMouse(int /*iconId*/, plat::MouseKind kind) {
   if (m_pGameDlg == nullptr || m_pGameDlg->GetWindow() == nullptr) return;
   ToggleShownFlag(*m_pGameDlg->GetWindow());
 }
+
+void CQuorvelDlg::OnTrayIconShown(int /*iconId*/, bool shown) { SetTrayIconPresent(shown && m_nid); }
 
 std::unique_ptr<CLayeredButton>* CQuorvelDlg::OwnerOf(const CLayeredButton* button) {
   for (auto* member : {&m_pBtnOfficialSite, &m_pBtnTopUp, &m_pBtnForum, &m_pBtnService, &m_pBtnMinimize, &m_pBtnExit})

@@ -72,6 +72,7 @@ class CQuorvelDlg : public plat::WindowHandler, public IRenderListener {
   void OnOK() override {}
   void OnCancel() override {}
   void OnTrayMouse(int iconId, plat::MouseKind kind) override;
+  void OnTrayIconShown(int iconId, bool shown) override;
 
   std::unique_ptr<plat::Image> m_pBackground;
   CBrowserDlg m_loginDlg;

@@ -20,14 +20,21 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
 // Releases the combination registered under `id`; nothing when there is none.
 void UnregisterHotkey(Window& window, int id);
 
-// An icon in the desktop's notification area (the system tray), with a tooltip. Its mouse
-// events go to the owner's handler as OnTrayMouse(id, kind). Destroying it removes the icon.
+// An icon in the desktop's notification area (the system tray), with a tooltip, for as long as
+// the object lives; destroying it removes the icon. Its mouse events go to the owner's handler as
+// OnTrayMouse(id, kind): a press on it reports what the same press reports on Windows, whatever
+// kind of tray shows it. The desktop may have no tray when the icon is added and get one later
+// (its panel starts after the program, or restarts), or lose it: the icon then goes into the new
+// tray by itself. IsShown says whether a tray shows it now, where the player can press it, and
+// every change of that is reported to the owner's handler as OnTrayIconShown(id, shown). Never
+// more than one icon of the object is shown at a time.
 class TrayIcon {
  public:
-  // Null when the desktop has no notification area or refuses the icon; `iconResource` is the
-  // program's icon resource (128).
+  // Null when the desktop refuses the icon for good; `iconResource` is the program's icon
+  // resource (128).
   static std::unique_ptr<TrayIcon> Add(Window& owner, int id, int iconResource, const std::u16string& tooltip);
   virtual ~TrayIcon() = default;
+  virtual bool IsShown() const = 0;
 };
 
 // Silences every sound of the program's pages, or gives it back as the pages left it: a hidden

@@ -97,6 +97,10 @@ class WindowHandler {
   // A mouse event on a notification-area icon this window owns (TrayIcon): kLeftDown,
   // kLeftUp, kLeftDouble, kRightDown, kRightUp, kRightDouble or kMove; no coordinates.
   virtual void OnTrayMouse(int /*iconId*/, MouseKind /*kind*/) {}
+  // A notification-area icon this window owns came into the desktop's notification area or left
+  // it (TrayIcon::IsShown changed): a tray that started or restarted after the icon was added,
+  // or one that went away.
+  virtual void OnTrayIconShown(int /*iconId*/, bool /*shown*/) {}
   // See the rules above; the default leaves every event as it is.
   virtual MouseKind TranslateMouse(MouseKind kind) { return kind; }
 };

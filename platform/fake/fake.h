@@ -38,7 +38,8 @@ struct State {
 
   // Global hotkeys taken by other programs, as (modifiers << 16 | virtual key).
   std::vector<uint32_t> hotkeysTakenElsewhere;
-  bool trayRefused = false;  // the desktop has no notification area
+  bool trayRefused = false;  // the desktop refuses notification-area icons for good
+  bool trayShown = true;     // a tray shows the icons; change it with ShowTray
 
   // The answers the user gives to message boxes, in order; when empty the box answers OK, or
   // No for a yes/no question.
@@ -197,8 +198,11 @@ std::map<int, RegisteredHotkey>& Hotkeys();
 // A notification-area icon's mouse event, as the desktop delivers it to the icon's owner;
 // false when no icon with that id exists.
 bool TrayMouse(int iconId, plat::MouseKind kind);
-// The icons in the notification area now: id -> tooltip.
+// The icons added and not yet removed: id -> tooltip. A tray shows them while trayShown holds.
 std::map<int, std::u16string>& TrayIcons();
+// A tray comes up (true) or goes away (false), as a panel that starts late or restarts: every
+// icon's IsShown follows, and each change is reported to the icon's owner.
+void ShowTray(bool shown);
 
 // Whether the innermost modal run of `window` has been ended (EndModal or QuitProgram); the
 // test's onModal keeps the run going until then.

@@ -341,6 +341,7 @@ class FakeTrayIcon : public plat::TrayIcon {
     TrayIcons().erase(m_id);
     TrayOwners().erase(m_id);
   }
+  bool IsShown() const override { return GetState().trayShown; }
 
  private:
   int m_id;
@@ -367,6 +368,21 @@ bool TrayMouse(int iconId, plat::MouseKind kind) {
   auto* owner = static_cast<FakeWindow*>(it->second.owner);
   if (owner->handler()) owner->handler()->OnTrayMouse(iconId, kind);
   return true;
+}
+
+void ShowTray(bool shown) {
+  if (GetState().trayShown == shown) return;
+  GetState().trayShown = shown;
+  Calls().push_back(shown ? "Tray.Up" : "Tray.Gone");
+  // A handler may remove an icon while it hears of the change.
+  std::vector<int> ids;
+  for (const auto& entry : TrayOwners()) ids.push_back(entry.first);
+  for (int id : ids) {
+    auto it = TrayOwners().find(id);
+    if (it == TrayOwners().end()) continue;
+    auto* owner = static_cast<FakeWindow*>(it->second.owner);
+    if (owner->handler()) owner->handler()->OnTrayIconShown(id, shown);
+  }
 }
 
 }  // namespace fake

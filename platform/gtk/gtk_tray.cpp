@@ -1,10 +1,21 @@
-// GTK backend: the notification-area icon. GtkStatusIcon embeds into the desktop's system tray
-// (the XEmbed tray of panels such as tint2 or trayer); it is deprecated in GTK 3 but remains
-// the only way into such a tray without another library. Its presses are turned into the
-// notifications Windows sends: the second press of a double-click comes as a double-click, not
-// as a press. Stands on GTK 3, GdkPixbuf, and Xlib for the tray's manager selection and the
-// icon's window.
+// GTK backend: the notification-area icon, in whichever of the two kinds of tray the desktop has.
+// KDE Plasma, GNOME with the AppIndicator extension and Xfce's status tray show StatusNotifierItem
+// icons: the program exports an item on the session bus and registers it with the desktop's
+// org.kde.StatusNotifierWatcher. Panels such as tint2, MATE's or Cinnamon's (and Xfce's too) are
+// XEmbed trays, which take GtkStatusIcon's window (deprecated in GTK 3, but the only way into
+// them without another library). The item is preferred; the XEmbed icon lives only while no
+// watcher has taken the item, so the two are never shown at once. Both kinds follow trays that
+// come and go: the watcher's bus name is watched, and GtkStatusIcon docks into a tray manager
+// that appears later by itself (its embedded state says when it is in one).
+// Presses are turned into the notifications Windows sends: the second press of a double-click
+// comes as a double-click, not as a press; an item's Activate is a left click and ContextMenu a
+// right one (no menu: the program has none on Windows either).
+// Stands on GTK 3, GdkPixbuf, GIO's D-Bus, and Xlib for the icon's window.
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
@@ -19,16 +30,28 @@ namespace plat {
 
 namespace {
 
-// Whether a system tray manages the screen: it owns the selection _NET_SYSTEM_TRAY_S<screen>.
-bool HasTray() {
-  GdkDisplay* gdkDisplay = gdk_display_get_default();
-  if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return false;
-  Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
-  gchar* name = g_strdup_printf("_NET_SYSTEM_TRAY_S%d", DefaultScreen(display));
-  Atom selection = XInternAtom(display, name, False);
-  g_free(name);
-  return XGetSelectionOwner(display, selection) != 0;
-}
+constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
+constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
+constexpr char kItemPath[] = "/StatusNotifierItem";
+constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
+
+constexpr char kItemXml[] =
+    "<node><interface name='org.kde.StatusNotifierItem'>"
+    "<property name='Category' type='s' access='read'/>"
+    "<property name='Id' type='s' access='read'/>"
+    "<property name='Title' type='s' access='read'/>"
+    "<property name='Status' type='s' access='read'/>"
+    "<property name='IconName' type='s' access='read'/>"
+    "<property name='IconPixmap' type='a(iiay)' access='read'/>"
+    "<property name='ToolTip' type='(sa(iiay)ss)' access='read'/>"
+    "<property name='ItemIsMenu' type='b' access='read'/>"
+    "<method name='Activate'><arg name='x' type='i' direction='in'/><arg name='y' type='i' direction='in'/></method>"
+    "<method name='SecondaryActivate'><arg name='x' type='i' direction='in'/>"
+    "<arg name='y' type='i' direction='in'/></method>"
+    "<method name='ContextMenu'><arg name='x' type='i' direction='in'/><arg name='y' type='i' direction='in'/></method>"
+    "<method name='Scroll'><arg name='delta' type='i' direction='in'/>"
+    "<arg name='orientation' type='s' direction='in'/></method>"
+    "</interface></node>";
 
 GdkPixbuf* IconPixbuf(int iconResource) {
   const void* bytes = nullptr;
@@ -37,13 +60,222 @@ GdkPixbuf* IconPixbuf(int iconResource) {
   return gtk::DecodePicture(nullptr, bytes, size);
 }
 
+// Every frame of the icon as the item's pixmaps: width, height and ARGB32 pixels in network
+// byte order, which the host scales down from the nearest larger frame.
+GVariant* IconPixmaps(int iconResource) {
+  GVariantBuilder pixmaps;
+  g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
+  for (GdkPixbuf* frame : gtk::IconFrames(iconResource)) {
+    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(frame) ? GDK_PIXBUF(g_object_ref(frame))
+                                                      : gdk_pixbuf_add_alpha(frame, FALSE, 0, 0, 0);
+    g_object_unref(frame);
+    const int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
+    const int stride = gdk_pixbuf_get_rowstride(rgba);
+    const guchar* pixels = gdk_pixbuf_get_pixels(rgba);
+    std::vector<guchar> argb(size_t(width) * size_t(height) * 4);
+    for (int row = 0; row < height; ++row)
+      for (int col = 0; col < width; ++col) {
+        const guchar* p = pixels + row * stride + col * 4;
+        guchar* q = &argb[(size_t(row) * size_t(width) + size_t(col)) * 4];
+        q[0] = p[3];
+        q[1] = p[0];
+        q[2] = p[1];
+        q[3] = p[2];
+      }
+    g_object_unref(rgba);
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&pixmaps, "(ii@ay)", width, height, bytes);
+  }
+  return g_variant_ref_sink(g_variant_builder_end(&pixmaps));
+}
+
+bool Cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+
 class GtkTrayIcon : public TrayIcon {
  public:
-  GtkTrayIcon(Window& owner, int id, GtkStatusIcon* icon) : m_owner(owner), m_id(id), m_icon(icon) {
+  GtkTrayIcon(Window& owner, int id, int iconResource, const std::u16string& tooltip)
+      : m_owner(owner), m_id(id), m_iconResource(iconResource), m_tooltip(ToUtf8(tooltip)) {
+    GError* error = nullptr;
+    m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_clear_error(&error);
+    if (m_bus) ExportItem();
+    // Without a session bus (or with the item's place taken) no watcher can ever show it: the
+    // XEmbed tray is the only one.
+    if (!m_watch) m_watcherKnown = true;
+    Update();
+  }
+
+  ~GtkTrayIcon() override {
+    g_cancellable_cancel(m_cancel);
+    g_object_unref(m_cancel);
+    if (m_watch) g_bus_unwatch_name(m_watch);
+    if (m_hostSignals) g_dbus_connection_signal_unsubscribe(m_bus, m_hostSignals);
+    // The watcher takes the item away when its name goes.
+    if (m_name) g_bus_unown_name(m_name);
+    if (m_object) g_dbus_connection_unregister_object(m_bus, m_object);
+    if (m_bus) g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
+    if (m_bus) g_object_unref(m_bus);
+    if (m_pixmaps) g_variant_unref(m_pixmaps);
+    DropStatusIcon();
+  }
+
+  bool IsShown() const override { return m_shown; }
+
+ private:
+  // ------------------------------------------------------------ the StatusNotifierItem
+
+  void ExportItem() {
+    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
+    static const GDBusInterfaceVTable vtable = {OnItemCall, OnItemProperty, nullptr, {}};
+    m_object = g_dbus_connection_register_object(m_bus, kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+    if (!m_object) return;
+    m_pixmaps = IconPixmaps(m_iconResource);
+    gchar* name = g_strdup_printf("org.kde.StatusNotifierItem-%d-%d", int(getpid()), m_id);
+    m_busName = name;
+    g_free(name);
+    m_name = g_bus_own_name_on_connection(m_bus, m_busName.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
+                                          nullptr, nullptr, nullptr);
+    m_hostSignals = g_dbus_connection_signal_subscribe(m_bus, kWatcherName, kWatcherName, nullptr, kWatcherPath,
+                                                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnWatcherSignal, this, nullptr);
+    m_watch = g_bus_watch_name_on_connection(m_bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, OnWatcherAppeared,
+                                             OnWatcherVanished, this, nullptr);
+  }
+
+  static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+    auto* self = static_cast<GtkTrayIcon*>(data);
+    self->m_watcherKnown = true;
+    self->Register();
+  }
+
+  static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
+    auto* self = static_cast<GtkTrayIcon*>(data);
+    // Answers still on their way are from the watcher that went.
+    g_cancellable_cancel(self->m_cancel);
+    g_object_unref(self->m_cancel);
+    self->m_cancel = g_cancellable_new();
+    self->m_watcherKnown = true;
+    self->m_pending = false;
+    self->m_registered = false;
+    self->m_hostRegistered = false;
+    self->Update();
+  }
+
+  // A watcher that starts (or restarts) knows no item yet: each one is told.
+  void Register() {
+    m_pending = true;
+    m_registered = false;
+    g_dbus_connection_call(m_bus, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", m_busName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, m_cancel,
+                           OnRegistered, this);
+  }
+
+  static void OnRegistered(GObject* bus, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    if (Cancelled(error)) {
+      g_error_free(error);
+      return;
+    }
+    auto* self = static_cast<GtkTrayIcon*>(data);
+    if (reply) g_variant_unref(reply);
+    self->m_registered = reply != nullptr;
+    g_clear_error(&error);
+    if (self->m_registered) {
+      self->AskForHost();
+    } else {
+      self->m_pending = false;
+      self->Update();
+    }
+  }
+
+  // An item is seen only where a host (a panel's status tray) shows the watcher's items.
+  void AskForHost() {
+    g_dbus_connection_call(m_bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancel, OnHostAnswer, this);
+  }
+
+  static void OnHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    if (Cancelled(error)) {
+      g_error_free(error);
+      return;
+    }
+    auto* self = static_cast<GtkTrayIcon*>(data);
+    // A watcher that cannot say is taken at its word that it shows items.
+    bool host = true;
+    if (reply) {
+      GVariant* value = nullptr;
+      g_variant_get(reply, "(v)", &value);
+      if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) host = g_variant_get_boolean(value);
+      g_variant_unref(value);
+      g_variant_unref(reply);
+    }
+    g_clear_error(&error);
+    self->m_hostRegistered = host;
+    self->m_pending = false;
+    self->Update();
+  }
+
+  static void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                              GVariant*, gpointer data) {
+    auto* self = static_cast<GtkTrayIcon*>(data);
+    bool hostChange = g_str_equal(signal, "StatusNotifierHostRegistered") ||
+                      g_str_equal(signal, "StatusNotifierHostUnregistered");
+    if (hostChange && self->m_registered && !self->m_pending) {
+      self->m_pending = true;
+      self->AskForHost();
+    }
+  }
+
+  static void OnItemCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto* self = static_cast<GtkTrayIcon*>(data);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    // Middle clicks (SecondaryActivate) and the wheel tell nothing on Windows either.
+    gint x = 0, y = 0;
+    if (g_str_equal(method, "Activate")) {
+      g_variant_get(parameters, "(ii)", &x, &y);
+      self->Click(1, guint32(g_get_monotonic_time() / 1000), x, y);
+    } else if (g_str_equal(method, "ContextMenu")) {
+      g_variant_get(parameters, "(ii)", &x, &y);
+      self->Click(3, guint32(g_get_monotonic_time() / 1000), x, y);
+    }
+  }
+
+  static GVariant* OnItemProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                                  GError**, gpointer data) {
+    auto* self = static_cast<GtkTrayIcon*>(data);
+    const std::string name = property;
+    if (name == "Category") return g_variant_new_string("ApplicationStatus");
+    if (name == "Id") return g_variant_new_string(g_get_prgname() ? g_get_prgname() : "velmora");
+    if (name == "Title") return g_variant_new_string(self->m_tooltip.c_str());
+    if (name == "Status") return g_variant_new_string("Active");
+    if (name == "IconName") return g_variant_new_string("");
+    if (name == "IconPixmap") return g_variant_ref(self->m_pixmaps);
+    if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+    if (name == "ToolTip")
+      return g_variant_new("(s@a(iiay)ss)", "", g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
+                           self->m_tooltip.c_str(), "");
+    return nullptr;
+  }
+
+  // ------------------------------------------------------------ the XEmbed icon
+
+  void MakeStatusIcon() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    GdkPixbuf* pixbuf = IconPixbuf(m_iconResource);
+    m_icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
+    if (pixbuf) g_object_unref(pixbuf);
+    gtk_status_icon_set_tooltip_text(m_icon, m_tooltip.c_str());
+    gtk_status_icon_set_title(m_icon, m_tooltip.c_str());
     g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_icon, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+    // Docked into a tray that is there now, or that appears later, or gone with its tray.
+    g_signal_connect(m_icon, "notify::embedded", G_CALLBACK(OnEmbedded), this);
     // The status icon tells of no pointer moves; the window it shows in the tray does.
-    GdkDisplay* display = gdk_display_get_default();
     guint32 xid = gtk_status_icon_get_x11_window_id(m_icon);
     GdkWindow* window = xid ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
     gpointer widget = nullptr;
@@ -54,19 +286,49 @@ class GtkTrayIcon : public TrayIcon {
       g_signal_connect(m_plug, "motion-notify-event", G_CALLBACK(OnMotion), this);
     }
   }
-  ~GtkTrayIcon() override {
+
+  void DropStatusIcon() {
     if (m_plug) {
       g_signal_handlers_disconnect_by_data(m_plug, this);
       g_object_unref(m_plug);
+      m_plug = nullptr;
     }
+    if (!m_icon) return;
     g_signal_handlers_disconnect_by_data(m_icon, this);
     gtk_status_icon_set_visible(m_icon, FALSE);
     g_object_unref(m_icon);
+    m_icon = nullptr;
   }
 
- private:
+  static void OnEmbedded(GObject*, GParamSpec*, gpointer data) { static_cast<GtkTrayIcon*>(data)->Update(); }
+
+  // ------------------------------------------------------------ which one shows
+
+  void Update() {
+    const bool item = m_registered && m_hostRegistered;
+    // An XEmbed icon stays until the item shows; a new one waits for the bus's answers, or it
+    // could show beside the item for a moment.
+    const bool wantXEmbed = !item && (m_icon || (m_watcherKnown && !m_pending));
+    if (wantXEmbed && !m_icon) MakeStatusIcon();
+    if (!wantXEmbed && m_icon) DropStatusIcon();
+    const bool shown = item || (m_icon && gtk_status_icon_is_embedded(m_icon));
+    if (shown == m_shown) return;
+    m_shown = shown;
+    if (WindowHandler* handler = gtk::HandlerOf(&m_owner)) handler->OnTrayIconShown(m_id, shown);
+  }
+
+  // ------------------------------------------------------------ presses
+
   void Report(MouseKind kind) {
     if (WindowHandler* handler = gtk::HandlerOf(&m_owner)) handler->OnTrayMouse(m_id, kind);
+  }
+
+  // A press and its release, as an item's host reports a click.
+  void Click(guint button, guint32 time, double x, double y) {
+    bool left = button == 1;
+    Report(IsSecondPress(button, time, x, y) ? (left ? MouseKind::kLeftDouble : MouseKind::kRightDouble)
+                                             : (left ? MouseKind::kLeftDown : MouseKind::kRightDown));
+    Report(left ? MouseKind::kLeftUp : MouseKind::kRightUp);
   }
 
   static gboolean OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
@@ -76,8 +338,9 @@ class GtkTrayIcon : public TrayIcon {
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     if (event->button != 1 && event->button != 3) return TRUE;
     bool left = event->button == 1;
-    self->Report(self->IsSecondPress(event) ? (left ? MouseKind::kLeftDouble : MouseKind::kRightDouble)
-                                            : (left ? MouseKind::kLeftDown : MouseKind::kRightDown));
+    self->Report(self->IsSecondPress(event->button, event->time, event->x_root, event->y_root)
+                     ? (left ? MouseKind::kLeftDouble : MouseKind::kRightDouble)
+                     : (left ? MouseKind::kLeftDown : MouseKind::kRightDown));
     return TRUE;  // no activate, no menu
   }
 
@@ -94,25 +357,42 @@ class GtkTrayIcon : public TrayIcon {
   }
 
   // A press of the same button as the press before it, within the desktop's double-click time
-  // and distance, completes a double-click; the press after a double-click starts anew.
-  bool IsSecondPress(const GdkEventButton* event) {
-    gint time = 400, distance = 5;
-    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &time, "gtk-double-click-distance",
+  // (milliseconds) and distance, completes a double-click; the press after a double-click starts
+  // anew.
+  bool IsSecondPress(guint button, guint32 time, double x, double y) {
+    gint limit = 400, distance = 5;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &limit, "gtk-double-click-distance",
                  &distance, nullptr);
-    bool second = m_havePress && m_pressButton == event->button &&
-                  guint32(event->time - m_pressTime) <= guint32(time) &&
-                  std::abs(event->x_root - m_pressX) <= distance && std::abs(event->y_root - m_pressY) <= distance;
+    bool second = m_havePress && m_pressButton == button && guint32(time - m_pressTime) <= guint32(limit) &&
+                  std::abs(x - m_pressX) <= distance && std::abs(y - m_pressY) <= distance;
     m_havePress = !second;
-    m_pressButton = event->button;
-    m_pressTime = event->time;
-    m_pressX = event->x_root;
-    m_pressY = event->y_root;
+    m_pressButton = button;
+    m_pressTime = time;
+    m_pressX = x;
+    m_pressY = y;
     return second;
   }
 
   Window& m_owner;
   int m_id;
-  GtkStatusIcon* m_icon;
+  int m_iconResource;
+  std::string m_tooltip;
+  bool m_shown = false;
+
+  GDBusConnection* m_bus = nullptr;
+  GCancellable* m_cancel = g_cancellable_new();
+  guint m_object = 0;
+  guint m_name = 0;
+  guint m_watch = 0;
+  guint m_hostSignals = 0;
+  std::string m_busName;
+  GVariant* m_pixmaps = nullptr;
+  bool m_watcherKnown = false;  // the watch has said whether a watcher runs
+  bool m_pending = false;       // the watcher's answer is on its way
+  bool m_registered = false;
+  bool m_hostRegistered = false;
+
+  GtkStatusIcon* m_icon = nullptr;
   GtkWidget* m_plug = nullptr;  // the icon's window in the tray
   bool m_havePress = false;
   guint m_pressButton = 0;
@@ -125,15 +405,7 @@ class GtkTrayIcon : public TrayIcon {
 
 std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource, const std::u16string& tooltip) {
   gtk::EnsureInitialised();
-  if (!HasTray()) return nullptr;
-  GdkPixbuf* pixbuf = IconPixbuf(iconResource);
-  GtkStatusIcon* icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
-  if (pixbuf) g_object_unref(pixbuf);
-  std::string text = ToUtf8(tooltip);
-  gtk_status_icon_set_tooltip_text(icon, text.c_str());
-  gtk_status_icon_set_title(icon, text.c_str());
-  gtk_status_icon_set_visible(icon, TRUE);
-  return std::make_unique<GtkTrayIcon>(owner, id, icon);
+  return std::make_unique<GtkTrayIcon>(owner, id, iconResource, tooltip);
 }
 
 }  // namespace plat

@@ -37,6 +37,12 @@ constexpr UINT kTrayCallbackMessage = 2024;
 // with `renew` asked for again (the output device changed). The failing step's HRESULT when
 // there is none (E_NOTFOUND from a desktop without an output device).
 HRESULT ProgramSessionVolume(ISimpleAudioVolume** volume, bool renew = false);
+// The message the shell broadcasts to every top-level window when its taskbar (re)starts: the
+// icons it showed before are gone from it.
+UINT TaskbarCreatedMessage();
+// Adds the notification-area icons `owner` owns to a new taskbar again, and tells `handler` of
+// each one that a taskbar shows now and did not before.
+void RestoreTrayIcons(HWND owner, WindowHandler* handler);
 
 }  // namespace win32
 }  // namespace plat

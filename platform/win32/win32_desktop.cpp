@@ -1,6 +1,7 @@
 // Win32 backend: the desktop beyond the program's windows. Global hotkeys are RegisterHotKey on
 // the owner's window (WM_HOTKEY reaches its handler), the tray icon is Shell_NotifyIconW with
-// the callback message the window dispatches, the cache clean-up is the Internet Options
+// the callback message the window dispatches (added again whenever a taskbar starts, as after an
+// Explorer restart), the cache clean-up is the Internet Options
 // entry point started through the shell, and the program's sound is its audio session's on the
 // default output.
 // Stands on USER32, shell32 and the Core Audio COM interfaces.
@@ -13,6 +14,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/desktop.h"
 
@@ -28,18 +30,64 @@ void UnregisterHotkey(Window& window, int id) { UnregisterHotKey(win32::HandleOf
 namespace win32 {
 namespace {
 
+class Win32TrayIcon;
+std::vector<Win32TrayIcon*>& LiveTrayIcons() {
+  static std::vector<Win32TrayIcon*> icons;
+  return icons;
+}
+
+// Whether the shell knows the icon now: only a known icon can be changed.
+bool Known(const NOTIFYICONDATAW& data) {
+  NOTIFYICONDATAW probe = data;
+  probe.uFlags = NIF_TIP;
+  return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+}
+
 class Win32TrayIcon : public TrayIcon {
  public:
-  explicit Win32TrayIcon(const NOTIFYICONDATAW& data) : m_data(data) {}
-  ~Win32TrayIcon() override { Shell_NotifyIconW(NIM_DELETE, &m_data); }
+  explicit Win32TrayIcon(const NOTIFYICONDATAW& data) : m_data(data) {
+    m_shown = Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE;
+    LiveTrayIcons().push_back(this);
+  }
+  ~Win32TrayIcon() override {
+    auto& icons = LiveTrayIcons();
+    icons.erase(std::remove(icons.begin(), icons.end(), this), icons.end());
+    Shell_NotifyIconW(NIM_DELETE, &m_data);
+  }
+  bool IsShown() const override { return m_shown; }
+
+  HWND Owner() const { return m_data.hWnd; }
+  int Id() const { return int(m_data.uID); }
+  // True when this made the icon shown.
+  bool AddAgain() {
+    bool was = m_shown;
+    m_shown = Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE || Known(m_data);
+    return m_shown && !was;
+  }
 
  private:
   NOTIFYICONDATAW m_data;
+  bool m_shown = false;
 };
 
 }  // namespace
+
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
+void RestoreTrayIcons(HWND owner, WindowHandler* handler) {
+  std::vector<Win32TrayIcon*> mine;
+  for (Win32TrayIcon* icon : LiveTrayIcons())
+    if (icon->Owner() == owner) mine.push_back(icon);
+  for (Win32TrayIcon* icon : mine)
+    if (icon->AddAgain() && handler) handler->OnTrayIconShown(icon->Id(), true);
+}
+
 }  // namespace win32
 
+// An icon the shell refuses now (no taskbar yet) is added when a taskbar announces itself.
 std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource, const std::u16string& tooltip) {
   NOTIFYICONDATAW data = {};
   data.cbSize = sizeof data;
@@ -52,7 +100,7 @@ std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource,
   size_t length = std::min(tooltip.size(), sizeof data.szTip / sizeof data.szTip[0] - 1);
   std::copy(tooltip.begin(), tooltip.begin() + length, data.szTip);
   data.szTip[length] = 0;
-  if (!Shell_NotifyIconW(NIM_ADD, &data)) return nullptr;
+  if (!data.hWnd) return nullptr;
   return std::make_unique<win32::Win32TrayIcon>(data);
 }
 

@@ -457,6 +457,10 @@ class Win32Window : public Window {
         Forget();
         return false;
     }
+    if (message == TaskbarCreatedMessage()) {
+      RestoreTrayIcons(m_hwnd, m_handler);
+      return false;
+    }
     if (KindOfButtonMessage(message, &kind)) return Mouse(kind, lParam);
     return false;
   }

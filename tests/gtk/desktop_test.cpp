@@ -69,6 +69,7 @@ class Recorder : public plat::WindowHandler {
     trayIds.push_back(iconId);
     tray.push_back(kind);
   }
+  void OnTrayIconShown(int iconId, bool shown) override { trayShown.push_back({iconId, shown}); }
   int Count(int id) const {
     int n = 0;
     for (int h : hotkeys) n += h == id;
@@ -77,6 +78,7 @@ class Recorder : public plat::WindowHandler {
   std::vector<int> hotkeys;
   std::vector<int> trayIds;
   std::vector<MouseKind> tray;
+  std::vector<std::pair<int, bool>> trayShown;
 };
 
 std::unique_ptr<plat::Window> NewOwner(plat::WindowHandler* handler) {
@@ -669,12 +671,23 @@ int DistinctColours(GdkPixbuf* shot) {
   return int(seen.size());
 }
 
-TEST(TrayIconAbsent, NoNotificationAreaNoIcon) {
+// Without a tray the icon waits for one: it is not shown, says so, and puts no window of its own
+// on the screen meanwhile.
+TEST(TrayIconAbsent, NoNotificationAreaNothingShown) {
   plat::gtk::EnsureInitialised();
   if (TrayRuns()) GTEST_SKIP() << "a tray runs on this display";
   Recorder recorder;
   auto owner = NewOwner(&recorder);
-  EXPECT_EQ(plat::TrayIcon::Add(*owner, 128, 128, u"velmora"), nullptr);
+  auto icon = plat::TrayIcon::Add(*owner, 128, 128, u"velmora");
+  ASSERT_NE(icon, nullptr);
+  // A window would have been mapped by the time the server answers a round trip or two.
+  for (int i = 0; i < 3; ++i) {
+    XSync(XDisplay(), False);
+    while (gtk_events_pending()) gtk_main_iteration();
+  }
+  EXPECT_FALSE(icon->IsShown());
+  EXPECT_TRUE(VisibleWindowsOfOurClass().empty()) << "the icon shows a window of its own";
+  EXPECT_TRUE(recorder.trayShown.empty());
 }
 
 class TrayIconTest : public ::testing::Test {
@@ -719,6 +732,8 @@ TEST_F(TrayIconTest, TheIconSitsInThePanelsTrayReportsLikeWindowsAndGoesWithItsO
   std::vector<std::string> found;
   ASSERT_TRUE(WaitFor([&] { return !(found = VisibleWindowsOfOurClass()).empty(); })) << "no icon in the tray";
   ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(WaitFor([&] { return icon->IsShown(); })) << "in the tray, yet not counted as shown";
+  EXPECT_EQ(m_recorder.trayShown, (std::vector<std::pair<int, bool>>{{128, true}}));
   std::string geometry = Output("xdotool getwindowgeometry --shell " + found[0]);
   std::map<std::string, int> values;
   size_t start = 0;

@@ -1,7 +1,9 @@
 # A player's desktop on the X server named by $DISPLAY: the openbox window manager, a tint2
 # bottom panel with a system tray, and the xcompmgr compositing manager. Source this file, then
-#   start_desktop [--no-compositor]   # returns non-zero (and says why) when a part never came up
-#   stop_desktop                      # ends exactly the processes start_desktop started
+#   start_desktop [--no-compositor] [--no-panel]   # non-zero (and says why) when a part never
+#                                                  # came up; --no-panel: a desktop with no tray
+#   desktop_start_panel               # the panel and its tray, later (a panel that starts late)
+#   stop_desktop                      # ends exactly the processes these started
 # Each part is judged by what it publishes on the X server, never by waiting a fixed time.
 
 desktop_pids=()
@@ -61,8 +63,13 @@ desktop_tray_ready() { desktop_selection_owned _NET_SYSTEM_TRAY_S0; }
 desktop_compositor_ready() { desktop_selection_owned _NET_WM_CM_S0; }
 
 start_desktop() {
-  local compositor=1
-  [ "${1:-}" = --no-compositor ] && compositor=0
+  local compositor=1 panel=1 option
+  for option in "$@"; do
+    case $option in
+      --no-compositor) compositor=0 ;;
+      --no-panel) panel=0 ;;
+    esac
+  done
   desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-desktop.XXXXXX")
   # A client that stays connected while the desktop lives: an X server left without clients
   # resets itself and refuses connections meanwhile, which would fail a program starting then.
@@ -107,6 +114,20 @@ EOF
   fi
   # openbox publishes the work area once it has set up the screen, after the check above.
   desktop_wait 100 desktop_workarea_known
+  if [ $panel = 1 ]; then desktop_start_panel || return 1; fi
+  if [ $compositor = 1 ]; then
+    xcompmgr >"$desktop_dir/xcompmgr.log" 2>&1 &
+    desktop_compositor_pid=$!
+    desktop_pids+=($desktop_compositor_pid)
+    if ! desktop_wait 200 desktop_compositor_ready; then
+      echo "desktop: xcompmgr did not stay up: $(cat "$desktop_dir/xcompmgr.log")" >&2
+      return 1
+    fi
+  fi
+  return 0
+}
+
+desktop_start_panel() {
   # openbox has been seen to leave a panel's strut out of the work area for good (about one
   # start in ten on a busy machine); a new panel is then counted.
   local attempt panel
@@ -127,16 +148,6 @@ EOF
     echo "desktop: nobody owns _NET_SYSTEM_TRAY_S0" >&2
     return 1
   fi
-  if [ $compositor = 1 ]; then
-    xcompmgr >"$desktop_dir/xcompmgr.log" 2>&1 &
-    desktop_compositor_pid=$!
-    desktop_pids+=($desktop_compositor_pid)
-    if ! desktop_wait 200 desktop_compositor_ready; then
-      echo "desktop: xcompmgr did not stay up: $(cat "$desktop_dir/xcompmgr.log")" >&2
-      return 1
-    fi
-  fi
-  return 0
 }
 
 # Whether process $1 has ended (it may wait, a zombie, for its parent to take its status).

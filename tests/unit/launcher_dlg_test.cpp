@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/boss_key.h"
+#include "game/game_dialog.h"
 #include "portal/portal_links.h"
 #include "install/settings_store.h"
 #include "launcher_fixture.h"
@@ -302,6 +305,46 @@ TEST_F(LauncherTest, NoNotificationAreaLeavesTheRestWorking) {
     EXPECT_EQ(dlg.m_nid, nullptr);
     EXPECT_EQ(Window(102)->title(), u"Velmora");
   });
+}
+
+// Whether the hide button may hide the game follows what the player can see: an icon that no
+// tray shows yet (the panel starts after the program, or restarts) is no way back, and one that
+// a tray takes up later is. Without a boss key the button minimises until then.
+TEST_F(LauncherTest, TheHideButtonHidesOnlyWhileATrayShowsTheIcon) {
+  fake::GetState().trayShown = false;
+  Run([](CQuorvelDlg& dlg) {
+    ASSERT_NE(dlg.m_nid, nullptr) << "the icon waits for a tray";
+    EXPECT_FALSE(TrayIconPresent());
+    ASSERT_TRUE(launcher_fixture::LoginPage()->RaiseBeforeNavigate(launcher_fixture::kGameAddress));
+    ASSERT_NE(dlg.m_pGameDlg, nullptr);
+    ASSERT_FALSE(dlg.m_pGameDlg->m_bHotkeyRegistered);
+    fake::FakeWindow* game = Window(launcher_fixture::kGameWindowId);
+    const std::string minimise = "Window.Show id=174 6", hide = "Window.Show id=174 0";
+    const struct {
+      const char* name;
+      std::function<void()> before;
+      std::string shows;
+      bool shownAfter;
+    } steps[] = {
+        {"no tray yet", [] {}, minimise, true},
+        {"a tray comes up", [] { fake::ShowTray(true); }, hide, false},
+        {"the icon brings it back, the tray goes", [] {
+           fake::TrayMouse(128, MouseKind::kLeftDown);
+           fake::ShowTray(false);
+         }, minimise, true},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.before();
+      game->Show(plat::ShowCommand::kShow);
+      fake::Calls().clear();
+      dlg.m_pGameDlg->OnCommand(kCmdHide);
+      EXPECT_EQ(Count(step.shows), 1u);
+      EXPECT_EQ(ShownFlag(), step.shownAfter);
+      EXPECT_EQ(game->IsVisible(), step.shownAfter) << "the flag and the screen disagree";
+    }
+  });
+  EXPECT_FALSE(TrayIconPresent()) << "the icon is gone with the launcher";
 }
 
 // ---------------------------------------------------------------------------------------------

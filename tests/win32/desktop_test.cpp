@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/boss_key.h"
@@ -30,6 +31,7 @@ class Recorder : public plat::WindowHandler {
  public:
   void OnHotkey(int id) override { hotkeys.push_back(id); }
   void OnTrayMouse(int id, MouseKind kind) override { tray.push_back({id, kind}); }
+  void OnTrayIconShown(int id, bool shown) override { trayShown.push_back({id, shown}); }
   struct TrayEvent {
     int id;
     MouseKind kind;
@@ -37,6 +39,7 @@ class Recorder : public plat::WindowHandler {
   };
   std::vector<int> hotkeys;
   std::vector<TrayEvent> tray;
+  std::vector<std::pair<int, bool>> trayShown;
 };
 
 std::unique_ptr<plat::Window> Dialog(int id, plat::WindowHandler* handler) {
@@ -118,6 +121,46 @@ TEST(TrayIcon, AddedWhileItLivesAndRemovedWithIt) {
   EXPECT_TRUE(IconPresent(hwnd, 128));
   icon.reset();
   EXPECT_FALSE(IconPresent(hwnd, 128));
+}
+
+// A taskbar that starts again (Explorer restarted) shows none of the icons of the one before it:
+// it says so with the registered message "TaskbarCreated", and the icon is added to it again.
+// Other windows' icons and repeated announcements are left as they are.
+TEST(TrayIcon, ComesBackWhenATaskbarStarts) {
+  Recorder handler, other;
+  auto owner = Dialog(9105, &handler);
+  auto stranger = Dialog(9106, &other);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(stranger, nullptr);
+  HWND hwnd = plat::win32::HandleOf(owner.get());
+  auto icon = plat::TrayIcon::Add(*owner, 128, 128, u"Velmora");
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(IconPresent(hwnd, 128));
+  EXPECT_TRUE(icon->IsShown());
+
+  // What the old taskbar took with it.
+  NOTIFYICONDATAW gone = {};
+  gone.cbSize = sizeof gone;
+  gone.hWnd = hwnd;
+  gone.uID = 128;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone));
+  ASSERT_FALSE(IconPresent(hwnd, 128));
+
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  SendMessageW(plat::win32::HandleOf(stranger.get()), taskbarCreated, 0, 0);
+  EXPECT_FALSE(IconPresent(hwnd, 128)) << "another window's announcement added the icon";
+  SendMessageW(hwnd, taskbarCreated, 0, 0);
+  EXPECT_TRUE(IconPresent(hwnd, 128)) << "the icon was not added to the new taskbar";
+  EXPECT_TRUE(icon->IsShown());
+  SendMessageW(hwnd, taskbarCreated, 0, 0);  // announced twice: still one icon, still shown
+  EXPECT_TRUE(IconPresent(hwnd, 128));
+  EXPECT_TRUE(icon->IsShown());
+  EXPECT_TRUE(handler.trayShown.empty()) << "the icon never stopped counting as shown";
+
+  icon.reset();
+  EXPECT_FALSE(IconPresent(hwnd, 128));
+  SendMessageW(hwnd, taskbarCreated, 0, 0);
+  EXPECT_FALSE(IconPresent(hwnd, 128)) << "a removed icon came back";
 }
 
 struct TrayCase {
