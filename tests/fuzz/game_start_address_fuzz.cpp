@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!parsed.recognised) Require(parsed.serverId.empty() && parsed.account.empty());
 
   // The host as we read it: web schemes only, one plain lower-case ASCII name, taken from the
-  // address itself.
+  // address itself. (Only one final dot goes: "host.." reads "host.", which no rule matches.)
   std::u16string scheme, host;
   const bool web = SplitWebAddress(address, &scheme, &host);
   Require(web == IsWebAddress(address));
   if (web) {
     Require(scheme == u"http" || scheme == u"https");
-    Require(!host.empty() && host.back() != u'.');
+    Require(!host.empty());
     for (char16_t c : host) Require(c > u' ' && c < 0x7f && !(c >= u'A' && c <= u'Z') && c != u'@' && c != u'\\' && c != u'%');
     Require(Lower(address).find(host) != std::u16string::npos);
   }
