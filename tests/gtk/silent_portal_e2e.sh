@@ -126,7 +126,11 @@ xdotool mousemove 1397 233 click 1
 box=
 wait_until 100 'box=$(named_window $pid 登录器)'
 check "the exit question appears" '[ -n "$box" ]'
-[ -n "$box" ] && { timeout 5 xdotool windowactivate --sync $box 2>/dev/null; xdotool key alt+y; }
+# Enter answers the question's default button, Yes, once the question has the focus.
+if [ -n "$box" ]; then
+  check "the exit question has the focus" 'focus_on $box'
+  xdotool key Return
+fi
 # Bounded: 15 s on a busy machine, for a program that ends its windows and its web engine.
 wait_until 150 'desktop_gone $pid'
 check "Yes ends the program while the page still waits" 'desktop_gone $pid'

@@ -10,8 +10,7 @@ home=$(mktemp -d /tmp/velmora-startup.XXXXXX)
 pids=()
 trap 'for p in "${pids[@]}"; do kill $p 2>/dev/null; done; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+source "$src/tests/support/checks.sh"
 
 "$build/velmora" & pids+=($!)
 # The launcher is the program's window of the picture's size (its login dialog is another).
@@ -33,8 +32,8 @@ read -r aw ah < <(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9-]*
 check "the picture's size" '[ "$WIDTH" = 1304 ] && [ "$HEIGHT" = 832 ]'
 check "placed at half of what the work area leaves beside the picture" '[ "$X" = $(( (aw - 1304) / 2 )) ] && [ "$Y" = $(( (ah - 832) / 2 )) ]'
 
-xdotool windowfocus --sync "$win" 2>/dev/null
-xdotool key --window "$win" Escape Return KP_Enter
+check "the launcher has the focus" 'focus_on "$win"'
+xdotool key Escape Return KP_Enter
 # Its answer comes after it has handled the keys, which reached it first.
 check "the launcher answers after the keys" 'python3 "$src/tests/support/xping.py" "$win" 1 10'
 check "Esc and Enter leave the launcher open" 'kill -0 ${pids[0]} 2>/dev/null && xdotool search --onlyvisible --pid ${pids[0]} >/dev/null'

@@ -9,8 +9,7 @@ pids=()
 trap 'for p in "${pids[@]}"; do kill $p 2>/dev/null; done; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 mkdir -p "$home/Desktop"
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+source "$2/tests/support/checks.sh"
 
 folder=$home/uninstall-tools/uninst
 mkdir -p "$folder"
@@ -47,6 +46,9 @@ kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 win=$(timeout 30 xdotool search --sync --onlyvisible --name '^卸载程序$' | head -1)
 check "with the switch the uninstall message appears" '[ -n "$win" ]'
 check "and the installation is removed" '! installed && [ ! -e "$desktop_link" ]'
-[ -n "$win" ] && { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key --window "$win" Return; }
+if [ -n "$win" ]; then
+  check "the uninstall message has the focus" 'focus_on "$win"'
+  xdotool key Return
+fi
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 exit $fail

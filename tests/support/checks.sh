@@ -40,8 +40,11 @@ wait_until() {
 # what went wrong, when it cannot: keys typed then would go elsewhere, and a check that they
 # changed nothing would prove nothing.
 focus_on() {
-  local how=windowfocus err
-  xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q 'window id' && how=windowactivate
+  local how=windowfocus err wm
+  # A running manager names its own check window in it; the root's property alone may be left
+  # over from one that ran before on this X server.
+  wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $wm" && how=windowactivate
   err=$(timeout 5 xdotool "$how" --sync "$1" 2>&1 >/dev/null) || { echo "  $how $1: ${err:-timed out}"; return 1; }
   local i
   for i in $(seq 50); do  # about 5 s; a script may have a wait of its own under the shared name
