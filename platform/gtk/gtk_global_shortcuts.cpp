@@ -221,7 +221,7 @@ std::string BindPortalShortcut(GtkWidget* parent, const std::string& shortcutId,
   g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
   GVariant* created = CallAndAwait(bus, "CreateSession", g_variant_new("(a{sv})", &options), token);
   if (!created) return "";
-  // The specification gives the handle as a string; a portal may send it as an object path.
+  // The portal documentation gives the handle as a string; a portal may send it as an object path.
   std::string session;
   GVariant* handle = g_variant_lookup_value(created, "session_handle", nullptr);
   if (handle && (g_variant_is_of_type(handle, G_VARIANT_TYPE_STRING) ||

@@ -15,7 +15,7 @@ namespace gtk {
 // whatever backend GTK itself runs on.
 bool InWaylandSession();
 
-// A combination in the portal's trigger syntax (the XDG shortcuts specification): the modifiers
+// A combination in the portal's trigger syntax (the XDG shortcuts syntax): the modifiers
 // (plat::kModControl, kModAlt, kModShift) as CTRL, ALT and SHIFT, then the key symbol's name,
 // joined by "+": "CTRL+SHIFT+F12", "CTRL+ALT+z". Empty when the key symbol has no name.
 std::string PortalTrigger(uint32_t modifiers, unsigned long keysym);

@@ -89,7 +89,15 @@ GVariant* IconPixmaps(int iconResource) {
   return g_variant_ref_sink(g_variant_builder_end(&pixmaps));
 }
 
-bool Cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+// The reply of an asynchronous call (null when it failed), or false when the call was cancelled:
+// the icon it was for is gone, and nothing of it may be touched.
+bool FinishCall(GObject* bus, GAsyncResult* result, GVariant** reply) {
+  GError* error = nullptr;
+  *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_clear_error(&error);
+  return !cancelled;
+}
 
 class GtkTrayIcon : public TrayIcon {
  public:
@@ -170,16 +178,11 @@ class GtkTrayIcon : public TrayIcon {
   }
 
   static void OnRegistered(GObject* bus, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-    if (Cancelled(error)) {
-      g_error_free(error);
-      return;
-    }
+    GVariant* reply = nullptr;
+    if (!FinishCall(bus, result, &reply)) return;
     auto* self = static_cast<GtkTrayIcon*>(data);
     if (reply) g_variant_unref(reply);
     self->m_registered = reply != nullptr;
-    g_clear_error(&error);
     if (self->m_registered) {
       self->AskForHost();
     } else {
@@ -196,12 +199,8 @@ class GtkTrayIcon : public TrayIcon {
   }
 
   static void OnHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-    if (Cancelled(error)) {
-      g_error_free(error);
-      return;
-    }
+    GVariant* reply = nullptr;
+    if (!FinishCall(bus, result, &reply)) return;
     auto* self = static_cast<GtkTrayIcon*>(data);
     // A watcher that cannot say is taken at its word that it shows items.
     bool host = true;
@@ -212,7 +211,6 @@ class GtkTrayIcon : public TrayIcon {
       g_variant_unref(value);
       g_variant_unref(reply);
     }
-    g_clear_error(&error);
     self->m_hostRegistered = host;
     self->m_pending = false;
     self->Update();

@@ -265,7 +265,7 @@ TEST(VirtualKeyTable, HotkeyTextReadsAsTheWindowsControlWritesIt) {
     EXPECT_EQ(plat::gtk::HotkeyText(c.word, c.held), c.text) << std::hex << c.word << " held " << int(c.held);
 }
 
-// The desktop portal takes a combination as the XDG shortcuts specification writes it: CTRL, ALT,
+// The desktop portal takes a combination in the XDG shortcuts syntax: CTRL, ALT,
 // SHIFT and the key symbol's own name (lower-case letters, "F12", "Home", "KP_Add").
 TEST(VirtualKeyTable, PortalTriggersAreWrittenInTheShortcutsSyntax) {
   const struct {

@@ -18,14 +18,8 @@ printf 'velmora-settings 1\nkey Software\\TovraMicroClient\nvalue 4 5a060000 hot
 
 start_desktop || exit 1
 
-portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
-port=${portal##*:}
-log=$work/portal.log
-: >"$log"
-if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then echo "FAILED: port $port is taken"; exit 1; fi
-python3 "$src/tests/support/repeat_portal.py" "$port" "$log" 2>"$work/portal.err" &
-pids+=($!)
-wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; exit 1; }
+start_repeat_portal || exit 1
+log=$portal_log
 
 shot=$work/shot.png
 snap() { import -window root "$shot"; }

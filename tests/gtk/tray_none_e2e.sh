@@ -16,12 +16,7 @@ unset DBUS_SESSION_BUS_ADDRESS
 
 start_desktop --no-compositor --no-panel || exit 1
 
-portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
-port=${portal##*:}
-if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then echo "FAILED: port $port is taken"; exit 1; fi
-python3 "$src/tests/support/repeat_portal.py" "$port" "$work/portal.log" 2>"$work/portal.err" &
-pids+=($!)
-wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; exit 1; }
+start_repeat_portal || exit 1
 
 "$build/velmora" >"$work/velmora.log" 2>&1 & pid=$!; pids+=($pid)
 game=

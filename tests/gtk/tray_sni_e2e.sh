@@ -24,12 +24,7 @@ export NO_AT_BRIDGE=1
 
 start_desktop --no-compositor || exit 1
 
-portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
-port=${portal##*:}
-if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then echo "FAILED: port $port is taken"; exit 1; fi
-python3 "$src/tests/support/repeat_portal.py" "$port" "$work/portal.log" 2>"$work/portal.err" &
-pids+=($!)
-wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; exit 1; }
+start_repeat_portal || exit 1
 
 watcher_log=$work/watcher.log
 : >"$watcher_log"
