@@ -77,6 +77,7 @@ bool CBrowserDlg::OnNewWindow3(const std::u16string& url, bool /*userGesture*/) 
 }
 
 void CBrowserDlg::HandOff(const std::u16string& address) {
+  m_pLauncher->FinishInstall();
   CGameDialog* game = new CGameDialog();
   // The game window's start-up shows the server id, so the values go in before it is created.
   if (address.find(u"sid=") != std::u16string::npos) game->m_szServerId = TakeLoginValue(address, u"sid=");

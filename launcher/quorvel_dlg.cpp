@@ -11,6 +11,7 @@
 #include "install/settings_store.h"
 #include "platform/dialog_units.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 
 uintptr_t g_gdiplusToken = 0;
 
@@ -64,7 +65,16 @@ bool CQuorvelDlg::OnInitDialog() {
   m_pWnd->SetIcon(kProgramIconId);
   g_gdiplusToken = plat::StartGraphics();
 
-  m_pBackground = LoadPngResource(kLauncherPictureId);
+  // Of the whole start-up, the web engine takes longest before the login page is there (its
+  // processes start, the page is fetched). So the login dialog and its page are made first, out
+  // of sight, while the picture decodes beside them; the player still sees the launcher composed
+  // before the login dialog appears on it.
+  std::unique_ptr<plat::Image> picture;
+  std::unique_ptr<plat::AsideWork> decoding =
+      plat::AsideWork::Start([&picture] { picture = LoadPngResource(kLauncherPictureId); });
+  bool login = m_loginDlg.Create(m_pWnd);
+  decoding->Wait();
+  m_pBackground = std::move(picture);
   int width = m_pBackground ? m_pBackground->Width() : 0;
   int height = m_pBackground ? m_pBackground->Height() : 0;
 
@@ -75,26 +85,36 @@ bool CQuorvelDlg::OnInitDialog() {
   int x = (right - width - left) / 2;
   int y = (bottom - height - top) / 2;
   m_pWnd->Move({x, y, width, height}, true);
+  // Placed while still hidden, the login page has its final size before its first script runs.
+  plat::Window* loginWindow = login ? m_loginDlg.GetWindow() : nullptr;
+  if (loginWindow) loginWindow->Move({x + kLoginOffsetX, y + kLoginOffsetY, kLoginWidth, kLoginHeight}, true);
 
   m_pWnd->MakeLayered();
   CreateButtons();
   ComposeLayeredWindow();
 
-  if (m_loginDlg.Create(m_pWnd)) {
-    plat::Window* login = m_loginDlg.GetWindow();
-    login->Move({x + kLoginOffsetX, y + kLoginOffsetY, kLoginWidth, kLoginHeight}, true);
-    login->Show(plat::ShowCommand::kShow);
-    login->Focus();
+  if (loginWindow) {
+    loginWindow->Show(plat::ShowCommand::kShow);
+    loginWindow->Focus();
   }
   m_loginDlg.m_pLauncher = this;
 
-  SelfInstall(ReadInstalledFlag());
+  // The installation's disk writes (the program's copy among them) run beside the login page's
+  // load. Until the game window opens, which waits for them, nothing else of the program reads
+  // or writes the settings or the install folder; the names it shares are worked out first.
+  const std::u16string stem = ProgramStem(GetProgramFileName());
+  const bool installed = ReadInstalledFlag();
+  m_install = plat::AsideWork::Start([installed] { SelfInstall(installed); });
 
-  m_nid = plat::TrayIcon::Add(*m_pWnd, kProgramIconId, kProgramIconId, ProgramStem(GetProgramFileName()));
+  m_nid = plat::TrayIcon::Add(*m_pWnd, kProgramIconId, kProgramIconId, stem);
   // A tray may show the icon only later, or never: a hidden game must have a way back.
   SetTrayIconPresent(m_nid && m_nid->IsShown());
   m_pWnd->SetTitle(u"Velmora");
   return true;
+}
+
+void CQuorvelDlg::FinishInstall() {
+  if (m_install) m_install->Wait();
 }
 
 void CQuorvelDlg::CreateButtons() {
@@ -191,6 +211,8 @@ std::unique_ptr<CLayeredButton>* CQuorvelDlg::OwnerOf(const CLayeredButton* butt
 }
 
 bool CQuorvelDlg::DestroyWindow() {
+  FinishInstall();
+  m_install.reset();
   // A game window still open goes first: its toolbar's pictures need the drawing library.
   m_loginDlg.DeleteGameWindow();
   // Each button stops asking for compositions before it goes, so that none reaches a launcher

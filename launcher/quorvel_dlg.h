@@ -11,6 +11,7 @@
 #include "launcher/browser_dlg.h"
 #include "platform/desktop.h"
 #include "platform/graphics.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "res/dialogs.h"
 #include "res/resource.h"
@@ -62,6 +63,9 @@ class CQuorvelDlg : public plat::WindowHandler, public IRenderListener {
   bool OnRenderRequest(CLayeredButton* button) override;
 
   plat::Window* GetWindow() const { return m_pWnd; }
+  // Returns once the start-up's installation has ended; the game window reads the settings it
+  // writes.
+  void FinishInstall();
 
   // plat::WindowHandler
   void OnCreate(plat::Window& window) override;
@@ -94,5 +98,6 @@ class CQuorvelDlg : public plat::WindowHandler, public IRenderListener {
   std::unique_ptr<CLayeredButton>* OwnerOf(const CLayeredButton* button);
 
   plat::Window* m_pWnd = nullptr;          // valid from OnCreate until DestroyWindow
+  std::unique_ptr<plat::AsideWork> m_install;  // the start-up's installation, beside the GUI thread
   std::unique_ptr<plat::Window> m_window;  // owns m_pWnd once Create has returned
 };

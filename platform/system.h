@@ -2,6 +2,8 @@
 // window exists. Each backend implements these in its own folder.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace plat {
@@ -24,6 +26,16 @@ void UseNativeLook();           // framework-drawn parts follow the desktop's th
 
 // Ends the start-up: the counterpart of InitOle.
 void ShutdownOle();
+
+// Work that runs beside the GUI thread, on a thread of its own; the fake runs it at once. The work
+// touches nothing the GUI thread uses meanwhile. Wait returns once it has ended (at once after
+// that), and the object waits for it as it goes.
+class AsideWork {
+ public:
+  static std::unique_ptr<AsideWork> Start(std::function<void()> work);
+  virtual ~AsideWork() = default;
+  virtual void Wait() = 0;
+};
 
 // Milliseconds on a clock that only moves forward, from an unspecified start.
 uint64_t MonotonicMilliseconds();

@@ -436,6 +436,18 @@ void UseNativeLook() { fake::Calls().push_back("UseNativeLook"); }
 void ShutdownOle() { fake::Calls().push_back("ShutdownOle"); }
 uint64_t MonotonicMilliseconds() { return fake::GetState().monotonicMs; }
 
+// At once, between its start and its end in the record, so a test sees which calls it made.
+std::unique_ptr<AsideWork> AsideWork::Start(std::function<void()> work) {
+  class Done : public AsideWork {
+   public:
+    void Wait() override { fake::Calls().push_back("AsideWork.Wait"); }
+  };
+  fake::Calls().push_back("AsideWork.Start");
+  work();
+  fake::Calls().push_back("AsideWork.End");
+  return std::make_unique<Done>();
+}
+
 void OpenInDefaultHandler(const std::u16string& address) {
   fake::Calls().push_back("OpenInDefaultHandler " + ToUtf8(address));
 }

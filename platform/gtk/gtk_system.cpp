@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
@@ -50,6 +51,26 @@ void EnsureInitialised() {
 }
 
 }  // namespace gtk
+
+namespace {
+
+class ThreadWork : public AsideWork {
+ public:
+  explicit ThreadWork(std::function<void()> work) : m_thread(std::move(work)) {}
+  ~ThreadWork() override { Wait(); }
+  void Wait() override {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::thread m_thread;
+};
+
+}  // namespace
+
+std::unique_ptr<AsideWork> AsideWork::Start(std::function<void()> work) {
+  return std::make_unique<ThreadWork>(std::move(work));
+}
 
 // The line is rebuilt from the arguments after the program path, the way a shell would have to
 // write them: an argument with blanks or quotes is quoted.

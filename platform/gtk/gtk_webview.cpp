@@ -189,6 +189,17 @@ class GtkWebViewImpl : public WebView {
 
   WebKitWebView* view() const { return m_view; }
 
+  // Its window, hidden, has been placed by the program: that size is final.
+  static void StartLoadsIn(GtkWidget* toplevel) {
+    bool laidOut = false;
+    for (GtkWebViewImpl* view : LiveViews()) {
+      if (!view->m_pendingLoad || gtk_widget_get_toplevel(GTK_WIDGET(view->m_view)) != toplevel) continue;
+      if (!laidOut) LayOutHiddenWindow(toplevel);
+      laidOut = true;
+      if (view->Allocated()) view->StartPendingLoad();
+    }
+  }
+
  private:
   static constexpr guint kSizeWaitMs = 1000;
 
@@ -199,10 +210,13 @@ class GtkWebViewImpl : public WebView {
     GtkWidget* top = gtk_widget_get_toplevel(widget);
     if (!gtk_widget_is_toplevel(top)) return true;
     if (!gtk_widget_get_mapped(widget)) return false;
+    return Allocated() && SizeSettled(top);
+  }
+
+  bool Allocated() const {
     GtkAllocation allocation;
-    gtk_widget_get_allocation(widget, &allocation);
-    return allocation.width == Positive(m_rect.width) && allocation.height == Positive(m_rect.height) &&
-           SizeSettled(top);
+    gtk_widget_get_allocation(GTK_WIDGET(m_view), &allocation);
+    return allocation.width == Positive(m_rect.width) && allocation.height == Positive(m_rect.height);
   }
 
   void StartPendingLoad() {
@@ -520,6 +534,8 @@ class GtkWebViewImpl : public WebView {
   guint m_pollSource = 0;
   std::deque<std::pair<std::string, bool>> m_gestures;
 };
+
+void StartLoadsOfPlacedWindow(GtkWidget* toplevel) { GtkWebViewImpl::StartLoadsIn(toplevel); }
 
 WebKitWebView* WebKitViewOf(const WebView* view) { return static_cast<const GtkWebViewImpl*>(view)->view(); }
 

@@ -250,6 +250,7 @@ class GtkWindowImpl : public Window {
                         std::max(rect.height - m_frameExtra.y, 1));
       if (repaint) gtk_widget_queue_draw(m_widget);
       if (!gtk_widget_get_mapped(m_widget)) Report(rect, m_reportedState);
+      if (!gtk_widget_get_visible(m_widget)) StartLoadsOfPlacedWindow(m_widget);
       return;
     }
     GtkWidget* parent = gtk_widget_get_parent(m_widget);
@@ -991,6 +992,16 @@ GtkWidget* ContainerOf(const Window* window) {
 bool SizeSettled(GtkWidget* toplevel) {
   auto* w = static_cast<const GtkWindowImpl*>(g_object_get_data(G_OBJECT(toplevel), kWindowKey));
   return !w || w->SizeSettled();
+}
+
+void LayOutHiddenWindow(GtkWidget* toplevel) {
+  auto* w = static_cast<const GtkWindowImpl*>(g_object_get_data(G_OBJECT(toplevel), kWindowKey));
+  if (!w || gtk_widget_get_visible(toplevel)) return;
+  Rect client = w->GetClientRect();
+  GtkRequisition minimum;
+  gtk_widget_get_preferred_size(toplevel, &minimum, nullptr);  // GTK allocates only what it has measured
+  GtkAllocation allocation{0, 0, std::max(client.width, minimum.width), std::max(client.height, minimum.height)};
+  gtk_widget_size_allocate(toplevel, &allocation);
 }
 
 WindowHandler* HandlerOf(const Window* window) {

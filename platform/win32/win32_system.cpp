@@ -43,6 +43,38 @@ void ShutdownOle() { OleUninitialize(); }
 
 uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
 
+namespace {
+
+class ThreadWork : public AsideWork {
+ public:
+  explicit ThreadWork(std::function<void()> work) : m_work(std::move(work)) {
+    m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    if (!m_thread) m_work();  // no thread to be had: the work runs at once
+  }
+  ~ThreadWork() override { Wait(); }
+  void Wait() override {
+    if (!m_thread) return;
+    WaitForSingleObject(m_thread, INFINITE);
+    CloseHandle(m_thread);
+    m_thread = nullptr;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    static_cast<ThreadWork*>(self)->m_work();
+    return 0;
+  }
+
+  std::function<void()> m_work;
+  HANDLE m_thread = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<AsideWork> AsideWork::Start(std::function<void()> work) {
+  return std::make_unique<ThreadWork>(std::move(work));
+}
+
 void OpenInDefaultHandler(const std::u16string& address) {
   ShellExecuteW(nullptr, L"open", win32::W(address), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -38,11 +38,12 @@ TEST_F(LauncherTest, StartUpRunsItsStepsInOrder) {
     picture = fake::SerialOf(dlg.m_pBackground.get());
     launcherSet = dlg.m_loginDlg.m_pLauncher == &dlg;
   });
+  // What the player sees, in its order: the launcher with its picture and buttons, then the
+  // login dialog on it.
   EXPECT_TRUE(InOrder(atModal, {
       "Window.Create dialog id=102",
       "Window.SetIcon id=102 128",  // big and small, before anything else of the start-up
       "StartGraphics",
-      "Image.Decode #" + std::to_string(picture) + " 1304x832",
       "Window.Move id=102 308,104 1304x832 repaint",
       "Window.MakeLayered id=102",
       "Window.Create input-only id=2001 477,160",
@@ -59,17 +60,36 @@ TEST_F(LauncherTest, StartUpRunsItsStepsInOrder) {
       "Window.SetSize id=2006 18x18",
       "Surface.Create 1304x832",
       "Window.UpdateLayered id=102 1304x832",
-      "Window.Create dialog id=154",
-      "WebView.Navigate id=1000 " + Utf8(LandingPageAddress()),
-      "Window.Move id=154 778,318 660x440 repaint",
       "Window.Show id=154 5",
       "Window.Focus id=154",
-      "BeginShellObjects",
-      "EndShellObjects",
       "TrayIcon.Add owner=102 id=128 icon=128 [client]",
       "Window.SetTitle id=102 Velmora",
       "RunModal id=102",
   }));
+  // The work behind it: the login page is requested, out of sight, while the picture decodes
+  // beside it, and has its final size before anything is composed; the installation runs beside
+  // the page's load, before the notification icon is added.
+  EXPECT_TRUE(InOrder(atModal, {
+      "StartGraphics",
+      "AsideWork.Start",
+      "Image.Decode #" + std::to_string(picture) + " 1304x832",
+      "AsideWork.End",
+      "Window.Create dialog id=154",
+      "WebView.Navigate id=1000 " + Utf8(LandingPageAddress()),
+      "AsideWork.Wait",
+      "Window.Move id=102 308,104 1304x832 repaint",
+      "Window.Move id=154 778,318 660x440 repaint",
+      "WebView.Move id=1000 0,0 660x440",
+      "Window.MakeLayered id=102",
+      "Window.UpdateLayered id=102 1304x832",
+      "Window.Show id=154 5",
+      "AsideWork.Start",
+      "BeginShellObjects",
+      "EndShellObjects",
+      "AsideWork.End",
+      "TrayIcon.Add owner=102 id=128 icon=128 [client]",
+  }));
+  EXPECT_EQ(Count("Window.Show id=154"), 1u) << "the login dialog shows once, after the composition";
   EXPECT_TRUE(launcherSet);
   EXPECT_EQ(std::count(atModal.begin(), atModal.end(), "Window.UpdateLayered id=102 1304x832"), 1)
       << "one composition at start-up";
@@ -513,7 +533,8 @@ TEST_F(LauncherTest, DestroyWindowOrder) {
   auto end = std::find(calls.begin(), calls.end(), "RunModal.End id=102");
   ASSERT_NE(end, calls.end());
   std::vector<std::string> after(end, calls.end());
-  EXPECT_TRUE(InOrder(after, {"Window.Destroy id=2001", "Window.Destroy id=2002", "Window.Destroy id=2003",
+  EXPECT_TRUE(InOrder(after, {"AsideWork.Wait",  // the installation has ended before anything goes
+                              "Window.Destroy id=2001", "Window.Destroy id=2002", "Window.Destroy id=2003",
                               "Window.Destroy id=2004", "Window.Destroy id=2005", "Window.Destroy id=2006",
                               "Image.Destroy #" + std::to_string(background), "StopGraphics " + std::to_string(token),
                               "TrayIcon.Remove id=128", "Window.Destroy id=154", "Window.Destroy id=102"}));

@@ -92,6 +92,7 @@ TEST_F(LauncherTest, HandOffRunsItsStepsInOrder) {
     fake::Calls().clear();
     EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress)) << "the login page stays where it is";
     EXPECT_TRUE(InOrder(fake::Calls(), {
+        "AsideWork.Wait",  // the game window reads the settings the installation writes
         "Window.Create dialog id=174",
         "Window.SetTitle id=1005 双线12区",  // the game window's start-up already has the values
         "Window.SetTitle id=174 Velmora",
