@@ -25,15 +25,26 @@ launcher_of() {
     sleep 0.1
   done
 }
-run_once() {  # starts the program, waits for its launcher, ends it; true when the launcher came
+# The launcher's installation runs on after the launcher shows, and the program's end waits for
+# it: the program is ended as a player ends it, through its exit question, so that every write
+# it makes has been tried when the folder is looked at.
+run_once() {  # starts the program, waits for its launcher, ends it; true when both worked
   "$build/velmora" >/dev/null 2>&1 & local pid=$!; pids+=($pid)
-  local win; win=$(launcher_of $pid)
-  kill $pid 2>/dev/null; wait $pid 2>/dev/null
-  [ -n "$win" ]
+  local win box= x y
+  win=$(launcher_of $pid)
+  if [ -n "$win" ]; then
+    read -r x y < <(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')
+    xdotool mousemove $((x + 1089)) $((y + 129)) click 1  # exit (2006 at 1080, 120)
+    wait_until 100 'box=$(named_window $pid 登录器)'
+    [ -n "$box" ] && focus_on "$box" && xdotool key Return
+    wait_until 150 '! kill -0 $pid 2>/dev/null || [ "$(cut -d" " -f3 /proc/$pid/stat 2>/dev/null)" = Z ]'
+  fi
+  kill $pid 2>/dev/null; wait $pid 2>/dev/null; local rc=$?
+  [ -n "$win" ] && [ -n "$box" ] && [ $rc = 0 ]
 }
 folder=$XDG_CONFIG_HOME/velmora
 mkdir -p "$folder"
-check "a first start makes the launcher" 'run_once'
+check "a first start makes the launcher and ends through its exit question" 'run_once'
 # Something of the player's in the folder, besides what the program wrote.
 echo "kept" > "$folder/player-note"
 snapshot() { (cd "$folder" && find . -type f -exec sha256sum {} + | sort); }
@@ -46,7 +57,7 @@ fi
 mounts+=("$folder")
 mount -o remount,bind,ro "$folder"
 check "the folder is read-only" '! touch "$folder/probe" 2>/dev/null'
-check "read-only: the program still starts to its launcher" 'run_once'
+check "read-only: the program still starts to its launcher and ends through its exit question" 'run_once'
 check "read-only: nothing in the folder lost or changed" '[ "$(snapshot)" = "$before" ]'
 umount "$folder"; mounts=()
 
@@ -58,7 +69,7 @@ dd if=/dev/zero of="$folder/.filler" bs=4k 2>/dev/null
 check "the folder is full" '! (echo x > "$folder/probe") 2>/dev/null'
 rm -f "$folder/probe"
 before_full=$( (cd "$folder" && find . -type f ! -name .filler -exec sha256sum {} + | sort) )
-check "full: the program still starts to its launcher" 'run_once'
+check "full: the program still starts to its launcher and ends through its exit question" 'run_once'
 after_full=$( (cd "$folder" && find . -type f ! -name .filler -exec sha256sum {} + | sort) )
 [ "$after_full" = "$before_full" ] || diff <(echo "$before_full") <(echo "$after_full")
 [ "$before_full" = "$before" ] || diff <(echo "$before") <(echo "$before_full")
