@@ -191,9 +191,8 @@ def start_until(beacon, argv, env, match, witness=None):
     stamp = beacon.wait(since, match)
     if witness is None:
         return proc, (stamp - t0) / 1e6 if stamp else None
-    seen = witness.stamps()
-    picture = (seen["PICTURE"] - t0) / 1e6 if "PICTURE" in seen else None
-    return proc, (stamp - t0) / 1e6 if stamp else None, picture
+    seen = {what: (ns - t0) / 1e6 for what, ns in witness.stamps().items()}
+    return proc, (stamp - t0) / 1e6 if stamp else None, seen
 
 
 def start_figures(build, bare, beacon, work, later, label=""):
@@ -201,7 +200,7 @@ def start_figures(build, bare, beacon, work, later, label=""):
     the same home: the program has installed itself then, and both engines have their caches.
     The same starts of the program give the moment its picture is on the screen."""
     landing = beacon.base + "/url/weiduan.php?gn=qzlt"
-    ours, base, pictures = [], [], []
+    ours, base, pictures, mapped = [], [], [], []
     for i in range(RUNS):
         for side, argv in (("ours", [os.path.join(build, "velmora")]), ("bare", [bare, "--size", LOGIN_SIZE, landing])):
             env, home = fresh_env(work, "start-" + side)
@@ -211,8 +210,9 @@ def start_figures(build, bare, beacon, work, later, label=""):
                 if ms is None:
                     raise SystemExit("%s: the landing page never reported its load" % side)
             if side == "ours":
-                proc, ms, picture = start_until(beacon, argv, env, is_landing, Witness(build))
-                pictures.append(picture)
+                proc, ms, seen = start_until(beacon, argv, env, is_landing, Witness(build))
+                pictures.append(seen.get("PICTURE"))
+                mapped.append(seen.get("MAPPED"))
             else:
                 proc, ms = start_until(beacon, argv, env, is_landing)
             stop(proc)
@@ -237,8 +237,9 @@ def start_figures(build, bare, beacon, work, later, label=""):
     picture_ratio = statistics.median(seen) / statistics.median(base) if seen else None
     picture = dict(name=label + "start to the launcher's picture on screen vs the bare window's page loaded: " + what,
                    value=round(picture_ratio, 3) if seen else None, unit="x",
-                   baseline="bare page loaded %.0f ms, picture on screen %s (medians of %d)%s" % (
-                       statistics.median(base), "%.0f ms" % statistics.median(seen) if seen else "never", RUNS,
+                   baseline="bare page loaded %.0f ms, picture on screen %s, its window mapped %s (medians of %d)%s" % (
+                       statistics.median(base), "%.0f ms" % statistics.median(seen) if seen else "never",
+                       "%.0f ms" % statistics.median([m for m in mapped if m is not None]) if any(mapped) else "never", RUNS,
                        ", not seen in %d runs" % missing if missing else ""),
                    goal="<= %.2f" % PICTURE_GOAL, met=bool(seen) and not missing and picture_ratio <= PICTURE_GOAL,
                    runs_ms=[round(v, 1) if v is not None else None for v in pictures])
