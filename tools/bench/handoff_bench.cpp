@@ -1,6 +1,8 @@
-// Times the hand-off in the real launcher: from the login page's pre-navigation event for a game
+// Times the hand-off in the real program: from the login page's pre-navigation event for a game
 // start address to the game window shown (mapped on the X server) with its web view loading.
-// The event is raised once the login page has loaded, the earliest a player can pick a server.
+// The program starts as velmora does (platform/gtk/main_gtk.cpp, then RunApplication: its own
+// settings, the control container manager and the external object every page gets), and the
+// event is raised once the login page has loaded, the earliest a player can pick a server.
 // One hand-off per process, as in the program; tools/bench/run.sh starts it again and again.
 // Prints "HANDOFF <return ms> <shown ms>": the event handler's return (window shown and
 // navigation requested, synchronously) and the first moment both are visible to GTK.
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/quorvel_app.h"
 #include "launcher/quorvel_dlg.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/text.h"
@@ -24,7 +27,6 @@ double NowMs() {
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-CQuorvelDlg* g_launcher = nullptr;
 const char* g_address = nullptr;
 double g_start = 0, g_returned = 0;
 
@@ -77,13 +79,16 @@ bool LoginPageLoaded() {
 
 gboolean Fire(gpointer) {
   // The launcher and its login page must be up, as when a player picks a server.
-  if (!g_launcher->GetWindow() || !g_launcher->m_loginDlg.GetWindow() || !LoginPageLoaded())
+  CQuorvelDlg* launcher = TheApp().m_pMainWnd;
+  if (!launcher || !launcher->GetWindow() || !launcher->m_loginDlg.GetWindow() || !LoginPageLoaded())
     return G_SOURCE_CONTINUE;
   bool cancel = false;
   g_start = NowMs();
-  g_launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), &cancel);
+  launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), &cancel);
   g_returned = NowMs();
-  g_idle_add_full(G_PRIORITY_HIGH, Poll, nullptr, nullptr);
+  // Looked at every millisecond, beside the program's own work: the game view starts its load
+  // once the window manager has mapped and sized the window, which takes events and timeouts of
+  // the default priority; a busy source above them would hold the load back for ever.
   g_timeout_add(1, Poll, nullptr);
   return G_SOURCE_REMOVE;
 }
@@ -96,10 +101,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_address = argv[1];
+  // As platform/gtk/main_gtk.cpp starts the program, with no switches on its command line.
+  gdk_set_allowed_backends("x11");
+  plat::gtk::NameProgram();
   plat::gtk::SetArguments(1, argv);
-  CQuorvelDlg launcher;
-  g_launcher = &launcher;
   g_timeout_add(100, Fire, nullptr);
-  launcher.DoModal();
+  RunApplication();
   return 1;
 }

@@ -27,6 +27,13 @@ LOGIN_SIZE = "660x440"
 GAME_SIZE = "1916x1038"
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUNS = int(os.environ.get("BENCH_RUNS", "10"))
+STARTUP_GOAL = 1.05
+PICTURE_GOAL = 0.5
+# The launcher's picture and points of it the witness reads on the screen: the moon, a lit castle
+# window, the frame's corner and right edge, the hills; opaque, and clear of the buttons and of
+# the login page over the picture.
+PICTURE = os.path.join(HERE, "..", "..", "res", "png", "153.png")
+PICTURE_POINTS = ["250,180", "200,200", "300,220", "250,240", "262,383", "1265,42", "1268,415", "90,375"]
 
 
 def log(*args):
@@ -139,76 +146,154 @@ def median_ratio(ours, base):
 
 # ------------------------------------------------------------------------------ the figures
 
-def figure_compose(build):
+def figure_compose(build, label=""):
     out = subprocess.run([os.path.join(build, "tools/bench/velmora_compose_bench"), "--benchmark_format=json"],
                          capture_output=True, text=True, check=True).stdout
     runs = json.loads(out)["benchmarks"]
     compose = [b["real_time"] for b in runs if b["name"].startswith("compose/")]
     copy = [b["real_time"] for b in runs if b["name"].startswith("memcpy/")]
     size = next(b for b in runs if b["name"].startswith("compose/"))
-    log("compose: %d runs, median %.3f ms; memcpy median %.3f ms (%dx%d)" % (
-        len(compose), statistics.median(compose) / 1e6, statistics.median(copy) / 1e6,
+    log("%scompose: %d runs, median %.3f ms; memcpy median %.3f ms (%dx%d)" % (
+        label, len(compose), statistics.median(compose) / 1e6, statistics.median(copy) / 1e6,
         size.get("width", 0), size.get("height", 0)))
-    return dict(name="launcher composition (1304x832, six buttons) vs memcpy of the surface",
+    return dict(name=label + "launcher composition (1304x832, six buttons) vs memcpy of the surface",
                 value=round(median_ratio(compose, copy), 2), unit="x",
                 baseline="memcpy %.3f ms, composition %.3f ms" % (statistics.median(copy) / 1e6,
                                                                   statistics.median(compose) / 1e6),
                 goal="<= 3", met=median_ratio(compose, copy) <= 3)
 
 
-def start_until(beacon, argv, env, match):
+class Witness:
+    """velmora_picture_witness, started before the program: the moment the launcher's picture is
+    on the screen, seen from outside the program, on the beacon's clock (CLOCK_MONOTONIC)."""
+
+    def __init__(self, build):
+        self.proc = subprocess.Popen(
+            [os.path.join(build, "tools/bench/velmora_picture_witness"), "--timeout", "60", PICTURE, *PICTURE_POINTS],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "READY":
+            raise SystemExit("picture witness did not start: %s" % self.proc.stderr.read()[-500:])
+
+    def stamps(self):
+        """{"MAPPED": ns, "PICTURE": ns} of what it saw, waiting a little for a picture still to come."""
+        try:
+            out, _ = self.proc.communicate(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            out, _ = self.proc.communicate()
+        return {w[0]: int(w[1]) for w in (l.split() for l in out.splitlines()) if len(w) == 2}
+
+
+def start_until(beacon, argv, env, match, witness=None):
     since = beacon.count()
     t0 = time.monotonic_ns()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     stamp = beacon.wait(since, match)
-    return proc, (stamp - t0) / 1e6 if stamp else None
+    if witness is None:
+        return proc, (stamp - t0) / 1e6 if stamp else None
+    seen = {what: (ns - t0) / 1e6 for what, ns in witness.stamps().items()}
+    return proc, (stamp - t0) / 1e6 if stamp else None, seen
 
 
-def figure_startup(build, bare, beacon, work, later):
+def start_figures(build, bare, beacon, work, later, label=""):
     """The first start of each side in a fresh home, or (later) a start after one earlier start in
-    the same home: the program has installed itself then, and both engines have their caches."""
+    the same home: the program has installed itself then, and both engines have their caches.
+    The same starts of the program give the moment its picture is on the screen."""
     landing = beacon.base + "/url/weiduan.php?gn=qzlt"
-    ours, base = [], []
+    ours, base, pictures, mapped = [], [], [], []
     for i in range(RUNS):
-        for side, argv, into in (("ours", [os.path.join(build, "velmora")], ours), ("bare", [bare, "--size", LOGIN_SIZE, landing], base)):
+        for side, argv in (("ours", [os.path.join(build, "velmora")]), ("bare", [bare, "--size", LOGIN_SIZE, landing])):
             env, home = fresh_env(work, "start-" + side)
             if later:
                 proc, ms = start_until(beacon, argv, env, is_landing)
                 stop(proc)
                 if ms is None:
                     raise SystemExit("%s: the landing page never reported its load" % side)
-            proc, ms = start_until(beacon, argv, env, is_landing)
+            if side == "ours":
+                proc, ms, seen = start_until(beacon, argv, env, is_landing, Witness(build))
+                pictures.append(seen.get("PICTURE"))
+                mapped.append(seen.get("MAPPED"))
+            else:
+                proc, ms = start_until(beacon, argv, env, is_landing)
             stop(proc)
             shutil.rmtree(home, ignore_errors=True)
             if ms is None:
                 raise SystemExit("%s: the landing page never reported its load" % side)
-            into.append(ms)
-        log("%s start %d: velmora %.0f ms, bare %.0f ms" % ("later" if later else "first", i + 1, ours[-1], base[-1]))
+            (ours if side == "ours" else base).append(ms)
+        log("%s%s start %d: velmora %.0f ms (picture on screen %s), bare %.0f ms" % (
+            label, "later" if later else "first", i + 1, ours[-1],
+            "%.0f ms" % pictures[-1] if pictures[-1] is not None else "never", base[-1]))
     ratio = median_ratio(ours, base)
     what = ("a later start (installed, caches warm on both sides)" if later
             else "the first start (the program installs itself; both sides' caches empty)")
-    return dict(name="start to the landing page loaded vs a bare WebKitGTK window: " + what,
-                value=round(ratio, 3), unit="x",
-                baseline="bare %.0f ms, velmora %.0f ms (medians of %d)" % (
-                    statistics.median(base), statistics.median(ours), RUNS),
-                goal="<= 1.10", met=ratio <= 1.10)
+    startup = dict(name=label + "start to the landing page loaded vs a bare WebKitGTK window: " + what,
+                   value=round(ratio, 3), unit="x",
+                   baseline="bare %.0f ms, velmora %.0f ms (medians of %d)" % (
+                       statistics.median(base), statistics.median(ours), RUNS),
+                   goal="<= %.2f" % STARTUP_GOAL, met=ratio <= STARTUP_GOAL,
+                   runs_ms=dict(velmora=[round(v, 1) for v in ours], bare=[round(v, 1) for v in base]))
+    seen = [p for p in pictures if p is not None]
+    missing = len(pictures) - len(seen)
+    picture_ratio = statistics.median(seen) / statistics.median(base) if seen else None
+    picture = dict(name=label + "start to the launcher's picture on screen vs the bare window's page loaded: " + what,
+                   value=round(picture_ratio, 3) if seen else None, unit="x",
+                   baseline="bare page loaded %.0f ms, picture on screen %s, its window mapped %s (medians of %d)%s" % (
+                       statistics.median(base), "%.0f ms" % statistics.median(seen) if seen else "never",
+                       "%.0f ms" % statistics.median([m for m in mapped if m is not None]) if any(mapped) else "never", RUNS,
+                       ", not seen in %d runs" % missing if missing else ""),
+                   goal="<= %.2f" % PICTURE_GOAL, met=bool(seen) and not missing and picture_ratio <= PICTURE_GOAL,
+                   runs_ms=[round(v, 1) if v is not None else None for v in pictures])
+    return [startup, picture]
 
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
 
 
-def settle_pss(pid):
-    # The pages have loaded; memory is read once the engine has finished its start-up work, taken
-    # as three readings in a row within 1 MB of each other (at most ten seconds).
-    readings = []
-    end = time.monotonic() + 10
-    while time.monotonic() < end:
-        readings.append(pss_kb(pid))
-        if len(readings) >= 3 and max(readings[-3:]) - min(readings[-3:]) < 1024:
+def cpu_ticks(root):
+    """CPU time (clock ticks, user and system) of a process and its descendants."""
+    total = 0
+    for pid in descendants(root):
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        fields = stat[stat.rfind(")") + 2:].split()
+        total += int(fields[11]) + int(fields[12])
+    return total
+
+
+SETTLE_MIN_S, SETTLE_MAX_S, SAMPLES, SAMPLE_GAP_S = 4.0, 15.0, 25, 0.25
+
+
+def settle_pss(pid, loaded_at):
+    """PSS of a side once it has settled after its pages loaded (at monotonic `loaded_at`): its
+    pages animate, so its processes never stop using the CPU, but the engine's start-up burst is
+    over once the CPU time of all of them grows at a steady rate (within 20 % over two seconds
+    running), and at least four seconds have passed. Their garbage is collected now and then, so
+    one reading can be 30 MB off the next: the median of 25 readings over six seconds. Both sides
+    are read the same way, at about the same age."""
+    clock = os.sysconf("SC_CLK_TCK")
+    rates = []
+    last_ticks, last_t = cpu_ticks(pid), time.monotonic()
+    while time.monotonic() - loaded_at < SETTLE_MAX_S:
+        time.sleep(1.0)
+        ticks, t = cpu_ticks(pid), time.monotonic()
+        rates.append((ticks - last_ticks) / clock / (t - last_t))
+        last_ticks, last_t = ticks, t
+        steady = len(rates) >= 2 and abs(rates[-1] - rates[-2]) <= 0.2 * max(rates[-1], rates[-2], 0.05)
+        if steady and t - loaded_at >= SETTLE_MIN_S:
             break
-        time.sleep(0.5)
-    return statistics.median(readings[-3:])
+    age = time.monotonic() - loaded_at
+    ticks0, t0 = cpu_ticks(pid), time.monotonic()
+    readings = []
+    for _ in range(SAMPLES):
+        readings.append(pss_kb(pid))
+        time.sleep(SAMPLE_GAP_S)
+    cpu = (cpu_ticks(pid) - ticks0) / clock / (time.monotonic() - t0)
+    return dict(kb=statistics.median(readings), min_kb=min(readings), max_kb=max(readings),
+                age_s=round(age, 1), cpu=round(cpu, 2), processes=len(descendants(pid)))
 
 
 def game_in_velmora(build, beacon, work):
@@ -246,42 +331,67 @@ def game_in_velmora(build, beacon, work):
     if not stamp:
         stop(proc)
         raise SystemExit("velmora: the game page never reported its load")
+    loaded_at = stamp / 1e9  # the beacon's clock is time.monotonic's
     game = next(page for _, page in beacon.lines()[since:] if is_game(page))
-    kb = settle_pss(proc.pid)
+    reading = settle_pss(proc.pid, loaded_at)
     stop(proc)
     shutil.rmtree(home, ignore_errors=True)
-    return kb, game
+    return reading, game
+
+
+def mb(kb):
+    return round(kb / 1024, 1)
 
 
 def figure_memory(build, bare, beacon, work):
+    """Both sides in turns, several runs; each run's reading is a median of its own (settle_pss).
+    The figure is the median over the runs, judged on the median of each run's difference."""
     import urllib.parse
     ours, base = [], []
-    for i in range(int(os.environ.get("BENCH_MEMORY_RUNS", "3"))):
-        kb, game = game_in_velmora(build, beacon, work)
-        ours.append(kb)
+    for i in range(int(os.environ.get("BENCH_MEMORY_RUNS", "5"))):
+        reading, game = game_in_velmora(build, beacon, work)
+        ours.append(reading)
         env, home = fresh_env(work, "mem-bare")
         since = beacon.count()
         pages = ["--size", LOGIN_SIZE, beacon.base + "/url/weiduan.php?gn=qzlt",
                  "--size", GAME_SIZE, beacon.base + urllib.parse.unquote(game.strip())]
         proc = subprocess.Popen([bare, *pages], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         end = time.monotonic() + 60
+        loaded = None
         while time.monotonic() < end:
-            seen = [p for _, p in beacon.lines()[since:]]
-            if any(is_landing(p) for p in seen) and any(is_game(p) for p in seen):
+            seen = beacon.lines()[since:]
+            stamps = [int(t) for t, p in seen if is_landing(p)], [int(t) for t, p in seen if is_game(p)]
+            if all(stamps):
+                loaded = max(min(stamps[0]), min(stamps[1]))
                 break
             time.sleep(0.05)
-        base.append(settle_pss(proc.pid))
+        if loaded is None:
+            stop(proc)
+            raise SystemExit("bare: the pages never reported their loads")
+        base.append(settle_pss(proc.pid, loaded / 1e9))
         stop(proc)
         shutil.rmtree(home, ignore_errors=True)
-        log("memory %d: velmora %.1f MB, bare %.1f MB" % (i + 1, ours[-1] / 1024, base[-1] / 1024))
-    diff = (statistics.median(ours) - statistics.median(base)) / 1024
+        log("memory %d: velmora %.1f MB (readings %.1f-%.1f, %d processes, %.1fs after load, CPU %.2f), "
+            "bare %.1f MB (readings %.1f-%.1f, %d processes, %.1fs after load, CPU %.2f)" % (
+                i + 1, *(v for r in (ours[-1], base[-1]) for v in (
+                    mb(r["kb"]), mb(r["min_kb"]), mb(r["max_kb"]), r["processes"], r["age_s"], r["cpu"]))))
+    diffs = [(o["kb"] - b["kb"]) / 1024 for o, b in zip(ours, base)]
+    diff = statistics.median(diffs)
+    ours_kb, base_kb = [r["kb"] for r in ours], [r["kb"] for r in base]
     return dict(name="memory (PSS, program and web processes) with the game page vs bare WebKitGTK, two views",
-                value=round(statistics.median(ours) / 1024, 1), unit="MB",
-                baseline="bare %.1f MB (difference %+.1f MB)" % (statistics.median(base) / 1024, diff),
-                goal="<= baseline + 10 MB", met=diff <= 10)
+                value=mb(statistics.median(ours_kb)), unit="MB",
+                baseline="bare %.1f MB (difference %+.1f MB; %d runs: velmora %.1f-%.1f, bare %.1f-%.1f, "
+                         "differences %+.1f to %+.1f MB)" % (
+                             mb(statistics.median(base_kb)), diff, len(diffs), mb(min(ours_kb)), mb(max(ours_kb)),
+                             mb(min(base_kb)), mb(max(base_kb)), min(diffs), max(diffs)),
+                goal="<= baseline + 10 MB", met=diff <= 10,
+                spread=dict(velmora_mb=[mb(min(ours_kb)), mb(max(ours_kb))],
+                            bare_mb=[mb(min(base_kb)), mb(max(base_kb))],
+                            difference_mb=[round(min(diffs), 1), round(max(diffs), 1)]),
+                runs=dict(velmora=ours, bare=base, difference_mb=[round(d, 1) for d in diffs]))
 
 
-def figure_handoff(build, beacon, work):
+def figure_handoff(build, beacon, work, label=""):
     address = beacon.base + "/url/weiduan.php?gn=qzlt&uid=1001&token=bench&sid=5&acc=player1&isclient=1"
     shown, returned = [], []
     for i in range(max(RUNS, 10)):
@@ -295,10 +405,10 @@ def figure_handoff(build, beacon, work):
         r, s = map(float, line.split()[1:])
         returned.append(r)
         shown.append(s)
-    log("hand-off: handler returns after %.1f ms, window shown and loading after %.1f ms (medians)" % (
-        statistics.median(returned), statistics.median(shown)))
+    log("%shand-off: handler returns after %.1f ms, window shown and loading after %.1f ms (medians)" % (
+        label, statistics.median(returned), statistics.median(shown)))
     value = statistics.median(shown)
-    return dict(name="hand-off: pre-navigation event to game window shown with its navigation started",
+    return dict(name=label + "hand-off: pre-navigation event to game window shown with its navigation started",
                 value=round(value, 1), unit="ms",
                 baseline="event handler returns after %.1f ms (median of %d)" % (statistics.median(returned), len(shown)),
                 goal="<= 50", met=value <= 50)
@@ -311,6 +421,11 @@ def figure_size(exe):
                 goal="<= 1.3", met=size <= 1.3e6)
 
 
+def busy_loops(count):
+    """Processes that each keep one core busy, as a game download and its unpacking would."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -318,25 +433,38 @@ def main():
     parser.add_argument("--port", type=int, default=18183)
     parser.add_argument("--out", required=True)
     parser.add_argument("--only", default="compose,startup,memory,handoff,size")
+    parser.add_argument("--busy", type=int, default=int(os.environ.get("BENCH_BUSY", "0")),
+                        help="then the timed figures once more with this many busy loops beside them")
     args = parser.parse_args()
     only = args.only.split(",")
     work = tempfile.mkdtemp(prefix="velmora-bench.")
     bare = os.path.join(args.build, "tools/bench/velmora_bare_webview")
     beacon = Beacon(args.port, work)
     figures = []
-    try:
+
+    def timed(label):
         if "compose" in only:
-            figures.append(figure_compose(args.build))
+            figures.append(figure_compose(args.build, label))
         if "startup" in only:
-            figures.append(figure_startup(args.build, bare, beacon, work, later=False))
-            figures.append(figure_startup(args.build, bare, beacon, work, later=True))
+            figures.extend(start_figures(args.build, bare, beacon, work, False, label))
+            figures.extend(start_figures(args.build, bare, beacon, work, True, label))
+        if "handoff" in only:
+            figures.append(figure_handoff(args.build, beacon, work, label))
+
+    loops = []
+    try:
+        timed("")
         if "memory" in only:
             figures.append(figure_memory(args.build, bare, beacon, work))
-        if "handoff" in only:
-            figures.append(figure_handoff(args.build, beacon, work))
         if "size" in only:
             figures.append(figure_size(args.win32_exe))
+        if args.busy > 0:
+            loops = busy_loops(args.busy)
+            timed("busy (%d busy loops beside it): " % args.busy)
     finally:
+        for loop in loops:
+            loop.kill()
+            loop.wait()
         beacon.stop()
         shutil.rmtree(work, ignore_errors=True)
         with open(args.out, "w") as f:

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need, measures on this machine and prints each figure beside its
 # goal; the figures also go to build/bench/results.json. See README "Performance".
-#   bash tools/bench/run.sh [--only compose,startup,memory,handoff,size]
+#   bash tools/bench/run.sh [--only compose,startup,memory,handoff,size] [--busy 2]
 # BENCH_DISPLAY picks the X display number of the bench's own Xvfb (default 181), BENCH_PORT the
-# bench portal's port (default 18183), BENCH_RUNS the runs of each side of a timing (default 10).
+# bench portal's port (default 18183), BENCH_RUNS the runs of each side of a timing (default 10),
+# BENCH_MEMORY_RUNS those of the memory figure (default 5). --busy N (or BENCH_BUSY=N) then times
+# the timed figures once more beside N busy loops, reported as figures of their own.
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$src"
@@ -17,7 +19,8 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF \
     -DPORTAL_BASE_ADDRESS="http://127.0.0.1:$port" >/dev/null
 fi
-cmake --build "$build" --target velmora velmora_compose_bench velmora_bare_webview velmora_handoff_bench -- -j2
+cmake --build "$build" --target velmora velmora_compose_bench velmora_bare_webview velmora_handoff_bench \
+  velmora_picture_witness -- -j2
 [ -f build/win32/build.ninja ] || cmake --preset win32 >/dev/null
 cmake --build build/win32 --target Velmora -- -j2
 
