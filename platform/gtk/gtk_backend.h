@@ -39,9 +39,10 @@ GtkWidget* ContainerOf(const Window* window);
 // Whether the program's top-level window `toplevel` has the size it was last given (a maximize
 // included), with every change reported to its handler; true for windows of others.
 bool SizeSettled(GtkWidget* toplevel);
-// Lays out the program's hidden top-level window `toplevel` at the size it was last given, as
-// showing it would, so the widgets inside have their final sizes before it is mapped.
-void LayOutHiddenWindow(GtkWidget* toplevel);
+// Lays out the program's top-level window `toplevel` now rather than at the next frame: a hidden
+// one at the size it was last given, as showing it would, a shown one at the size the window
+// system gave it; the widgets inside get the sizes last asked for.
+void LayOutNow(GtkWidget* toplevel);
 // The program placed its hidden top-level window `toplevel`: that is its final size, as on
 // Windows before a window shows, and the loads its web views wait with start (gtk_webview.cpp).
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel);

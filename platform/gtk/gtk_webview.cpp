@@ -129,6 +129,14 @@ class GtkWebViewImpl : public WebView {
     if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), widget, rect.x, rect.y);
     gtk_widget_set_size_request(widget, Positive(rect.width), Positive(rect.height));
     if (repaint) gtk_widget_queue_draw(widget);
+    // A load that waits for this size need not wait for the next frame's layout as well.
+    if (m_pendingLoad && parent) {
+      GtkWidget* top = gtk_widget_get_toplevel(widget);
+      if (gtk_widget_is_toplevel(top) && gtk_widget_get_visible(top)) {
+        LayOutNow(top);
+        if (SizeFinal()) StartPendingLoad();
+      }
+    }
   }
 
   Rect GetRect() const override { return m_rect; }
@@ -194,7 +202,7 @@ class GtkWebViewImpl : public WebView {
     bool laidOut = false;
     for (GtkWebViewImpl* view : LiveViews()) {
       if (!view->m_pendingLoad || gtk_widget_get_toplevel(GTK_WIDGET(view->m_view)) != toplevel) continue;
-      if (!laidOut) LayOutHiddenWindow(toplevel);
+      if (!laidOut) LayOutNow(toplevel);
       laidOut = true;
       if (view->Allocated()) view->StartPendingLoad();
     }

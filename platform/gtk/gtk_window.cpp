@@ -994,13 +994,20 @@ bool SizeSettled(GtkWidget* toplevel) {
   return !w || w->SizeSettled();
 }
 
-void LayOutHiddenWindow(GtkWidget* toplevel) {
+void LayOutNow(GtkWidget* toplevel) {
   auto* w = static_cast<const GtkWindowImpl*>(g_object_get_data(G_OBJECT(toplevel), kWindowKey));
-  if (!w || gtk_widget_get_visible(toplevel)) return;
-  Rect client = w->GetClientRect();
+  if (!w) return;
   GtkRequisition minimum;
   gtk_widget_get_preferred_size(toplevel, &minimum, nullptr);  // GTK allocates only what it has measured
-  GtkAllocation allocation{0, 0, std::max(client.width, minimum.width), std::max(client.height, minimum.height)};
+  GtkAllocation allocation;
+  if (gtk_widget_get_visible(toplevel)) {
+    gtk_widget_get_allocation(toplevel, &allocation);  // the size the window system gave it
+  } else {
+    Rect client = w->GetClientRect();
+    allocation = {0, 0, client.width, client.height};
+  }
+  allocation.width = std::max(allocation.width, minimum.width);
+  allocation.height = std::max(allocation.height, minimum.height);
   gtk_widget_size_allocate(toplevel, &allocation);
 }
 

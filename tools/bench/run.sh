@@ -14,11 +14,10 @@ display=:${BENCH_DISPLAY:-181}
 out=build/bench; build=$out/linux
 mkdir -p "$out"
 
-# A build of its own: the program talks to the bench portal, which reports page loads.
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF \
-    -DPORTAL_BASE_ADDRESS="http://127.0.0.1:$port" >/dev/null
-fi
+# A build of its own: the program talks to the bench portal, which reports page loads (configured
+# each time, so that another BENCH_PORT reaches the program too).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF \
+  -DPORTAL_BASE_ADDRESS="http://127.0.0.1:$port" >/dev/null
 cmake --build "$build" --target velmora velmora_compose_bench velmora_bare_webview velmora_handoff_bench \
   velmora_picture_witness -- -j2
 [ -f build/win32/build.ninja ] || cmake --preset win32 >/dev/null
@@ -39,6 +38,10 @@ xdpyinfo >/dev/null 2>&1 || { echo "Xvfb $display did not start" >&2; exit 1; }
 openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
-python3 tools/bench/measure.py --build "$build" --win32-exe build/win32/Velmora.exe --port "$port" \
+# A player's desktop has a session bus, which both sides' toolkits talk to at start-up; without
+# one each process would start a bus of its own (GIO's autolaunch), which no player's does.
+bus=
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || bus=dbus-run-session
+$bus python3 tools/bench/measure.py --build "$build" --win32-exe build/win32/Velmora.exe --port "$port" \
   --out "$out/results.json" "$@"
 echo "figures written to $out/results.json"
