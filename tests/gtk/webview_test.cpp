@@ -61,6 +61,10 @@ const std::map<std::string, std::string>& Pages() {
       {"/plain.html", "<!doctype html><html><body style='margin:0;background:#00ff00'></body></html>"},
       // Counts what reaches the page, so that a test knows its input arrived before judging what
       // the screen shows.
+      // Names, in its title, the size its first script saw.
+      {"/first-size.html",
+       "<!doctype html><html><head><script>document.title=innerWidth+'x'+innerHeight</script></head>"
+       "<body></body></html>"},
       {"/green.html",
        "<!doctype html><html><body style='margin:0;background:#00ff00'>"
        "<script>var menus=0,downs=0;document.addEventListener('contextmenu',function(){menus++});"
@@ -562,6 +566,39 @@ TEST_F(WebViewTest, NavigateSendsTheHeadersArgument) {
   bool found = true;
   request.Header("X-Velmora-One", &found);
   EXPECT_FALSE(found);
+}
+
+// As on Windows, a page navigated in a hidden window loads while the window is hidden, and its
+// first script sees the size the program gives the window when it places it, before it shows.
+TEST_F(WebViewTest, APageInAHiddenWindowLoadsOnceThatWindowIsPlacedAtItsSize) {
+  struct Filling : plat::WindowHandler {
+    CWebExplorer* browser = nullptr;
+    void OnSize(plat::SizeType, int width, int height) override {
+      if (browser->HasWindow()) browser->MoveWindow(0, 0, width, height);
+    }
+  } dialog;
+  dialog.browser = &m_browser;
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.rect = {0, 0, 620, 388};
+  params.visible = false;
+  m_window = plat::Window::Create(params, &dialog);
+  ASSERT_TRUE(m_browser.Create(m_window.get(), {60, 63, 453, 247}, 1000, &m_events));
+  bool loaded = false;
+  gulong watch = g_signal_connect(View(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer flag) {
+    if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
+  }), &loaded);
+  m_browser.Navigate(U(m_server.Base() + "/first-size.html"));
+  m_window->Move({kLeft, kTop, 660, 440}, true);
+  ASSERT_TRUE(WaitFor([&] { return loaded; }));
+  g_signal_handler_disconnect(View(), watch);
+  EXPECT_FALSE(gtk_widget_get_mapped(plat::gtk::WidgetOf(m_window.get()))) << "loaded before the window shows";
+  EXPECT_STREQ(webkit_web_view_get_title(View()), "660x440");
+  m_window->Show(plat::ShowCommand::kShow);
+  EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(View())); }));
+  EXPECT_EQ(Eval(View(), "innerWidth+'x'+innerHeight"), "660x440") << "shown at the size it loaded at";
+  m_browser.DestroyWindow();
+  m_window.reset();  // before the handler it reports to goes
 }
 
 TEST_F(WebViewTest, TheViewFillsTheRectangleItIsGivenAndFollowsMoves) {
