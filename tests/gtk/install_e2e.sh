@@ -11,11 +11,10 @@ pids=()
 trap 'for p in "${pids[@]}"; do kill $p 2>/dev/null; done; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 mkdir -p "$home/Desktop" "$home/dl"
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+source "$src/tests/support/checks.sh"
 settings=$XDG_CONFIG_HOME/velmora/settings
 has_key() { grep -qixF "key $1" "$settings" 2>/dev/null; }
-wait_gone() { for _ in $(seq 100); do [ -e "$1" ] || return 0; sleep 0.1; done; return 1; }
+wait_gone() { local file=$1; wait_until 34 '[ ! -e "$file" ]'; }
 
 name="Tovra & Co's game.x86"
 stem="Tovra & Co's game"
