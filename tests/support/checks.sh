@@ -39,7 +39,7 @@ wait_until() {
 }
 
 # Gives window $1 the keyboard focus as a player's click on it would (activation through the window
-# manager where one runs, the X focus where none does) and waits until it has it. Fails, with
+# manager where one runs, the X focus where none does or for a panel) and waits until it has it. Fails, with
 # what went wrong, when it cannot: keys typed then would go elsewhere, and a check that they
 # changed nothing would prove nothing.
 focus_on() {
@@ -47,7 +47,9 @@ focus_on() {
   # A running manager names its own check window in it; the root's property alone may be left
   # over from one that ran before on this X server.
   wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
-  [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $wm" && how=windowactivate
+  # A panel (a dock, which the manager never activates) takes the X focus as a click gives it.
+  [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $wm" &&
+    ! xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK && how=windowactivate
   err=$(timeout 5 xdotool "$how" --sync "$1" 2>&1 >/dev/null) || { echo "  $how $1: ${err:-timed out}"; return 1; }
   local want=$(($1))
   wait_until 17 '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$want" ]' && return 0
@@ -96,6 +98,17 @@ place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
 # A snapshot of the screen in $shot, and "#RRGGBB" of one of its pixels.
 snap() { import -window root "$shot"; }
 pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+
+# Pictures named N, files $shots/N.png, in a window's client coordinates (its client area at wx wy):
+#   crop NAME SHOT X Y W H   a part of screenshot SHOT
+#   expect NAME GROUND PNG W H [X Y]   picture PNG of res/png over a plain ground, as a window
+#                                      should show it
+#   differ A B               the pixels that differ by more than smoothing and colour depth take
+# The screen point at the middle of "X Y W H" in the window's client area.
+centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
+crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
+expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
+differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
 # Registers a recording browser as this home's default for http and https ($XDG_DATA_HOME and
 # $XDG_CONFIG_HOME, where a player's browser registers), so the program's addresses go through the

@@ -37,14 +37,14 @@ check_launcher_placement() {
   check "the login dialog at (x + 470, y + 214), 660 x 440" 'at $login $((lx + 470)) $((ly + 214)) 660 440'
 }
 
-# Pixels of two same-sized pictures that differ beyond a small fuzz.
-differ() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1; }
+# Pixels of two same-sized picture files that differ beyond a small fuzz.
+pixels_differ() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1; }
 # Whether the screen area $1 (WxH+X+Y) of the last snapshot is picture $2 within 5 %.
 looks_like() {
   local w=${1%%x*} rest=${1#*x}
   local h=${rest%%+*}
   convert "$shot" -crop "$1" +repage "$work/area.png"
-  [ "$(differ "$work/area.png" "$2")" -le $((w * h / 20)) ]
+  [ "$(pixels_differ "$work/area.png" "$2")" -le $((w * h / 20)) ]
 }
 # An opaque part of the launcher's picture, W x H at (X, Y) in it, as the screen shows it.
 launcher_part() {  # file W H X Y

@@ -8,7 +8,7 @@
 #   game window toolbar (game/game_dialog.cpp's table and CGameDialog::LayoutControls), 3001-3009:
 #     toolbar_right[ID]   its left edge's distance from the window's right edge
 #     toolbar_top[ID]     its top
-#     toolbar_normal[ID] toolbar_hover[ID]   its pictures
+#     toolbar_normal[ID] toolbar_hover[ID]   its pictures (the logo's too, 65535)
 #   picture_size N        "W H" of picture N in res/png
 places_src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 declare -A launcher_x launcher_y launcher_normal launcher_hover launcher_pressed launcher_w launcher_h
@@ -37,9 +37,10 @@ top = int(re.search(r"PlaceButton\(button, x, (\d+)\)", layout).group(1))
 row = re.findall(r"(m_p\w+)\.get\(\)", re.search(r"for \(CImageButton\* button : \{(.*?)\}\)", layout, re.S).group(1))
 for n, m in enumerate(row): places[m] = (start + n * step, top)
 for member, name, normal, hover in toolbar:
-    if member not in places: continue  # the logo has no place of its own in the layout
-    i = ids[name]; r, t = places[member]
-    out.append(f"toolbar_right[{i}]={r} toolbar_top[{i}]={t} toolbar_normal[{i}]={normal} toolbar_hover[{i}]={hover}")
+    i = ids[name]
+    out.append(f"toolbar_normal[{i}]={normal} toolbar_hover[{i}]={hover}")
+    if member in places:  # the logo keeps the place it was made at
+        out.append(f"toolbar_right[{i}]={places[member][0]} toolbar_top[{i}]={places[member][1]}")
 print("\n".join(out))
 PY
 ) || { echo "FAILED: tests/support/places.sh could not read the program's buttons from its source"; exit 1; }
