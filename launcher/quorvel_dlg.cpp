@@ -17,14 +17,11 @@ uintptr_t g_gdiplusToken = 0;
 
 namespace {
 
-// The six buttons in the order they are made and registered: command, place in the launcher's
-// client area, pictures for normal, disabled, hover and pressed (none for checked).
-struct ButtonPlace {
-  int command;
-  int x, y;
-  uint32_t images[CLayeredButton::kSlotCount];
-};
-const ButtonPlace kButtons[] = {
+constexpr uint32_t kChildVisibleStyle = 0x50000000;  // a visible child push button
+
+}  // namespace
+
+const LauncherButtonPlace kLauncherButtons[6] = {
     {kLauncherOfficialSite, 477, 160, {133, 132, 134, 132, 0}},
     {kLauncherTopUp, 958, 160, {136, 135, 137, 135, 0}},
     {kLauncherService, 800, 160, {142, 141, 143, 141, 0}},
@@ -32,10 +29,6 @@ const ButtonPlace kButtons[] = {
     {kLauncherMinimize, 1060, 120, {145, 144, 146, 144, 0}},
     {kLauncherExit, 1080, 120, {148, 147, 149, 147, 0}},
 };
-
-constexpr uint32_t kChildVisibleStyle = 0x50000000;  // a visible child push button
-
-}  // namespace
 
 CQuorvelDlg::CQuorvelDlg() = default;
 
@@ -118,7 +111,7 @@ void CQuorvelDlg::FinishInstall() {
 }
 
 void CQuorvelDlg::CreateButtons() {
-  for (const ButtonPlace& place : kButtons) {
+  for (const LauncherButtonPlace& place : kLauncherButtons) {
     std::unique_ptr<CLayeredButton>* member = nullptr;
     switch (place.command) {
       case kLauncherOfficialSite: member = &m_pBtnOfficialSite; break;
@@ -141,19 +134,21 @@ void CQuorvelDlg::RegisterButton(CLayeredButton* button) {
   m_buttons.push_back(button);
 }
 
-// The whole surface is built anew every time: the picture, then every visible button over it in
-// registration order. Nothing is kept between two compositions.
-bool CQuorvelDlg::ComposeLayeredWindow() {
-  if (!m_pWnd) return false;
-  int width = m_pBackground ? m_pBackground->Width() : 0;
-  int height = m_pBackground ? m_pBackground->Height() : 0;
+bool ComposeLauncher(plat::Window& window, const plat::Image* picture, const std::list<CLayeredButton*>& buttons) {
+  int width = picture ? picture->Width() : 0;
+  int height = picture ? picture->Height() : 0;
   std::unique_ptr<plat::Surface> surface = plat::Surface::Create(width, height);
   if (!surface) return false;
   plat::Canvas& graphics = surface->GetCanvas();
-  graphics.DrawImage(m_pBackground.get(), plat::Rect{0, 0, width, height});
-  for (CLayeredButton* button : m_buttons)
+  graphics.DrawImage(picture, plat::Rect{0, 0, width, height});
+  for (CLayeredButton* button : buttons)
     if (button->m_bVisible) button->Draw(graphics);
-  return m_pWnd->UpdateLayered(*surface);
+  return window.UpdateLayered(*surface);
+}
+
+// The whole surface is built anew every time.
+bool CQuorvelDlg::ComposeLayeredWindow() {
+  return m_pWnd && ComposeLauncher(*m_pWnd, m_pBackground.get(), m_buttons);
 }
 
 bool CQuorvelDlg::OnRenderRequest(CLayeredButton* /*button*/) { return ComposeLayeredWindow(); }

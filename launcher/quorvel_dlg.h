@@ -41,6 +41,19 @@ enum LauncherCommand {
   kLauncherExit = 2006,
 };
 
+// The launcher's six buttons in the order they are made and registered: command, place in the
+// launcher's client area, pictures for normal, disabled, hover and pressed (none for checked).
+struct LauncherButtonPlace {
+  int command;
+  int x, y;
+  uint32_t images[CLayeredButton::kSlotCount];
+};
+extern const LauncherButtonPlace kLauncherButtons[6];
+
+// The launcher's look pushed to `window` as one layered surface: the picture, then every visible
+// button over it in order. Nothing is kept between two compositions.
+bool ComposeLauncher(plat::Window& window, const plat::Image* picture, const std::list<CLayeredButton*>& buttons);
+
 // The token of the drawing library's start, for the whole process.
 extern uintptr_t g_gdiplusToken;
 

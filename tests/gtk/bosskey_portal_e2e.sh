@@ -23,6 +23,7 @@ export LANG=C LC_ALL=C
 
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
+source "$src/tests/support/places.sh"
 source "$src/tests/support/game_probe.sh"
 pid=
 portal=
@@ -85,7 +86,7 @@ check_x_grab() {
 }
 
 start_desktop --no-compositor || exit 1
-desktop_wait 100 desktop_workarea_ready
+wait_until 100 desktop_workarea_ready
 read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
 
 # --- A Wayland session whose portal offers GlobalShortcuts ----------------------------------
@@ -101,7 +102,7 @@ n=$(count "^HOTKEY 1001")
 xdotool mousemove 700 500
 xdotool key ctrl+alt+z; pong
 check "the key is not grabbed on X besides: Ctrl+Alt+Z pressed on X changes nothing" \
-  '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible'
+  '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible $pid $win'
 check "Activated hides the window" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 0" 5 && wait_visible 0'
 shot portal-hidden
 check "Activated again shows it" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 1" 5 && wait_visible 1'

@@ -11,6 +11,7 @@ log=$shots/window.log
 pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
 source "$src/tests/support/controls_check.sh"
+window_owner() { echo "$pid"; }
 run_checks
 
 # The contact sheet of the art and the controls' looks, for people to review with the shots.
@@ -18,4 +19,4 @@ sheet=$build/screenshots/contact-sheet.png
 rm -f "$sheet"
 "$build/velmora_contact_sheet" "$sheet" >/dev/null
 check "the contact sheet is drawn" '[ "$(identify -format %w "$sheet" 2>/dev/null)" = 1400 ]'
-exit $fail
+finish

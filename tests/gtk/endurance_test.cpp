@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -144,25 +145,22 @@ TEST_F(EnduranceTest, TenThousandCompositionsOfTheLauncher) {
   ASSERT_NE(XResources(), -1) << "the X-Resource extension is needed (libxres1)";
   std::unique_ptr<plat::Image> background = LoadPngResource(kLauncherPictureId);
   ASSERT_TRUE(background);
-  const uint32_t images[][CLayeredButton::kSlotCount] = {
-      {133, 132, 134, 132, 0}, {136, 135, 137, 135, 0}, {142, 141, 143, 141, 0},
-      {139, 138, 140, 138, 0}, {145, 144, 146, 144, 0}, {148, 147, 149, 147, 0}};
+  m_parent->MakeLayered();
+  // The launcher's own buttons, made as it makes them, and its own composition.
   std::unique_ptr<CLayeredButton> buttons[6];
+  std::list<CLayeredButton*> registered;
   for (int i = 0; i < 6; ++i) {
+    const LauncherButtonPlace& place = kLauncherButtons[i];
     buttons[i] = std::make_unique<CLayeredButton>();
-    ASSERT_TRUE(buttons[i]->Create(u"", 0x50000000, {100 + 160 * i, 160, 0, 0}, m_parent.get(), 2001 + i));
-    buttons[i]->LoadStateImages(images[i]);
+    ASSERT_TRUE(buttons[i]->Create(u"", 0x50000000, {place.x, place.y, 0, 0}, m_parent.get(), place.command));
+    buttons[i]->LoadStateImages(place.images);
+    registered.push_back(buttons[i].get());
   }
-  const int width = background->Width(), height = background->Height();
-  // The launcher's own steps: a surface of the picture's size, the picture, the buttons, the
-  // layered window's update.
+  int pushed = 0;
   ExpectNoGrowth("composition", 200, 10000, 8 * 1024, [&](int) {
-    std::unique_ptr<plat::Surface> surface = plat::Surface::Create(width, height);
-    plat::Canvas& graphics = surface->GetCanvas();
-    graphics.DrawImage(background.get(), plat::Rect{0, 0, width, height});
-    for (auto& b : buttons) b->Draw(graphics);
-    m_parent->UpdateLayered(*surface);
+    if (ComposeLauncher(*m_parent, background.get(), registered)) ++pushed;
   });
+  EXPECT_EQ(pushed, 200 + 10000) << "every composition reached the layered window";
 }
 
 TEST_F(EnduranceTest, AThousandOfEachControlMadeAndDestroyed) {

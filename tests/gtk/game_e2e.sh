@@ -28,14 +28,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+source "$src/tests/support/places.sh"
 source "$src/tests/support/game_probe.sh"
-crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
-expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
-differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
 start_desktop || exit 1
 # openbox republishes the work area while the panel settles: read it once it counts the panel.
-desktop_wait 100 desktop_workarea_ready
+wait_until 100 desktop_workarea_ready
 read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
 echo "work area: 0 0 $areaw $areah"
 
@@ -56,13 +54,12 @@ xdotool mousemove --sync 700 500
 shot toolbar
 cp "$shots/toolbar.png" "$build/screenshots/game-window.png"
 W=$areaw
-declare -A want_x=([3006]=$((W - 30)) [3005]=$((W - 60)) [3004]=$((W - 90)) [3007]=$((W - 120))
-                   [3009]=$((W - 180)) [3008]=$((W - 250)) [3003]=$((W - 320)) [3002]=$((W - 390))
-                   [3001]=$((W - 460)) [65535]=0)
-declare -A want_y=([3006]=2 [3005]=2 [3004]=2 [3007]=2 [3009]=20 [3008]=20 [3003]=20 [3002]=20 [3001]=20
-                   [65535]=0)
-declare -A picture=([3006]=171 [3005]=168 [3004]=165 [3007]=179 [3009]=184 [3008]=177 [3003]=162 [3002]=156
-                    [3001]=159 [65535]=150)
+# The places and pictures the program's own layout gives (tests/support/places.sh); the logo
+# stays where it was made, at the band's corner.
+declare -A want_x=([65535]=0) want_y=([65535]=0) picture=([65535]=${toolbar_normal[65535]})
+for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001; do
+  want_x[$id]=$((W - toolbar_right[$id])); want_y[$id]=${toolbar_top[$id]}; picture[$id]=${toolbar_normal[$id]}
+done
 for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001 65535; do
   read -r bx by bw bh <<<"$(place $id)"
   check "button $id at (${want_x[$id]}, ${want_y[$id]})" '[ "$bx" = "${want_x[$id]}" ] && [ "$by" = "${want_y[$id]}" ]'
@@ -88,7 +85,7 @@ for key in Escape:CANCEL Return:OK alt+F4:CANCEL; do
   xdotool key --clearmodifiers "${key%%:*}"
   check "${key%%:*} reaches the window as ${key#*:}" 'wait_more "^${key#*:}$" "$n" 5'
 done
-check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visible'
+check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visible $pid $win'
 
 # --- Top-up and official site through the default browser -----------------------------------
 xdotool mousemove --sync $(centre "$(place 3002)") click 1
@@ -118,7 +115,7 @@ fi
 n=$(count "^HOTKEY 1001")
 xdotool mousemove 700 500
 xdotool key ctrl+alt+z; pong
-check "the old combination is released" '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible'
+check "the old combination is released" '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible $pid $win'
 xdotool key ctrl+shift+F12
 check "the new combination hides the window" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
 xdotool key ctrl+shift+F12
@@ -133,7 +130,7 @@ if [ -n "$dlg" ]; then
   read -r dx dy _ <<<"$(where "$dlg")"
   xdotool mousemove --sync $((dx + fx + fw / 2)) $((dy + fy + fh / 2)) click 1; pong "${dlg:-$win}"
   xdotool key ctrl+alt+z; pong
-  xdotool windowactivate --sync "$dlg" 2>/dev/null; pong "$dlg"
+  check "the window $dlg has the focus" 'focus_on $dlg'; pong "$dlg"
   xdotool key Escape
 fi
 check "Esc cancels the dialog and keeps Ctrl+Shift+F12" 'wait_more "^BOSSKEY 891 REGISTERED 1" "$n" 5'
@@ -158,13 +155,13 @@ check "the boss key hides the window while the question is open" 'wait_more "^HO
 xdotool key ctrl+shift+F12
 check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 if [ -n "$ask" ]; then
-  xdotool windowactivate --sync "$ask" 2>/dev/null; pong "$ask"
+  check "the window $ask has the focus" 'focus_on $ask'; pong "$ask"
   # A Yes/No question has no answer for Esc, as on Windows: it stays until No.
   xdotool key Escape; pong "$ask"
   check "Esc leaves the question open" 'window_named 提示 >/dev/null'
   xdotool key alt+n; pong
 fi
-check "No keeps the game" 'kill -0 "$pid" 2>/dev/null && visible && ! window_named 提示 >/dev/null'
+check "No keeps the game" 'kill -0 "$pid" 2>/dev/null && visible $pid $win && ! window_named 提示 >/dev/null'
 
 # --- Clear cache: its message, with the boss key working while it is open ---------------------
 settle
@@ -179,10 +176,10 @@ check "the boss key hides the window while the message is open" 'wait_more "^HOT
 xdotool key ctrl+shift+F12
 check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 if [ -n "$box" ]; then
-  xdotool windowactivate --sync "$box" 2>/dev/null; pong "$box"
+  check "the window $box has the focus" 'focus_on $box'; pong "$box"
   xdotool key Return; pong
 fi
-check "OK closes the message and the game stays" '! window_named "$stem" >/dev/null && kill -0 "$pid" && visible'
+check "OK closes the message and the game stays" '! window_named "$stem" >/dev/null && kill -0 "$pid" && visible $pid $win'
 
 # --- Double-click restores and maximizes ----------------------------------------------------
 settle
@@ -273,7 +270,7 @@ xdotool mousemove --sync $(centre "$(place 3006)") click 1
 ask=$(wait_window_named 提示 10)
 check "exit asks again" '[ -n "$ask" ]'
 if [ -n "$ask" ]; then
-  xdotool windowactivate --sync "$ask" 2>/dev/null; pong "$ask"
+  check "the window $ask has the focus" 'focus_on $ask'; pong "$ask"
   xdotool key alt+y
 fi
 check "Yes ends the program's modal run" 'wait_for "^END -1" 10'

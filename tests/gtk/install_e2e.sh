@@ -11,11 +11,10 @@ pids=()
 trap 'for p in "${pids[@]}"; do kill $p 2>/dev/null; done; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 mkdir -p "$home/Desktop" "$home/dl"
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+source "$src/tests/support/checks.sh"
 settings=$XDG_CONFIG_HOME/velmora/settings
 has_key() { grep -qixF "key $1" "$settings" 2>/dev/null; }
-wait_gone() { for _ in $(seq 100); do [ -e "$1" ] || return 0; sleep 0.1; done; return 1; }
+wait_gone() { local file=$1; wait_until 34 '[ ! -e "$file" ]'; }
 
 name="Tovra & Co's game.x86"
 stem="Tovra & Co's game"
@@ -56,20 +55,16 @@ uninstall_from_copy() {
   # Asked again until it answers: the program makes and drops windows while it starts, and a search
   # that meets one as it goes fails as a whole.
   win=
-  for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
+  wait_until 67 'win=$(windows_of_pid $pid | head -1); [ -n "$win" ]'
   check "the message box appears ($1)" '[ -n "$win" ]'
   check "its caption" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" = "卸载程序" ]'
   # The program answers with its box up: it runs, and has handled what came before.
   check "the program answers with its message up ($1)" 'python3 "$src/tests/support/xping.py" "$win" 1 10'
   import -window root "$shots/install-uninstall-$1.png"
   check "the program file stays while the program runs ($1)" 'kill -0 $pid 2>/dev/null && [ -f "$copy" ]'
-  xdotool windowfocus --sync "$win" 2>/dev/null
-  xdotool key --window "$win" Return
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  check "the message has the focus ($1)" 'focus_on $win'
+  xdotool key Return
+  wait_until 34 '! kill -0 $pid 2>/dev/null'
   check "OK ends the program ($1)" '! kill -0 $pid 2>/dev/null'
   wait "$pid" 2>/dev/null
   check "the program file is gone after the program ended ($1)" 'wait_gone "$copy"'
@@ -90,11 +85,11 @@ mkdir -p "$home/w"
 odd="$home/w/a b \$(touch pwned) * \"q\" 'x' ;& %s \\"
 touch "$odd" "$home/w/a" "$home/w/b"
 (cd "$home/w" && exec "$probe" delete "$odd" "$home/go" > "$home/probe.out") & pid=$!; pids+=($pid)
-wait_started() { for _ in $(seq 100); do [ "$(cat "$home/probe.out")" = started ] && return 0; sleep 0.1; done; return 1; }
+wait_started() { wait_until 34 '[ "$(cat "$home/probe.out")" = started ]'; }
 check "odd name: the deletion is started" 'wait_started'
 check "odd name: kept while the program runs" 'kill -0 $pid 2>/dev/null && [ -f "$odd" ]'
 touch "$home/go"
 wait "$pid"
 check "odd name: deleted after it ended" 'wait_gone "$odd"'
 check "odd name: nothing else touched, nothing run" '[ -f "$home/w/a" ] && [ -f "$home/w/b" ] && [ ! -e "$home/w/pwned" ] && [ "$(ls -A "$home/w" | wc -l)" = 2 ]'
-exit $fail
+finish

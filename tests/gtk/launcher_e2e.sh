@@ -14,6 +14,7 @@ shots=$build/screenshots; mkdir -p "$shots"
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
 source "$src/tests/support/program_windows.sh"
+source "$src/tests/support/launcher_checks.sh"
 program_check_home launcher
 
 # The default browser records what it is asked to open, one line per call.
@@ -24,9 +25,6 @@ start_desktop || exit 1
 
 start_demo_portal || exit 1
 
-shot=$work/shot.png  # the snapshot snap takes
-crop() { convert "$shot" -crop "$1" +repage "$2"; }
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 # Program $1's exit question, once it shows: the window the successful search found (a search
 # made while windows come and go, as the question's own do, can miss what is there).
 question() {
@@ -37,19 +35,15 @@ question() {
 # The sizes of the frames in a window's icon list (_NET_WM_ICON), in their order.
 icon_sizes() { xprop -len 99999999 -id "${1:-0}" _NET_WM_ICON 2>/dev/null | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*):.*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
 # A program's shown windows with their captions, for the log of a failed check.
-windows_of() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+windows_of() { for w in $(windows_of_pid "$1"); do
   printf '%s "%s" ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"; done; }
 
 "$build/velmora" >"$work/velmora.log" 2>&1 & pid=$!; pids+=($pid)
-# The ids the successful search gave: a search made while windows come and go can miss one.
-launcher=; login=
-wait_until 200 'launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440); [ -n "$launcher" ] && [ -n "$login" ]'
-check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
-[ -n "$launcher" ] && [ -n "$login" ] || { cat "$work/velmora.log"; exit 1; }
+launcher_appears 200 || { cat "$work/velmora.log"; exit 1; }
 check "the caption is Velmora" '[ "$(xdotool getwindowname $launcher)" = Velmora ]'
 check "the launcher carries the program's icon, 16, 32, 48 and 256 pixels" '[ "$(icon_sizes $launcher)" = "16 32 48 256" ]'
-check "work area 1920 x 1040: the launcher at (308, 104)" 'at $launcher 308 104 1304 832'
-check "the login dialog at (778, 318), 660 x 440" 'at $login 778 318 660 440'
+check_launcher_placement
+check "the work area is the screen beside the panel: the launcher at (308, 104)" '[ $lx = 308 ] && [ $ly = 104 ]'
 
 # The landing page has loaded when the login card's gold button shows in the dialog.
 wait_until 200 'snap; gold 1275 612'
@@ -59,30 +53,14 @@ cp "$shot" "$shots/launcher.png"
 check "the transparent border shows what lies below" '[ "$(pixel 310 106)" = "$(pixel 100 100)" ] && [ "$(pixel 316 112)" = "$(pixel 100 100)" ]'
 check "the picture itself is opaque" '[ "$(pixel 508 804)" != "$(pixel 100 100)" ]'
 
-tray=$(for w in $(xdotool search --onlyvisible --class velmora 2>/dev/null); do
-  [[ "$(geometry $w)" == *"WIDTH=24 HEIGHT=24 "* ]] && echo $w; done | head -1)
+tray=
+wait_until 100 'tray=$(xembed_icon)'
 check "the notification icon is in the panel's tray" '[ -n "$tray" ]'
 check "self-installation ran: program copy and desktop shortcut" '[ -x "$XDG_DATA_HOME/TovraGame/velmora" ] && [ -f "$home/Desktop/velmora.desktop" ]'
 
-# Looks of the official-site button (2001 at (477, 160), 162 x 38): normal, hover, pressed.
-button="162x38+785+264"
-snap; crop "$button" "$work/normal.png"
-# The pointer comes onto the button and rests there: the hover look comes without more moves.
-xdotool mousemove 866 283
-wait_until 50 'snap; crop $button $work/hover.png; differs $work/normal.png $work/hover.png'
-check "hover look" 'differs $work/normal.png $work/hover.png'
-xdotool mousedown 1
-wait_until 50 'snap; crop $button $work/pressed.png; differs $work/hover.png $work/pressed.png && differs $work/normal.png $work/pressed.png'
-check "pressed look" 'differs $work/hover.png $work/pressed.png'
-xdotool mouseup 1
-wait_until 50 '[ -s "$opened" ]'
-check "a click opens the official site in the default browser" '[ "$(cat $opened)" = "$portal/url/guanwang.php?gn=qzlt" ]'
-xdotool mousemove 400 950
-wait_until 50 'snap; crop $button $work/after.png; ! differs $work/normal.png $work/after.png'
-check "leaving the button brings the normal look back" '! differs $work/normal.png $work/after.png'
-xdotool mousemove 1343 283 click 1   # 2002, the top-up centre
-wait_until 50 '[ $(wc -l < $opened) -ge 2 ]'
-check "the top-up button opens the bare pay page" '[ "$(sed -n 2p $opened)" = "$portal/url/pay.php" ]'
+# Looks of the official-site button: normal, hover, pressed; its click and the top-up's.
+check_launcher_button_looks press
+check_launcher_opens 2002 /url/pay.php
 
 # Dragging the picture moves the launcher live; the login dialog follows.
 xdotool mousemove 408 804 mousedown 1
@@ -92,6 +70,7 @@ xdotool mouseup 1
 wait_until 50 'at $login 878 368 660 440'
 check "dragging moves the launcher" 'at $launcher 408 154 1304 832'
 check "the login dialog follows at (470, 214)" 'at $login 878 368 660 440'
+lx=408 ly=154
 snap; cp "$shot" "$shots/launcher_moved.png"
 check "the moved launcher still shows its picture and page" 'gold 1375 662'
 
@@ -103,35 +82,14 @@ for w in $launcher $login; do
 done
 check "the launcher has the focus for Enter" 'focus_on $launcher'
 xdotool key Return
-# The keys did nothing once a click sent after them has done its part: the service button
-# (2003 at (800, 160)) opens the service page.
-xdotool mousemove $((408 + 878)) $((154 + 179)) click 1
-wait_until 50 '[ $(wc -l < $opened) -ge 3 ]'
-check "the service button opens the service page" '[ "$(sed -n 3p $opened)" = "$portal/url/service.php" ]'
+# The keys did nothing once a click sent after them has done its part: the service button opens
+# the service page.
+check_launcher_opens 2003 /url/service.php
 check "Esc, Enter and Alt+F4 keep the launcher and the login dialog" 'kill -0 $pid && visible $pid $launcher && visible $pid $login'
 
-# Minimise (2005 at (1060, 120)) takes the login dialog along; the panel's task brings both back.
-xdotool mousemove $((408 + 1069)) $((154 + 129)) click 1
-wait_until 50 '! visible $pid $launcher && ! visible $pid $login'
-check "minimise hides the launcher and the login dialog" '! visible $pid $launcher && ! visible $pid $login'
-xdotool windowactivate $launcher 2>/dev/null
-wait_until 50 'visible $pid $launcher && visible $pid $login'
-check "restore shows both again" 'visible $pid $launcher && visible $pid $login && at $login 878 368 660 440'
-
-# Exit (2006 at (1080, 120)) asks; Esc does not answer a Yes/No question, No keeps everything.
-xdotool mousemove $((408 + 1089)) $((154 + 129)) click 1
-box=$(question $pid)
-check "the exit question appears" '[ -n "$box" ]'
-if [ -n "$box" ]; then
-  check "the exit question has the focus" 'focus_on $box'
-  xdotool key Escape
-  # The program answers the window manager only once it has handled the key.
-  python3 "$src/tests/support/xping.py" "$box" 3 10 >/dev/null
-  check "Esc leaves the question open" 'shown $box && kill -0 $pid'
-  xdotool key alt+n
-  wait_until 50 '! shown $box'
-fi
-check "No keeps the launcher" 'kill -0 $pid && visible $pid $launcher && visible $pid $login'
+check_launcher_minimise
+# Exit asks; Esc does not answer a Yes/No question, No keeps everything.
+check_launcher_exit_no
 
 # Log in on the demo portal and pick the recommended server.
 demo_login 878 368
@@ -198,7 +156,7 @@ if [ -n "$launcher2" ]; then
   # click, as a player's: a click that brings no question is a fault, and the log says what was
   # on screen.
   python3 "$src/tests/support/xping.py" "$launcher2" 3 10 >/dev/null
-  xdotool mousemove --sync $((X + 1089)) $((Y + 129)) click 1
+  xdotool mousemove --sync $((X + launcher_x[2006] + launcher_w[2006] / 2)) $((Y + launcher_y[2006] + launcher_h[2006] / 2)) click 1
   box=$(question $pid2)
   if [ -z "$box" ]; then
     echo "  under the pointer: $(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'), active: $(xdotool getactivewindow 2>/dev/null) \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
@@ -224,48 +182,48 @@ check "the first program is still running its game" 'kill -0 $pid'
 # The rest of the first program's game session, as the player goes on in the game window: its
 # toolbar's top-up, refresh, minimise and maximise, then its exit, answered with Enter. Buttons
 # stand at fixed distances from the window's right edge.
-game_area() { xwininfo -id "$game" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
-press() {  # distance of the button's left edge from the right edge, its top
+press() {  # toolbar button
   local x y w h
-  read -r x y w h <<<"$(game_area)"
-  xdotool mousemove --sync $((x + w - $1 + 7)) $(($2 + y + 7)) click 1
+  read -r x y w h <<<"$(where "$game")"
+  xdotool mousemove --sync $((x + w - toolbar_right[$1] + 7)) $((toolbar_top[$1] + y + 7)) click 1
 }
 # Whether the toolbar has been laid out for the window's present width: the exit button's picture
-# (22 x 22, 30 pixels from the right edge) shows there. A new size's layout can come after the
-# window manager's geometry.
+# shows at its place from the right edge. A new size's layout can come after the window
+# manager's geometry.
 toolbar_laid_out() {
-  local x y w h
-  read -r x y w h <<<"$(game_area)"
+  local x y w h pw ph
+  read -r x y w h <<<"$(where "$game")"
+  read -r pw ph <<<"$(picture_size ${toolbar_normal[3006]})"
   snap
-  convert "$shot" -crop "22x22+$((x + w - 30))+$((y + 2))" +repage "$work/exit_button.png"
-  convert -size 22x22 xc:black "$src/res/png/171.png" -composite "$work/exit_want.png"
+  convert "$shot" -crop "${pw}x${ph}+$((x + w - toolbar_right[3006]))+$((y + toolbar_top[3006]))" +repage "$work/exit_button.png"
+  convert -size ${pw}x${ph} xc:black "$src/res/png/${toolbar_normal[3006]}.png" -composite "$work/exit_want.png"
   [ "$(compare -metric AE -fuzz 8% "$work/exit_button.png" "$work/exit_want.png" null: 2>&1 | cut -d' ' -f1)" -le 24 ]
 }
 if [ -n "$game" ] && kill -0 $pid 2>/dev/null; then
   check "the game window has the focus" 'focus_on $game'
   n=$(wc -l <"$opened")
-  press 390 20   # 3002
+  press 3002
   wait_until 50 '[ $(wc -l <"$opened") -gt $n ]'
   check "top-up opens the pay page with this login's server and account" '[ "$(tail -1 "$opened")" = "$portal/url/pay.php?server=5&account=player1" ]'
   if [ -f "$portal_log" ]; then
     n=$(grep -c "uid=.*sid=5.*acc=player1.*isclient=1" "$portal_log")
-    press 460 20   # 3001
+    press 3001
     wait_until 100 '[ $(grep -c "uid=.*sid=5.*acc=player1.*isclient=1" "$portal_log") -gt $n ]'
     check "refresh loads the game page again" '[ $(grep -c "uid=.*sid=5.*acc=player1.*isclient=1" "$portal_log") -gt $n ]'
   fi
-  press 90 2     # 3004
+  press 3004
   wait_until 50 '! visible $pid $game'
   check "minimise takes the game window off the screen" '! visible $pid $game && xprop -id $game _NET_WM_STATE | grep -q HIDDEN'
-  xdotool windowactivate $game 2>/dev/null
+  check "the taskbar activates the game window again" 'xdotool windowactivate $game'
   wait_until 50 'visible $pid $game && at $game 0 0 1920 1040'
   check "the taskbar brings it back, maximized" 'visible $pid $game && at $game 0 0 1920 1040'
-  press 60 2     # 3005
+  press 3005
   wait_until 50 '! at $game 0 0 1920 1040 && toolbar_laid_out'
   check "maximise restores it to its size before" '! at $game 0 0 1920 1040 && visible $pid $game'
-  press 60 2
+  press 3005
   wait_until 50 'at $game 0 0 1920 1040 && toolbar_laid_out'
   check "and maximizes it again, the toolbar laid out for the width" 'at $game 0 0 1920 1040 && toolbar_laid_out'
-  press 30 2     # 3006
+  press 3006
   box=
   wait_until 100 'box=$(named_window $pid 提示)'
   check "exit asks its question" '[ -n "$box" ]'
@@ -283,4 +241,4 @@ if [ -n "$game" ] && kill -0 $pid 2>/dev/null; then
     check "and every window of it" '[ -z "$(xdotool search --pid $pid 2>/dev/null)" ]'
   fi
 fi
-exit $fail
+finish

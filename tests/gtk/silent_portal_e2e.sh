@@ -20,6 +20,7 @@ server_pid=
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
 source "$src/tests/support/program_windows.sh"
+source "$src/tests/support/launcher_checks.sh"
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
@@ -39,7 +40,8 @@ if [[ ! "$portal" =~ ^http://(127\.0\.0\.1|localhost):[0-9]+$ ]]; then
 fi
 
 # Nothing the program opens reaches a real browser.
-recording_browser "$work/opened"
+opened=$work/opened
+recording_browser "$opened"
 
 log=$work/silent.log
 : >"$log"
@@ -74,24 +76,17 @@ server_pid=$(cat "$work/server.pid" 2>/dev/null)
 check "the silent portal listens on port $port ($network)" 'grep -q LISTENING "$log"'
 
 shot=$work/shot.png
-snap() { import -window root "$shot"; }
-pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
 crop() { convert "$shot" -crop "$1" +repage "$2"; }
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 same() { [ "$(compare -fuzz 3% -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = 0 ]; }
 # The connection that asked for the landing page, by its number, while the portal holds it
 # unanswered.
 landing() { sed -n 's|^REQUEST \([0-9]*\) GET /url/weiduan.php.*|\1|p' "$log" | head -1; }
 waiting() { local n; n=$(landing); [ -n "$n" ] && ! grep -qx "CLOSED $n" "$log"; }
 
-# The ids the successful search gave: a search made while windows come and go can miss one.
-launcher=; login=
-wait_until 300 'launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440); [ -n "$launcher" ] && [ -n "$login" ]'
-check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
-[ -n "$launcher" ] && [ -n "$login" ] || { cat "$work/velmora.log" "$work/silent.err"; exit 1; }
+launcher_appears 300 || { cat "$work/velmora.log" "$work/silent.err"; exit 1; }
 wait_until 300 'waiting'
 check "the login page asked the portal for the landing page, which does not answer" 'waiting'
-check "the launcher sits on the work area's centre" 'at $launcher 308 104 1304 832'
+check_launcher_placement
 
 # The picture, byte for byte where it is opaque and no button or page lies over it; the corner
 # stays transparent.
@@ -101,36 +96,13 @@ cp "$shot" "$shots/silent_portal_launcher.png"
 check "the launcher shows its picture while the page waits" 'same $work/picture.png $work/shown.png'
 check "the transparent border shows what lies below" '[ "$(pixel 310 106)" = "$(pixel 100 100)" ]'
 
-# Hover look of the official-site button (2001 at (477, 160), 162 x 38).
-button="162x38+785+264"
-xdotool mousemove 400 950
-wait_until 50 'snap; crop $button $work/normal.png; true'
-xdotool mousemove 866 283
-wait_until 50 'snap; crop $button $work/hover.png; differs $work/normal.png $work/hover.png'
-check "the button takes its hover look while the page waits" 'differs $work/normal.png $work/hover.png'
-xdotool mousemove 400 950
-wait_until 50 'snap; crop $button $work/after.png; ! differs $work/normal.png $work/after.png'
-check "and gives it back when the pointer leaves" '! differs $work/normal.png $work/after.png'
-
-# Minimise (2005 at (1060, 120)) takes the login dialog along; the panel's task brings both back.
-xdotool mousemove 1377 233 click 1
-wait_until 50 '! visible $pid $launcher && ! visible $pid $login'
-check "minimise hides the launcher and the login dialog" '! visible $pid $launcher && ! visible $pid $login'
-xdotool windowactivate $launcher 2>/dev/null
-wait_until 50 'visible $pid $launcher && visible $pid $login'
-check "restore shows both again" 'visible $pid $launcher && visible $pid $login && at $launcher 308 104 1304 832'
+# The official-site button takes its hover look while the page waits, and gives it back.
+check_launcher_button_looks
+check_launcher_minimise
 check "the portal still has not answered" 'waiting'
 
-# Exit (2006 at (1080, 120)) asks; Yes ends the program, which closes the waiting connection.
-xdotool mousemove 1397 233 click 1
-box=
-wait_until 100 'box=$(named_window $pid 登录器)'
-check "the exit question appears" '[ -n "$box" ]'
-# Enter answers the question's default button, Yes, once the question has the focus.
-if [ -n "$box" ]; then
-  check "the exit question has the focus" 'focus_on $box'
-  xdotool key Return
-fi
+# Exit asks; Yes (Enter) ends the program, which closes the waiting connection.
+launcher_exit_yes
 # Bounded: 15 s on a busy machine, for a program that ends its windows and its web engine.
 wait_until 150 'desktop_gone $pid'
 check "Yes ends the program while the page still waits" 'desktop_gone $pid'

@@ -33,7 +33,7 @@ for round in 1 2; do
   check "round $round: it stays in the taskbar's list (not withdrawn)" 'in_taskbar $game && ! visible $pid $game'
   [ $round = 1 ] && import -window root "$shots/tray_none_minimised.png"
   # The player brings it back from the taskbar.
-  xdotool windowactivate "$game" 2>/dev/null
+  check "round $round: the taskbar activates it" 'xdotool windowactivate $game'
   check "round $round: restored from the taskbar" 'wait_until 50 "visible $pid $game && ! iconic $game"'
 done
 

@@ -123,7 +123,10 @@ xdotool mousemove $((1920 - 30 + 11)) 13 click 1
 ask=
 wait_until 100 'ask=$(named_window $pid 提示)'
 check "exit asks its question" '[ -n "$ask" ]'
-[ -n "$ask" ] && { xdotool windowactivate --sync "$ask" 2>/dev/null; xdotool key Return; }
+if [ -n "$ask" ]; then
+  check "the question has the focus" 'focus_on $ask'
+  xdotool key Return
+fi
 check "the program ends" 'wait_until 100 "! kill -0 $pid 2>/dev/null"'
 check "the item is gone from the watcher" 'wait_until 100 "grep -q \"^UNREGISTERED $service\" \"$watcher_log\""'
 [ $fail = 0 ] || { echo "--- watcher"; cat "$watcher_log" "$work/watcher.err"; echo "--- program"; tail -20 "$work/velmora.log"; }

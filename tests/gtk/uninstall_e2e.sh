@@ -69,8 +69,8 @@ wait_until 100 engine_gone
 box=
 wait_until 200 'box=$(named_window $upid 卸载程序)'
 check "the uninstall shows its message" '[ -n "$box" ]'
-xdotool windowfocus --sync "$box" 2>/dev/null
-xdotool key --window "$box" Return
+check "the message has the focus" 'focus_on $box'
+xdotool key Return
 wait_until 100 '! kill -0 $upid 2>/dev/null'
 check "OK ends the uninstall" '! kill -0 $upid 2>/dev/null'
 wait_until 100 '[ ! -e "$install/$name" ]'

@@ -9,34 +9,32 @@ src=$2
 shots=$build/screenshots/windows-gtk
 rm -rf "$shots"; mkdir -p "$shots"
 source "$src/tests/support/desktop.sh"
+source "$src/tests/support/checks.sh"
 
-fail=0
 probe=
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-wait_for() {  # pattern [tenths of a second]
-  local i
-  for ((i = 0; i < ${2:-100}; i++)); do grep -aq -- "$1" "$log" && return 0; sleep 0.1; done
-  return 1
-}
-count() { grep -ac -- "$1" "$log"; }
+# Waits until the probe has logged a line matching $1, for wait_until's $2 (10 s when not given).
+wait_for() { local pattern=$1; wait_until "${2:-34}" 'logged "$pattern"'; }
+# Waits until the number of lines matching $1 is $2 ($3 for another test than =).
+count_is() { local pattern=$1 n=$2 op=${3:-=}; wait_until 34 '[ "$(count "$pattern")" $op "$n" ]'; }
 start() {  # scene
   log=$shots/$1.log
   : >"$log"
   "$build/tests/velmora_windows_probe" "$1" >"$log" 2>"$shots/$1.err" &
   probe=$!
-  wait_for READY 200
+  wait_for READY 67
 }
-finish() { [ -n "$probe" ] && kill "$probe" 2>/dev/null; wait "$probe" 2>/dev/null; probe=; }
-geometry() {  # window name -> "X Y W H"
-  local win
-  win=$(xdotool search --sync --onlyvisible --name "$1" | head -1)
+end_probe() { [ -n "$probe" ] && kill "$probe" 2>/dev/null; wait "$probe" 2>/dev/null; probe=; }
+# "X Y W H" of the probe's window named $1.
+window_place() {
+  local win= name=$1
+  wait_until 67 'win=$(named_window $probe "$name")'
   eval "$(xdotool getwindowgeometry --shell "$win")"
   echo "$X $Y $WIDTH $HEIGHT"
 }
-pixel() {  # shot x y -> "r,g,b"
+rgb() {  # shot x y -> "r,g,b"
   convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
 }
-cleanup() { finish; stop_desktop; }
+cleanup() { end_probe; stop_desktop; }
 trap cleanup EXIT
 
 start_desktop || exit 1
@@ -45,41 +43,39 @@ start_desktop || exit 1
 check "maximize: the probe starts" 'start maximize'
 check "maximize: kMaximized with the work area's size" 'wait_for "main SIZE 2 1920 1040 RECT 0 0 1920 1040"'
 check "maximize: moved onto the work area's corner" '[ "$(count "main MOVE 0 0")" = 1 ]'
-check "maximize: the window lies on the work area" '[ "$(geometry "Velmora maximize")" = "0 0 1920 1040" ]'
-finish
+check "maximize: the window lies on the work area" '[ "$(window_place "Velmora maximize")" = "0 0 1920 1040" ]'
+end_probe
 
 # The move loop: a press handed to the desktop moves the window with the pointer.
 check "drag: the probe starts" 'start drag'
 xdotool mousemove 400 250 mousedown 1
 check "drag: the press starts the move loop" 'wait_for "main DRAG"'
-for ((i = 0; i < 50; i++)); do
-  xdotool mousemove 450 300 mousemove 501 351 mousemove 500 350
-  grep -aq "main MOVE 400 300" "$log" && break
-done
+wait_until 17 'xdotool mousemove 450 300 mousemove 501 351 mousemove 500 350; logged "main MOVE 400 300"'
 xdotool mouseup 1
 check "drag: OnMove tells the new place" 'wait_for "main MOVE 400 300"'
-check "drag: the window is where the pointer took it" '[ "$(geometry "Velmora drag" | cut -d" " -f1-2)" = "400 300" ]'
-finish
+check "drag: the window is where the pointer took it" '[ "$(window_place "Velmora drag" | cut -d" " -f1-2)" = "400 300" ]'
+end_probe
 
 # The caption bar: the window manager frames the dialog, and its close is OnCancel.
 check "frame: the probe starts" 'start frame'
-win=$(xdotool search --sync --onlyvisible --name "Velmora frame" | head -1)
+win=
+wait_until 67 'win=$(named_window $probe "Velmora frame")'
 extents=$(xprop -id "$win" _NET_FRAME_EXTENTS)
 check "frame: the window manager gave it a caption bar ($extents)" \
   '[ "$(echo "$extents" | sed "s/.*= //" | cut -d, -f3 | tr -d " ")" -gt 0 ]'
 xdotool windowactivate --sync "$win" key alt+F4
 check "frame: closing it from the desktop is OnCancel" 'wait_for "main CANCEL"'
-finish
+end_probe
 
 # Push buttons: a click is the parent's OnCommand, Enter presses the default one.
 check "buttons: the probe starts" 'start buttons'
-read -r bx by _ _ <<<"$(geometry "Velmora buttons")"
+read -r bx by _ _ <<<"$(window_place "Velmora buttons")"
 xdotool mousemove $((bx + 80)) $((by + 40)) click 1
 check "buttons: a click is OnCommand(7)" 'wait_for "main COMMAND 7"'
 xdotool key Return
 check "buttons: Enter presses the default button" 'wait_for "main COMMAND 8"'
 check "buttons: Enter is not OnOK while a default button exists" '[ "$(count "main OK")" = 0 ]'
-finish
+end_probe
 
 # A modal run: its owner hears nothing until the run ends.
 check "modal: the probe starts" 'start modal'
@@ -91,16 +87,16 @@ check "modal: the owner heard nothing meanwhile" '[ "$(count "main MOUSE")" = 0 
 check "modal: the owner got its input back" 'wait_for "main ENABLE 1"'
 xdotool mousemove 200 200 click 1
 check "modal: then the owner hears its clicks" 'wait_for "main MOUSE left-down"'
-finish
+end_probe
 
 # Mouse buttons: the second press of a double-click is a double; the dialog sees every button
 # event first, its children's too, and here makes right buttons left ones.
 check "clicks: the probe starts" 'start clicks'
-read -r cx cy _ _ <<<"$(geometry "Velmora clicks")"
+read -r cx cy _ _ <<<"$(window_place "Velmora clicks")"
 xdotool mousemove $((cx + 100)) $((cy + 150)) click --repeat 2 --delay 60 1
 xdotool mousemove $((cx + 300)) $((cy + 150)) click --repeat 2 --delay 60 3
 xdotool mousemove $((cx + 100)) $((cy + 150)) click 1
-check "clicks: the last click arrives" 'wait_for "main TRANSLATE left-down" && for ((i = 0; i < 100; i++)); do [ "$(count "main TRANSLATE left-down")" = 2 ] && break; sleep 0.1; done; [ "$(count "main TRANSLATE left-down")" = 2 ]'
+check "clicks: the last click arrives" 'count_is "main TRANSLATE left-down" 2'
 mine=$(grep -a "MOUSE" "$log" | tr '\n' ' ')
 seen=$(grep -a "TRANSLATE" "$log" | tr '\n' ' ')
 check "clicks: a double-click on the dialog is down, up, double, up ($mine)" \
@@ -115,10 +111,10 @@ check "clicks: a label that reports clicks hears them" 'wait_for "loud MOUSE lef
 before=$(count "main MOUSE left-up")
 xdotool mousemove $((cx + 50)) $((cy + 20)) click 1
 check "clicks: a label that does not, lets the dialog hear them" \
-  'for ((i = 0; i < 100; i++)); do [ "$(count "main MOUSE left-up")" -gt "$before" ] && break; sleep 0.1; done; [ "$(count "main MOUSE left-up")" -gt "$before" ]'
+  'count_is "main MOUSE left-up" "$before" -gt'
 check "clicks: and hears nothing itself" '! grep -aq "quiet MOUSE" "$log"'
 check "clicks: the reporting label kept its click from the dialog" '[ "$(count "main MOUSE")" = 8 ]'
-finish
+end_probe
 
 # A layered look: the transparent border shows the red dialog below, with a compositing manager
 # (per-pixel alpha) and without one (the window's shape).
@@ -128,16 +124,12 @@ layered_check() {  # name composited(0|1)
   check "$scene: the surface was shown" 'wait_for "LAYERED 1"'
   check "$scene: GTK sees a compositing manager: $2" "wait_for 'COMPOSITED $2'"
   xdotool mousemove 1000 800
-  local i
-  for ((i = 0; i < 100; i++)); do
-    import -window root "$shots/$scene.png"
-    [ "$(pixel "$scene" 400 400)" = "0,0,255" ] && [ "$(pixel "$scene" 250 250)" = "255,0,0" ] && break
-  done
-  check "$scene: the border shows the red dialog below ($(pixel "$scene" 310 310))" \
-    '[ "$(pixel "$scene" 310 310)" = "255,0,0" ]'
-  check "$scene: the middle is the surface's blue" '[ "$(pixel "$scene" 400 400)" = "0,0,255" ]'
-  check "$scene: outside both, the ground" '[ "$(pixel "$scene" 250 250)" = "255,0,0" ]'
-  finish
+  wait_until 34 'import -window root "$shots/$scene.png" && [ "$(rgb "$scene" 400 400)" = "0,0,255" ] && [ "$(rgb "$scene" 250 250)" = "255,0,0" ]'
+  check "$scene: the border shows the red dialog below ($(rgb "$scene" 310 310))" \
+    '[ "$(rgb "$scene" 310 310)" = "255,0,0" ]'
+  check "$scene: the middle is the surface's blue" '[ "$(rgb "$scene" 400 400)" = "0,0,255" ]'
+  check "$scene: outside both, the ground" '[ "$(rgb "$scene" 250 250)" = "255,0,0" ]'
+  end_probe
 }
 # The screenshot is taken again until both windows are drawn.
 layered_check layered-composited 1
@@ -149,11 +141,12 @@ layered_check layered-shaped 0
 log=$shots/controls.log
 "$build/tests/velmora_controls_probe" >"$log" 2>"$shots/controls.err" &
 probe=$!
-check "double-click: the controls window starts" 'wait_for READY 600'
-win=$(xdotool search --sync --onlyvisible --name "Velmora controls" | head -1)
+check "double-click: the controls window starts" 'wait_for READY 200'
+win=
+wait_until 67 'win=$(named_window $probe "Velmora controls")'
 eval "$(xdotool getwindowgeometry --shell "$win")"
-read -r px py pw ph <<<"$(grep -a "^PLACE 3001 " "$log" | tail -1 | cut -d' ' -f3-)"
-read -r qx qy qw qh <<<"$(grep -a "^PLACE 3006 " "$log" | tail -1 | cut -d' ' -f3-)"
+read -r px py pw ph <<<"$(place 3001)"
+read -r qx qy qw qh <<<"$(place 3006)"
 xdotool mousemove $((X + px + pw / 2)) $((Y + py + ph / 2)) click --repeat 2 --delay 60 1
 # A click on another button afterwards: once it is heard, everything before it was.
 xdotool mousemove $((X + qx + qw / 2)) $((Y + qy + qh / 2)) click 1
@@ -161,7 +154,7 @@ check "double-click: the other button's click arrives" 'wait_for "COMMAND 3006"'
 check "double-click: one command for the double-click" '[ "$(count "COMMAND 3001")" = 1 ]'
 xdotool mousemove $((X + px + pw / 2)) $((Y + py + ph / 2)) click --repeat 2 --delay 900 1
 xdotool mousemove $((X + qx + qw / 2)) $((Y + qy + qh / 2)) click 1
-check "double-click: the second sentinel arrives" '[ "$(wait_for "COMMAND 3006" && count "COMMAND 3006")" ] && for ((i = 0; i < 100; i++)); do [ "$(count "COMMAND 3006")" = 2 ] && break; sleep 0.1; done; [ "$(count "COMMAND 3006")" = 2 ]'
+check "double-click: the second sentinel arrives" 'count_is "COMMAND 3006" 2'
 check "double-click: two slow clicks are two commands" '[ "$(count "COMMAND 3001")" = 3 ]'
+end_probe
 finish
-exit $fail

@@ -1,5 +1,8 @@
-# The checks' common words for the desktop scripts (sourced): a named check that counts towards
-# the script's result, and waiting for a positive sign.
+# The checks' common words for every desktop script (sourced): a named check that counts towards
+# the script's result, the one wait for a positive sign (its unit: tenths of a second, three times
+# over), the program's log lines, and windows found by the program's pid.
+[ -n "${velmora_checks:-}" ] && return 0
+velmora_checks=1
 
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
@@ -36,7 +39,7 @@ wait_until() {
 }
 
 # Gives window $1 the keyboard focus as a player's click on it would (activation through the window
-# manager where one runs, the X focus where none does) and waits until it has it. Fails, with
+# manager where one runs, the X focus where none does or for a panel) and waits until it has it. Fails, with
 # what went wrong, when it cannot: keys typed then would go elsewhere, and a check that they
 # changed nothing would prove nothing.
 focus_on() {
@@ -44,30 +47,68 @@ focus_on() {
   # A running manager names its own check window in it; the root's property alone may be left
   # over from one that ran before on this X server.
   wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
-  [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $wm" && how=windowactivate
+  # A panel (a dock, which the manager never activates) takes the X focus as a click gives it.
+  [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $wm" &&
+    ! xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK && how=windowactivate
   err=$(timeout 5 xdotool "$how" --sync "$1" 2>&1 >/dev/null) || { echo "  $how $1: ${err:-timed out}"; return 1; }
-  local i
-  for i in $(seq 50); do  # about 5 s; a script may have a wait of its own under the shared name
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] && return 0
-    sleep 0.1
-  done
+  local want=$(($1))
+  wait_until 17 '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$want" ]' && return 0
   echo "  the focus is on $(xdotool getwindowfocus 2>/dev/null), not on $1"
   return 1
 }
 
-# The first shown window of process $1 whose caption is exactly $2, or nothing. A search made
-# while windows come and go can miss one that is there: wait for it with wait_until and keep the
-# id the successful search gave.
+# The shown windows of process $1. A search made while windows come and go can miss one that is
+# there: every search below is waited for with wait_until, which keeps the id the successful
+# search gave.
+windows_of_pid() { timeout 5 xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
+# The first shown window of process $1 whose caption is exactly $2, or nothing.
 named_window() {
   local w
-  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+  for w in $(windows_of_pid "$1"); do
     [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$2" ] && { echo "$w"; return 0; }
   done
   return 1
 }
+geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
+# Whether window $1 is at ($2, $3) and $4 x $5.
+at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
+# Whether program $1 shows window $2.
+visible() { windows_of_pid "$1" | grep -qx "$2"; }
+# The shown windows of program $1 that are $2 x $3.
+sized() { local w; for w in $(windows_of_pid "$1"); do
+  [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
+# "X Y W H" of window $1's client area on the screen, from xwininfo: a window manager's frame is
+# not counted (xdotool's geometry counts a reparenting manager's offset twice).
+where() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
 
 # Whether window $1 is shown, asked of that window alone (a window that is gone is not shown).
 shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# The lines program or probe wrote to $log, the file its standard output goes to (Windows programs
+# end their lines with CR LF), and whether or how often one matches $1.
+lines() { tr -d '\r' <"$log" 2>/dev/null; }
+logged() { lines | grep -aq -- "$1"; }
+count() { lines | grep -ac -- "$1"; }
+# The last place "X Y W H" a probe logged for its control $1 (PLACE lines).
+place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
+
+# A snapshot of the screen in $shot, and "#RRGGBB" of one of its pixels.
+snap() { import -window root "$shot"; }
+pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+
+# Pictures named N, files $shots/N.png, in a window's client coordinates (its client area at wx wy):
+#   crop NAME SHOT X Y W H   a part of screenshot SHOT
+#   expect NAME GROUND PNG W H [X Y]   picture PNG of res/png over a plain ground, as a window
+#                                      should show it
+#   differ A B               the pixels that differ by more than smoothing and colour depth take
+# The screen point at the middle of "X Y W H" in the window's client area.
+centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
+crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
+expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
+differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
 # Registers a recording browser as this home's default for http and https ($XDG_DATA_HOME and
 # $XDG_CONFIG_HOME, where a player's browser registers), so the program's addresses go through the
@@ -86,4 +127,28 @@ EOS
     "$script" >"$XDG_DATA_HOME/applications/velmora-test-browser.desktop"
   printf '[Default Applications]\nx-scheme-handler/http=velmora-test-browser.desktop\nx-scheme-handler/https=velmora-test-browser.desktop\n' \
     >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
+# The same recording for a Windows program under Wine, which hands an http address to
+# winebrowser, and winebrowser to xdg-open: an xdg-open of the test's own, first on PATH, appends
+# each address to file $1.
+recording_xdg_open() {
+  local bin
+  bin=$(dirname "$1")/bin
+  mkdir -p "$bin"
+  printf '#!/bin/sh\necho "$*" >> '"'%s'"'\n' "$1" >"$bin/xdg-open"
+  chmod +x "$bin/xdg-open"
+  export PATH=$bin:$PATH
+}
+
+# The pid of the Windows program with file name $2 that runner $1 (tools/wine-run.sh, perhaps
+# under setsid) started under Wine: the process of that name below the runner, whose pid Wine
+# gives the program's windows. Nothing while it does not run (wait for it with wait_until).
+wine_pid() {
+  local level=$1 name=${2:0:15} p _
+  for _ in 1 2 3 4; do
+    level=$(ps -o pid= --ppid "$(echo $level | tr ' ' ,)" 2>/dev/null) || return 1
+    for p in $level; do [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "$name" ] && { echo "$p"; return 0; }; done
+  done
+  return 1
 }

@@ -5,68 +5,47 @@
 #   shots   where the screenshots go
 #   log     the file the window's standard output goes to
 #   pid     the process to wait for
+#   window_owner   a word that echoes the pid the window belongs to (under Wine the program's,
+#                  below the runner $pid)
 # and then call run_checks. Sets `fail` to 1 on any failed check.
-
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 ground='#203448'
 
-lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
-wait_for() {  # pattern seconds
-  local i
-  for i in $(seq 1 $(( $2 * 10 ))); do lines | grep -aq "$1" && return 0; sleep 0.1; done
-  return 1
-}
-count() { lines | grep -ac "$1"; }
-wait_for_count() {  # pattern count seconds
-  local i
-  for i in $(seq 1 $(( $3 * 10 ))); do [ "$(count "$1")" -ge "$2" ] && return 0; sleep 0.1; done
-  return 1
-}
+# Waits up to $2 (wait_until's unit) for a line matching $1.
+wait_for() { local pattern=$1; wait_until "$2" 'logged "$pattern"'; }
+# Waits up to $3 for at least $2 lines matching $1.
+wait_for_count() { local pattern=$1 n=$2; wait_until "$3" '[ "$(count "$pattern")" -ge $n ]'; }
 # Presses Return and waits for the dialog to log it: input is handled in order, so whatever was
 # sent before has been handled too. The positive sign before a check that something did not happen.
 handled() {
   local before
   before=$(count "^OK")
   xdotool key Return
-  wait_for_count "^OK" $((before + 1)) 5
+  wait_for_count "^OK" $((before + 1)) 17
 }
-place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
 
 shot() { import -window root "$shots/$1.png"; }
-# crop NAME SHOT X Y W H: a part of a screenshot, in the window's client coordinates.
-crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
-# expect NAME GROUND PNG W H [X Y]: a picture drawn over a plain ground, as the window should show it.
-expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
-# Pixels that differ by more than a small tolerance, which smoothing and colour depth may take.
-differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
 dark() { convert "$shots/$1.png" -colorspace gray -threshold 10% -negate -format '%[fx:round(mean*w*h)]' info:; }
 bright() { convert "$shots/$1.png" -colorspace gray -threshold 60% -format '%[fx:round(mean*w*h)]' info:; }
 # The box around whatever is not the ground colour: "X Y".
 inkbox() { convert "$shots/$1.png" -fuzz 25% -format '%@' info: | sed 's/.*+\([0-9-]*\)+\([0-9-]*\)$/\1 \2/'; }
-centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
 # settle SHOT CROP X Y W H EXPECTED MAX: screenshots until the crop is within MAX pixels of the
 # expected picture, for up to ten seconds; the last shot and crop stay for the checks after.
 settle() {
-  local end=$((SECONDS + 10))
-  while :; do
-    shot "$1"; crop "$2" "$1" "$3" "$4" "$5" "$6"
-    [ "$(differ "$2" "$7")" -le "$8" ] && return 0
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
+  local from=$1 part=$2 px=$3 py=$4 pw=$5 ph=$6 want=$7 most=$8
+  wait_until 34 'shot "$from"; crop "$part" "$from" "$px" "$py" "$pw" "$ph"; [ "$(differ "$part" "$want")" -le "$most" ]'
 }
 run_checks() {
-  check "the window starts" 'wait_for READY 60'
+  check "the window starts" 'wait_for READY 200'
   [ $fail -eq 0 ] || return
-  local win
-  win=$(xdotool search --sync --onlyvisible --name "Velmora controls" 2>/dev/null | head -1)
+  local win= owner=
+  wait_until 67 'owner=$(window_owner) && win=$(named_window $owner "Velmora controls")'
   check "the window is on the screen" '[ -n "$win" ]'
   [ -n "$win" ] || return
   eval "$(xdotool getwindowgeometry --shell "$win")"
   wx=$X wy=$Y
   echo "window at $wx,$wy"
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  check "the window has the focus" 'focus_on $win'
   check "the keyboard reaches the window" 'handled'
 
   local l1 b1 logo label
@@ -90,7 +69,7 @@ run_checks() {
   xdotool mousedown 1
   check "layered button: pressed look is picture 132" 'settle l-pressed-shot l-pressed "$lx" "$ly" "$lw" "$lh" exp-132 60'
   xdotool mouseup 1
-  check "layered button: the click reaches the window" 'wait_for "^COMMAND 2001" 5'
+  check "layered button: the click reaches the window" 'wait_for "^COMMAND 2001" 17'
   check "layered button: hover look again after the click" 'settle l-released-shot l-released "$lx" "$ly" "$lw" "$lh" exp-134 60'
   xdotool mousedown 1
   settle l-down-shot l-down "$lx" "$ly" "$lw" "$lh" exp-132 60
@@ -127,7 +106,7 @@ run_checks() {
   crop i-hover-caption i-hover-shot $((bx + 17)) "$by" $((bw - 18)) $((bh - 1))
   check "image button: pressed, the caption moves by (1, 1)" '[ "$(differ i-pressed-caption i-hover-caption)" -le 4 ]'
   xdotool mouseup 1
-  check "image button: the click reaches the window" 'wait_for "^COMMAND 3001" 5'
+  check "image button: the click reaches the window" 'wait_for "^COMMAND 3001" 17'
 
   # The logo is disabled: no hover look, no click.
   read -r gx gy gw gh <<<"$logo"
@@ -147,8 +126,7 @@ run_checks() {
 
   # The close button ends the window.
   xdotool mousemove $(centre "$(place 2006)") click 1
-  check "close button: click" 'wait_for "^COMMAND 2006" 5'
-  local i
-  for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  check "close button: click" 'wait_for "^COMMAND 2006" 17'
+  wait_until 17 '! kill -0 $pid 2>/dev/null'
   check "the window's program ends" '! kill -0 "$pid" 2>/dev/null'
 }

@@ -6,20 +6,10 @@
 #   stop_desktop                      # ends exactly the processes these started
 # Each part is judged by what it publishes on the X server, never by waiting a fixed time.
 
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"  # the one wait, wait_until
+
 desktop_pids=()
 desktop_dir=
-
-# Runs a check until it succeeds, for about $1 tenths of a second; three times that, since a
-# machine busy with builds can be slow to start a program.
-desktop_wait() {
-  local tries=$(($1 * 3)); shift
-  local i
-  for ((i = 0; i < tries; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 # The root's property alone may be left over from a manager that ran on this X server before;
 # a running one's check window names itself in the same property.
@@ -77,7 +67,7 @@ start_desktop() {
   for ((tries = 0; tries < 50; tries++)); do
     xprop -root -spy _NET_SUPPORTING_WM_CHECK >"$desktop_dir/keeper.log" 2>&1 &
     keeper=$!
-    if desktop_wait 20 test -s "$desktop_dir/keeper.log" && kill -0 "$keeper" 2>/dev/null &&
+    if wait_until 20 '[ -s "$desktop_dir/keeper.log" ]' && kill -0 "$keeper" 2>/dev/null &&
        ! grep -q "unable to open" "$desktop_dir/keeper.log"; then
       desktop_pids+=($keeper)
       break
@@ -108,18 +98,18 @@ EOF
   xprop -root -remove _NET_WORKAREA 2>/dev/null
   openbox --sm-disable >"$desktop_dir/openbox.log" 2>&1 &
   desktop_pids+=($!)
-  if ! desktop_wait 200 desktop_wm_ready; then
+  if ! wait_until 200 desktop_wm_ready; then
     echo "desktop: openbox never set _NET_SUPPORTING_WM_CHECK: $(cat "$desktop_dir/openbox.log")" >&2
     return 1
   fi
   # openbox publishes the work area once it has set up the screen, after the check above.
-  desktop_wait 100 desktop_workarea_known
+  wait_until 100 desktop_workarea_known
   if [ $panel = 1 ]; then desktop_start_panel || return 1; fi
   if [ $compositor = 1 ]; then
     xcompmgr >"$desktop_dir/xcompmgr.log" 2>&1 &
     desktop_compositor_pid=$!
     desktop_pids+=($desktop_compositor_pid)
-    if ! desktop_wait 200 desktop_compositor_ready; then
+    if ! wait_until 200 desktop_compositor_ready; then
       echo "desktop: xcompmgr did not stay up: $(cat "$desktop_dir/xcompmgr.log")" >&2
       return 1
     fi
@@ -135,7 +125,7 @@ desktop_start_panel() {
     tint2 -c "$desktop_dir/tint2rc" >"$desktop_dir/tint2.log" 2>&1 &
     panel=$!
     desktop_pids+=($panel)
-    desktop_wait 70 desktop_workarea_ready && break
+    wait_until 70 desktop_workarea_ready && break
     kill "$panel" 2>/dev/null; wait "$panel" 2>/dev/null
     unset 'desktop_pids[-1]'
   done
@@ -144,7 +134,7 @@ desktop_start_panel() {
       "$(xprop -root _NET_WORKAREA 2>&1)" "$(cat "$desktop_dir/tint2.log")" >&2
     return 1
   fi
-  if ! desktop_wait 200 desktop_tray_ready; then
+  if ! wait_until 200 desktop_tray_ready; then
     echo "desktop: nobody owns _NET_SYSTEM_TRAY_S0" >&2
     return 1
   fi
@@ -159,7 +149,7 @@ desktop_gone() {
 
 # Each part is asked to end; one that does not within a few seconds is killed.
 stop_desktop() {
-  local pid i
+  local pid
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
   if [ ${#desktop_pids[@]} -gt 0 ]; then
     # A killed openbox leaves its root properties behind, and later tests would think a window
@@ -169,7 +159,7 @@ stop_desktop() {
     xprop -root -remove _NET_WORKAREA 2>/dev/null
   fi
   for pid in "${desktop_pids[@]}"; do
-    for ((i = 0; i < 50; i++)); do desktop_gone "$pid" && break; sleep 0.1; done
+    wait_until 17 'desktop_gone $pid'
     desktop_gone "$pid" || kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done

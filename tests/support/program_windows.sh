@@ -2,12 +2,13 @@
 #   program_check_home NAME   # $work (kept with VELMORA_KEEP), $home with its XDG folders and
 #                             # Desktop, pids=() ended at exit together with the desktop
 #   xembed_icon, click_window W, in_taskbar W, iconic W   # the tray icon, the taskbar's list
-# Windows are found by the program's pid, their places taken from xdotool.
+# Windows are found by the program's pid (checks.sh: sized, visible, named_window).
 
 program_check_home() {
   work=$(mktemp -d "/tmp/velmora-$1.XXXXXX")
   home=$work/home
   pids=()
+  shot=$work/shot.png  # the snapshot snap takes
   trap program_check_cleanup EXIT
   export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
   mkdir -p "$home/Desktop"
@@ -48,9 +49,6 @@ start_repeat_portal() {
   wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; return 1; }
 }
 
-# A snapshot of the screen in $work/shot.png, and "#RRGGBB" of one of its pixels.
-snap() { import -window root "$work/shot.png"; }
-pixel() { convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
 # Whether the snapshot's pixel at ($1, $2) is the demo portal's gold (its login button).
 gold() { local c; c=$(pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 170 ] && [ $((16#${c:3:2})) -gt 110 ] && [ $((16#${c:5:2})) -lt 110 ]; }
 
@@ -64,15 +62,6 @@ demo_login() {
   xdotool type --delay 20 secret
   xdotool key Return
 }
-
-geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
-# Whether window $1 is at ($2, $3) and $4 x $5.
-at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
-# Whether program $1 shows window $2.
-visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2"; }
-# The shown windows of program $1 that are $2 x $3.
-sized() { for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-  [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
 
 # The program's XEmbed tray icon: a shown 24 x 24 window of its class inside the bottom panel.
 xembed_icon() {

@@ -13,5 +13,6 @@ WINE_RUN_TIMEOUT=240 setsid bash "$src/tools/wine-run.sh" "$build/tests/velmora_
 pid=$!
 trap 'kill -- -$pid 2>/dev/null' EXIT
 source "$src/tests/support/controls_check.sh"
+window_owner() { wine_pid "$pid" velmora_controls_probe.exe; }
 run_checks
-exit $fail
+finish

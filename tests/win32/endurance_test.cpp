@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,28 +262,21 @@ TEST_F(EnduranceTest, TenThousandCompositionsOfTheLauncher) {
   std::unique_ptr<plat::Image> background = LoadPngResource(kLauncherPictureId);
   ASSERT_TRUE(background);
   ASSERT_GT(background->Width(), 0);
-  const uint32_t images[][CLayeredButton::kSlotCount] = {
-      {133, 132, 134, 132, 0}, {136, 135, 137, 135, 0}, {142, 141, 143, 141, 0},
-      {139, 138, 140, 138, 0}, {145, 144, 146, 144, 0}, {148, 147, 149, 147, 0}};
+  // The launcher's own buttons, made as it makes them, and its own composition.
   std::unique_ptr<CLayeredButton> buttons[6];
+  std::list<CLayeredButton*> registered;
   for (int i = 0; i < 6; ++i) {
+    const LauncherButtonPlace& place = kLauncherButtons[i];
     buttons[i] = std::make_unique<CLayeredButton>();
-    ASSERT_TRUE(buttons[i]->Create(u"", 0x50000000, {100 + 160 * i, 160, 0, 0}, m_parent.get(), 2001 + i));
-    ASSERT_TRUE(buttons[i]->LoadStateImages(images[i]));
+    ASSERT_TRUE(buttons[i]->Create(u"", 0x50000000, {place.x, place.y, 0, 0}, m_parent.get(), place.command));
+    ASSERT_TRUE(buttons[i]->LoadStateImages(place.images));
+    registered.push_back(buttons[i].get());
   }
   m_parent->MakeLayered();
-  const int width = background->Width(), height = background->Height();
   int pushed = 0;
   const int warmUp = 200, count = UnderWine() ? 1000 : 10000;
-  // The launcher's own steps: a surface of the picture's size, the picture, the buttons, the
-  // layered window's update.
   ExpectNoGrowth("composition", warmUp, count, count / 2, [&](int) {
-    std::unique_ptr<plat::Surface> surface = plat::Surface::Create(width, height);
-    ASSERT_TRUE(surface);
-    plat::Canvas& graphics = surface->GetCanvas();
-    graphics.DrawImage(background.get(), plat::Rect{0, 0, width, height});
-    for (auto& b : buttons) b->Draw(graphics);
-    if (m_parent->UpdateLayered(*surface)) ++pushed;
+    if (ComposeLauncher(*m_parent, background.get(), registered)) ++pushed;
     // The launcher composes from its message loop, which handles what each update queues
     // before the next; left unhandled, that backlog alone grows the process by some 0.5 kB per
     // composition under Wine (its buffers are reused once handled).

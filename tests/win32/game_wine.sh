@@ -13,55 +13,33 @@ rm -rf "$shots"; mkdir -p "$shots"
 log=$shots/window.log
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
-pid=
+source "$src/tests/support/places.sh"
+pid= runner=
 stop_probe() {
-  [ -n "$pid" ] && kill -- "-$pid" 2>/dev/null
-  pid=
+  [ -n "$runner" ] && kill -- "-$runner" 2>/dev/null
+  runner= pid=
 }
 trap 'stop_probe; timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null; stop_desktop' EXIT
 
-lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
-wait_for() {  # pattern seconds
-  local i
-  for i in $(seq 1 $(( $2 * 10 ))); do lines | grep -aq "$1" && return 0; sleep 0.1; done
-  return 1
-}
-place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
-where() {
-  xwininfo -id "$1" 2>/dev/null |
-    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-# The visible window titled exactly $1 (xdotool's own name patterns match loosely).
-window_named() {
-  local w
-  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
+# The Windows program's shown window titled exactly $1, by its pid (xdotool's own name patterns
+# match loosely), and the same within $2 seconds.
+window_named() { named_window "$pid" "$1"; }
 wait_window_named() {
-  local i
-  for i in $(seq 1 $(( $2 * 10 ))); do window_named "$1" && return 0; sleep 0.1; done
-  return 1
+  local title=$1 found=
+  wait_until $(( ($2 * 10 + 2) / 3 )) 'found=$(window_named "$title")' && echo "$found"
 }
-centre() { local x y w h; read -r x y w h <<<"$1"; echo $((wx + x + w / 2)) $((wy + y + h / 2)); }
 # A screenshot once the window has handled everything sent to it before (it answers pings).
 shot() { python3 "$src/tests/support/xping.py" "$win" 10 20 >/dev/null; import -window root "$shots/$1.png"; }
 # Settled: the window's place and size read the same ten times in a row.
 settle() {
-  local last="" now same=0 i
-  for i in $(seq 300); do
-    now=$(where "$1"); [ "$now" = "$last" ] && same=$((same + 1)) || same=0
-    last=$now; [ $same -ge 10 ] && return 0; sleep 0.1
-  done
-  return 1
+  local window=$1 last="" now same=0
+  wait_until 100 'now=$(where "$window"); [ "$now" = "$last" ] && same=$((same + 1)) || same=0; last=$now; [ $same -ge 10 ]'
 }
 # Presses keys on a message box until its window has gone. Wine does not always make a box the
 # active window when the X focus moves to it under a window manager, and keys then go nowhere; a
 # click on the box's own background makes it active as a player's would.
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 answer_box() {  # name keys...
-  local name=$1 w i attempt bx by bw bh; shift
+  local name=$1 w attempt bx by bw bh; shift
   w=$(window_named "$name") || return 1
   for attempt in 1 2 3; do
     [ "$attempt" -gt 1 ] && retried "keys to the box '$name' again (Wine did not make it the active window)"
@@ -69,7 +47,7 @@ answer_box() {  # name keys...
     xdotool mousemove --sync $((bx + 6)) $((by + bh / 2)) click 1
     python3 "$src/tests/support/xping.py" "$w" 3 10 >/dev/null
     xdotool key "$@"
-    for i in $(seq 50); do viewable "$w" || return 0; sleep 0.1; done
+    wait_until 17 '! shown $w' && return 0
   done
   return 1
 }
@@ -86,16 +64,13 @@ click_for_window() {  # name x y
   done
   return 1
 }
-crop() { convert "$shots/$2.png" -crop "$5x$6+$((wx + $3))+$((wy + $4))" +repage "$shots/$1.png"; }
-expect() { convert -size "$4x$5" "xc:$2" "$src/res/png/$3.png" -geometry "+${6:-0}+${7:-0}" -composite "$shots/$1.png"; }
-differ() { compare -metric AE -fuzz 8% "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1; }
-
 start_probe() {
   : >"$log"
   WINE_RUN_TIMEOUT=300 setsid bash "$src/tools/wine-run.sh" "$build/tests/velmora_game_probe.exe" --sid 7 --acc bob \
     --hotkey 0x065A >>"$log" 2>>"$shots/stderr.log" &
-  pid=$!
-  wait_for "^game window ready" 120 || return 1
+  runner=$!
+  wait_until 400 'logged "^game window ready"' || return 1
+  pid=$(wine_pid $runner velmora_game_probe.exe) || return 1
   win=$(wait_window_named Velmora 20) || return 1
   settle "$win"  # the window system's own changes after the first show are part of what is checked
   read -r wx wy ww wh <<<"$(where "$win")"
@@ -109,7 +84,7 @@ start_desktop || exit 1
 timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
 timeout 60 /usr/lib/wine/wineserver64 -w 2>/dev/null
 # openbox republishes the work area while the panel settles: read it once it counts the panel.
-desktop_wait 100 desktop_workarea_ready
+wait_until 100 desktop_workarea_ready
 read -r _ _ areaw areah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
 
 check "the game window starts" 'start_probe'
@@ -134,11 +109,12 @@ xdotool mousemove --sync $((wx + 700)) $((wy + 500))
 shot toolbar
 cp "$shots/toolbar.png" "$build/screenshots/game-window.png"
 W=$(lines | grep -a "^SIZE" | tail -1 | cut -d' ' -f3)
-declare -A want_x=([3006]=$((W - 30)) [3005]=$((W - 60)) [3004]=$((W - 90)) [3007]=$((W - 120))
-                   [3009]=$((W - 180)) [3008]=$((W - 250)) [3003]=$((W - 320)) [3002]=$((W - 390))
-                   [3001]=$((W - 460)) [65535]=0)
-declare -A picture=([3006]=171 [3005]=168 [3004]=165 [3007]=179 [3009]=184 [3008]=177 [3003]=162 [3002]=156
-                    [3001]=159 [65535]=150)
+# The places and pictures the program's own layout gives (tests/support/places.sh); the logo
+# stays where it was made, at the band's corner.
+declare -A want_x=([65535]=0) picture=([65535]=${toolbar_normal[65535]})
+for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001; do
+  want_x[$id]=$((W - toolbar_right[$id])); picture[$id]=${toolbar_normal[$id]}
+done
 for id in 3006 3005 3004 3007 3009 3008 3003 3002 3001 65535; do
   read -r bx by bw bh <<<"$(place $id)"
   check "button $id at x ${want_x[$id]} of a window $W wide" '[ "$bx" = "${want_x[$id]}" ]'
@@ -164,23 +140,23 @@ for answer in No Yes; do
     check "No keeps the game window" 'window_named Velmora >/dev/null && ! lines | grep -q "^END"'
   else
     answer_box 提示 alt+y
-    check "Yes ends the program's modal run" 'wait_for "^END -1" 20'
-    check "and releases everything" 'wait_for "^GONE" 20'
+    check "Yes ends the program's modal run" 'wait_until 67 "logged \"^END -1\""'
+    check "and releases everything" 'wait_until 67 "logged ^GONE"'
   fi
 done
-for i in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-check "the program ends" '! kill -0 "$pid" 2>/dev/null'
+wait_until 100 '! kill -0 $runner 2>/dev/null'
+check "the program ends" '! kill -0 "$runner" 2>/dev/null'
 stop_probe  # a program left running would keep its window for the boss-key check below
 
 # The boss key, pressed on the focused game window, hides it (and with it its taskbar button).
 check "the game window starts again" 'start_probe'
 if [ -n "$pid" ] && [ -n "${win:-}" ]; then
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  check "the game window has the focus" 'focus_on $win'
   python3 "$src/tests/support/xping.py" "$win" 3 10 >/dev/null
   xdotool key ctrl+alt+z
-  check "Ctrl+Alt+Z, the stored boss key, hides the game window" 'wait_for "^HOTKEY 1001 SHOWN 0" 10'
-  for i in $(seq 50); do window_named Velmora >/dev/null || break; sleep 0.1; done
+  check "Ctrl+Alt+Z, the stored boss key, hides the game window" 'wait_until 34 "logged \"^HOTKEY 1001 SHOWN 0\""'
+  wait_until 17 '! window_named Velmora >/dev/null'
   check "the window is off the screen" '! window_named Velmora >/dev/null'
 fi
 stop_probe
-exit $fail
+finish

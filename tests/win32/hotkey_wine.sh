@@ -10,17 +10,11 @@ out=$build/screenshots/hotkey-wine
 rm -rf "$out"; mkdir -p "$out"
 log=$out/probe.log
 done_file=$out/done
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-wait_for() {  # tries, then a command that must succeed
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
 presses() { grep -c '^HOTKEY 1001' "$log" 2>/dev/null; }
 
 # The desktop script's checks; this test brings a tray of its own when no desktop runs.
 source "$source_dir/tests/support/desktop.sh"
+source "$source_dir/tests/support/checks.sh"
 tray_owned() { desktop_tray_ready; }
 
 pids=()
@@ -32,7 +26,7 @@ if ! tray_owned; then
   setsid trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
     >"$out/trayer.log" 2>&1 &
   pids+=($!)
-  wait_for 200 tray_owned || { echo "FAILED: no tray came up"; exit 1; }
+  wait_until 67 tray_owned || { echo "FAILED: no tray came up"; exit 1; }
 fi
 
 done_win="Z:${done_file//\//\\}"
@@ -40,7 +34,7 @@ WINE_RUN_TIMEOUT=240 setsid bash "$source_dir/tools/wine-run.sh" "$build/tests/v
   "$done_win" >"$log" 2>"$out/stderr.log" &
 probe=$!
 pids+=($probe)
-wait_for 600 grep -q '^READY' "$log"
+wait_until 200 'grep -q "^READY" "$log"'
 check "the probe's window came up" 'grep -q "^READY" "$log"'
 check "Ctrl+Alt+Z registers" 'grep -q "^REGISTERED 1" "$log"'
 check "the tray icon is added" 'grep -q "^TRAYICON 1" "$log"'
@@ -49,16 +43,16 @@ win=$(xdotool search --name '^velmora-hotkey-probe$' 2>/dev/null | head -1)
 check "the window is on the X server" '[ -n "$win" ]'
 if [ -n "$win" ]; then
   for n in 1 2; do
-    xdotool windowfocus --sync "$win" 2>/dev/null
+    check "the window has the focus for press $n" 'focus_on $win'
     xdotool key ctrl+alt+z
-    wait_for 100 test "$(presses)" -ge "$n"
+    wait_until 34 '[ "$(presses)" -ge $n ]'
   done
   check "each press raises OnHotkey(1001) once" '[ "$(presses)" = 2 ]'
   # Another combination is not the hotkey.
   xdotool key ctrl+alt+x
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  check "the window has the focus for the third press" 'focus_on $win'
   xdotool key ctrl+alt+z
-  wait_for 100 test "$(presses)" -ge 3
+  wait_until 34 '[ "$(presses)" -ge 3 ]'
   check "only the registered combination presses it" '[ "$(presses)" = 3 ]'
 fi
 
@@ -71,12 +65,12 @@ find_icon() {
   done | head -1)
   [ -n "$icon" ]
 }
-wait_for 100 find_icon
+wait_until 34 find_icon
 check "the icon sits in the tray" '[ -n "$icon" ]'
 if [ -n "$icon" ]; then
   eval "$(xdotool getwindowgeometry --shell "$icon")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-  wait_for 100 grep -q '^TRAY 128 2' "$log"
+  wait_until 34 'grep -q "^TRAY 128 2" "$log"'
   # kLeftDown is 1, kLeftUp 2 in MouseKind.
   check "a click on the icon is a press and a release of icon 128" \
     'tr -d "\r" <"$log" | grep "^TRAY 128 [12]" | tr "\n" " " | grep -q "TRAY 128 1 TRAY 128 2"'
@@ -84,7 +78,7 @@ if [ -n "$icon" ]; then
 fi
 
 touch "$done_file"
-wait_for 600 bash -c "! kill -0 $probe"
+wait_until 200 '! kill -0 $probe 2>/dev/null'
 check "the probe ends when asked" '! kill -0 $probe 2>/dev/null'
 cat "$log"
-exit $fail
+finish

@@ -8,8 +8,7 @@ set -u
 build=$1
 source_dir=$2
 shots=$build/screenshots; mkdir -p "$shots"
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
+source "$source_dir/tests/support/checks.sh"
 
 # The steps share one prefix: the test command's, or one of our own.
 own=""
@@ -33,7 +32,7 @@ run reg delete 'HKCU\Software\TovraMicroClient' /f >/dev/null 2>&1
 run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovraGame' /f >/dev/null 2>&1
 drive=$WINEPREFIX/drive_c
 unix() { WINEDEBUG=-all /usr/lib/wine/wine64 winepath -u "$1" 2>/dev/null; }
-wait_gone() { for _ in $(seq 150); do [ -e "$1" ] || return 0; sleep 0.2; done; return 1; }
+wait_gone() { local file=$1; wait_until 100 '[ ! -e "$file" ]'; }
 
 mkdir -p "$drive/velmora-install/dl"
 cp "$build/tests/velmora_install_probe.exe" "$drive/velmora-install/dl/a & b.exe"

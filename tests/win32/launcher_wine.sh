@@ -18,7 +18,10 @@ request=$work/request
 probe=
 own=
 source "$src/tests/support/desktop.sh"
-source "$src/tests/support/checks.sh"
+source "$src/tests/support/launcher_checks.sh"
+# Wine's message box is not always the active window when the X focus moves to it; its mnemonic
+# answers it once it has the focus, as the check has seen it has.
+launcher_yes_key=alt+y
 # A prefix of this script's own unless the test command gives one; its wineserver is ended with
 # it, which ends only what ran in it.
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -34,56 +37,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
-logged() { lines | grep -aq "$1"; }
-
-# Wine hands an http address to winebrowser, which hands it to xdg-open: that one records it.
 opened=$work/opened
-mkdir -p "$work/bin"
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-echo "\$*" >> '$opened'
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
-nth_opened() { sed -n "${1}p" "$opened" 2>/dev/null; }
-opened_count() { if [ -f "$opened" ]; then wc -l <"$opened"; else echo 0; fi; }
+recording_xdg_open "$opened"
 
 portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 [ -n "$portal" ] || portal=http://127.0.0.1:8765
 
 shot=$work/shot.png
-snap() { import -window root "$shot"; }
-pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
-# Pixels of two same-sized pictures that differ beyond a small fuzz.
-differ() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1; }
-# Whether the screen area $1 (WxH+X+Y) of the last snapshot is picture $2 within 5 %.
-looks_like() {
-  local w=${1%%x*} rest=${1#*x}
-  local h=${rest%%+*}
-  convert "$shot" -crop "$1" +repage "$work/area.png"
-  [ "$(differ "$work/area.png" "$2")" -le $((w * h / 20)) ]
-}
-# What the launcher should show at a button's place: the picture with the button's image over it.
-button_look() {  # name image x y
-  local w h
-  read -r w h < <(identify -format '%w %h' "$src/res/png/$2.png")
-  convert "$src/res/png/153.png" -crop "${w}x${h}+$3+$4" +repage "$src/res/png/$2.png" -composite \
-    -background black -alpha remove "$work/$1.png"
-  echo "${w}x${h}+$((lx + $3))+$((ly + $4))"
-}
-
-classname=velmora_launcher_probe.exe
-geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
-at() { [[ "$(geometry "$1")" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
-visible() { xdotool search --onlyvisible --classname "$classname" 2>/dev/null | grep -qx "$1"; }
-# The program's visible windows of a given size.
-sized() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname "$classname" 2>/dev/null); do
-    [[ "$(geometry "$w")" == *"WIDTH=$1 HEIGHT=$2 "* ]] && echo "$w"
-  done
-}
+# A pixel of the snapshot $1 other than the last.
+pixel_of() { local shot=$1; shift; pixel "$@"; }
 # The notification icon: an X window of Wine's explorer of about the tray's icon size.
 tray_icon() {
   local w
@@ -129,83 +91,47 @@ start_desktop || exit 1
 # this test stays behind for the next one.
 timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
 timeout 60 /usr/lib/wine/wineserver64 -w 2>/dev/null
-# openbox republishes the work area while the panel settles: read it once it counts the panel.
-desktop_wait 100 desktop_workarea_ready
-read -r _ _ aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+# The prefix's first program takes the work area from the desktop: the panel must count in it.
+launcher_work_area
 snap; cp "$shot" "$work/before.png"
 
 WINE_RUN_TIMEOUT=500 setsid bash "$src/tools/wine-run.sh" "$build/tests/velmora_launcher_probe.exe" \
   "Z:${request//\//\\}" >"$log" 2>"$out/stderr.log" &
 probe=$!
+# The windows are the Windows program's, found by its pid below the runner.
+pid=
+wait_until 600 'pid=$(wine_pid $probe velmora_launcher_probe.exe)'
+check "the probe runs under Wine" '[ -n "$pid" ]'
 
-wait_until 1800 '[ -n "$(sized 1304 832)" ] && [ -n "$(sized 660 440)" ]'
-launcher=$(sized 1304 832 | head -1); login=$(sized 660 440 | head -1)
-check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
-[ -n "$launcher" ] && [ -n "$login" ] || { lines; cat "$out/stderr.log"; exit 1; }
-lx=$(( (aw - 1304) / 2 )); ly=$(( (ah - 832) / 2 ))
-check "the launcher at half of what the work area leaves beside the picture ($lx, $ly)" 'at $launcher $lx $ly 1304 832'
-check "the login dialog at (x + 470, y + 214), 660 x 440" 'at $login $((lx + 470)) $((ly + 214)) 660 440'
+launcher_appears 1800 || { lines; cat "$out/stderr.log"; exit 1; }
+check_launcher_placement
 check "the launcher's caption is Velmora" '[ "$(xdotool getwindowname $launcher)" = Velmora ]'
 
 # The picture is on screen once its opaque lower panel shows; the login dialog lies elsewhere.
-convert "$src/res/png/153.png" -crop 300x60+40+740 +repage -background black -alpha remove "$work/panel.png"
-wait_until 300 'snap; looks_like 300x60+$((lx + 40))+$((ly + 740)) $work/panel.png'
+check_launcher_picture "the picture's opaque panel is on screen" 300 60 40 740
 cp "$shot" "$out/launcher.png"
-check "the picture's opaque panel is on screen" 'looks_like 300x60+$((lx + 40))+$((ly + 740)) $work/panel.png'
 for p in "2 2" "8 8" "1300 828"; do
   read -r bx by <<<"$p"
-  below=$(pixel "$work/before.png" $((lx + bx)) $((ly + by)))
+  below=$(pixel_of "$work/before.png" $((lx + bx)) $((ly + by)))
   check "the transparent border at ($bx, $by) shows what lay below ($below)" \
-    '[ -n "$below" ] && [ "$(pixel "$shot" $((lx + bx)) $((ly + by)))" = "$below" ]'
+    '[ -n "$below" ] && [ "$(pixel $((lx + bx)) $((ly + by)))" = "$below" ]'
 done
 
 tray=
 wait_until 300 'tray=$(tray_icon)'
 check "the notification icon is in the panel's tray" '[ -n "$tray" ]'
 
-# The official-site button (2001 at (477, 160)): its normal look, then the hover look once the
-# pointer rests on it, the pressed look while the button is down, and the normal look again when
-# the pointer leaves.
-area=$(button_look normal 133 477 160); button_look hover 134 477 160 >/dev/null
-button_look pressed 132 477 160 >/dev/null
-xdotool mousemove $((lx + 700)) $((ly + 780))
-wait_until 100 'snap; looks_like $area $work/normal.png'
-check "button 2001 shows its normal picture" 'looks_like $area $work/normal.png'
-wait_until 100 'xdotool mousemove $((lx + 556)) $((ly + 178)) mousemove $((lx + 558)) $((ly + 179)); snap; looks_like $area $work/hover.png'
+# The official-site button: its normal look, the hover look, the pressed look, its click and
+# the normal look again; then the other buttons' addresses.
+check_launcher_button_looks press
 cp "$shot" "$out/hover.png"
-check "the hover look appears under the pointer" 'looks_like $area $work/hover.png'
-xdotool mousedown 1
-wait_until 100 'snap; looks_like $area $work/pressed.png'
-check "a press shows the pressed look" 'looks_like $area $work/pressed.png && ! looks_like $area $work/hover.png'
-xdotool mouseup 1
-wait_until 300 '[ "$(opened_count)" -ge 1 ]'
-check "2001 hands the official site to the default handler" '[ "$(nth_opened 1)" = "$portal/url/guanwang.php?gn=qzlt" ]'
-xdotool mousemove $((lx + 700)) $((ly + 780))
-wait_until 100 'snap; looks_like $area $work/normal.png'
-check "leaving the button brings its normal look back" 'looks_like $area $work/normal.png'
-declare -A command_x=([2002]=958 [2003]=800 [2004]=640)
-declare -A command_page=([2002]=/url/pay.php [2003]=/url/service.php [2004]=/url/guanwang.php?gn=qzlt)
-n=1
-for id in 2002 2003 2004; do
-  n=$((n + 1))
-  xdotool mousemove $((lx + command_x[$id] + 80)) $((ly + 179)) click 1
-  wait_until 300 '[ "$(opened_count)" -ge $n ]'
-  check "$id opens $portal${command_page[$id]}" '[ "$(nth_opened $n)" = "$portal${command_page[$id]}" ]'
-done
+check_launcher_opens 2002 /url/pay.php
+check_launcher_opens 2003 /url/service.php
+check_launcher_opens 2004 /url/guanwang.php?gn=qzlt
 
 # 2006 asks before ending; No keeps everything.
-xdotool mousemove $((lx + 1089)) $((ly + 129)) click 1
-box=
-wait_until 300 'box=$(xdotool search --onlyvisible --name "^登录器$" 2>/dev/null | head -1); [ -n "$box" ]'
-check "2006 asks its question" '[ -n "$box" ]'
-if [ -n "$box" ]; then
-  check "the question is the program's" '[ "$(xdotool getwindowname $box)" = 登录器 ]'
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key alt+n
-  wait_until 300 '! xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1'
-  check "No closes the question and keeps the launcher" \
-    '! xdotool search --onlyvisible --name "^登录器$" >/dev/null 2>&1 && visible $launcher && visible $login && kill -0 $probe && ! logged "^END"'
-fi
+check_launcher_exit_no
+check "the program's run goes on" '! logged "^END"'
 
 # Full-window dragging is switched on by the press, so that the login dialog follows at every step
 # of the drag; the probe switched it off at its start.
@@ -226,11 +152,11 @@ check "dragging the picture moves the launcher" 'at $launcher $((lx + 100)) $((l
 check "the press on the picture switched full-window dragging on" '[ "$(ask dragfull DRAGFULL)" = "DRAGFULL 1" ]'
 wait_until 100 'at $login $((lx + 570)) $((ly + 264)) 660 440'
 check "the login dialog follows at (x + 470, y + 214)" 'at $login $((lx + 570)) $((ly + 264)) 660 440'
+lx=$((lx + 100)) ly=$((ly + 50))
 check "the program itself sees both moved" \
-  'wait_until 100 "logged \"^STATE launcher $((lx + 100)) $((ly + 50)) 1304 832 1 0 login $((lx + 570)) $((ly + 264)) 660 440 1 0 \""'
-wait_until 100 'snap; looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
+  'wait_until 100 "logged \"^STATE launcher $lx $ly 1304 832 1 0 login $((lx + 470)) $((ly + 214)) 660 440 1 0 \""'
+check_launcher_picture "the moved launcher still shows its picture" 300 60 40 740
 cp "$shot" "$out/launcher_moved.png"
-check "the moved launcher still shows its picture" 'looks_like 300x60+$((lx + 140))+$((ly + 790)) $work/panel.png'
 
 # Clicks the icon at (x, y) in it until the program reports the press (the probe logs each
 # notification of the icon). Wine's icon window takes presses only on its 16-pixel picture in the
@@ -270,7 +196,7 @@ press_icon() {
 if [ -n "$tray" ]; then
   check "a press on the icon reaches the program" 'press_icon 12 12'
   check "the program answers after it" 'python3 "$src/tests/support/xping.py" "$launcher" 10 20'
-  check "before the hand-off the icon changes nothing" 'visible $launcher && visible $login && [ -z "$(sized $aw $ah)" ]'
+  check "before the hand-off the icon changes nothing" 'visible $pid $launcher && visible $pid $login && [ -z "$(sized $pid $aw $ah)" ]'
 fi
 
 # The hand-off: the login page heads for a game start address.
@@ -280,7 +206,7 @@ request "$address"
 wait_until 600 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1 [01]"'
 check "the login page's navigation opens the game window" 'logged "^STATE .* game [-0-9]* [-0-9]* [0-9]* [0-9]* 1 [01]"'
 # The game window is the program's one visible window besides the launcher and the login dialog.
-others() { xdotool search --onlyvisible --classname "$classname" 2>/dev/null | grep -vx "$launcher" | grep -vx "$login"; }
+others() { windows_of_pid $pid | grep -vx "$launcher" | grep -vx "$login"; }
 game=
 wait_until 300 'game=$(others); [ -n "$game" ]'
 check "one game window" '[ "$(others | grep -c .)" = 1 ]'
@@ -296,10 +222,10 @@ check "the window starts at the work area's corner" '[[ "$(geometry "$game")" ==
 check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
 check "the launcher and the game window carry the program's big and small icon" \
   '[ "$(ask icons ICONS)" = "ICONS launcher 1 1 game 1 1" ]'
-wait_until 100 '! visible $launcher'
-check "the launcher is hidden" '! visible $launcher'
+wait_until 100 '! visible $pid $launcher'
+check "the launcher is hidden" '! visible $pid $launcher'
 check "the login dialog stays shown, 2000 pixels to the left" \
-  'wait_until 100 "logged \"login $((lx + 570 - 2000)) $((ly + 264)) 660 440 1 0 game\""'
+  'wait_until 100 "logged \"login $((lx + 470 - 2000)) $((ly + 214)) 660 440 1 0 game\""'
 snap; cp "$shot" "$out/game.png"
 
 # A second game start address opens nothing new.
@@ -308,7 +234,7 @@ wait_until 600 '[ "$(lines | grep -c "^NAVIGATED")" -ge 2 ]'
 # Focusing the game window, its only effect, is seen by the program answering afterwards.
 check "the program answers after the second address" 'python3 "$src/tests/support/xping.py" "$game" 10 20'
 check "a second game start address opens no other window" \
-  '[ "$(lines | grep -c "^NAVIGATED")" -ge 2 ] && [ "$(others | grep -c .)" = 1 ] && ! visible $launcher'
+  '[ "$(lines | grep -c "^NAVIGATED")" -ge 2 ] && [ "$(others | grep -c .)" = 1 ] && ! visible $pid $launcher'
 
 # The icon toggles the game window. The two presses land more than the double-click distance
 # apart, so the second is a press of its own whatever time lies between them.
@@ -319,15 +245,15 @@ if [ -n "$tray" ] && [ -n "$game" ]; then
   # check gives the keyboard focus to the panel first, as a player's click on the taskbar would,
   # and waits until Wine has let the pointer go.
   panel=$(xdotool search --class tint2 2>/dev/null | head -1)
-  [ -n "$panel" ] && xdotool windowfocus --sync "$panel" 2>/dev/null
+  check "the panel has the focus" '[ -n "$panel" ] && focus_on $panel'
   wait_until 100 'python3 "$src/tests/support/xgrab.py"'
   check "a press on the icon reaches the program after the hand-off" 'press_icon 8 8'
-  wait_until 100 '! visible $game'
-  check "and hides the game window" '! visible $game'
+  wait_until 100 '! visible $pid $game'
+  check "and hides the game window" '! visible $pid $game'
   check "a second press reaches the program" 'press_icon 15 15'
-  wait_until 100 'visible $game'
-  check "and shows the game window again" 'visible $game'
-  check "the launcher stays hidden" '! visible $launcher'
+  wait_until 100 'visible $pid $game'
+  check "and shows the game window again" 'visible $pid $game'
+  check "the launcher stays hidden" '! visible $pid $launcher'
 fi
 
 # The program's end takes the icon out of the tray.
@@ -339,6 +265,6 @@ check "the probe's run is over" '! kill -0 $probe 2>/dev/null'
 probe=
 wait_until 300 '! tray_icon >/dev/null'
 check "the icon is gone from the tray" '! tray_icon >/dev/null'
-check "no window of the program is left" '[ -z "$(xdotool search --onlyvisible --classname $classname 2>/dev/null)" ]'
+check "no window of the program is left" '[ -z "$(windows_of_pid $pid)" ]'
 [ $fail = 0 ] || lines
-exit $fail
+finish

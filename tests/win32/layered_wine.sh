@@ -10,28 +10,21 @@ out=$build/screenshots/layered-wine
 rm -rf "$out"; mkdir -p "$out"
 log=$out/probe.log
 done_file=$out/done
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
-wait_for() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-pixel() { convert "$out/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+source "$source_dir/tests/support/checks.sh"
+shot=$out/screen.png  # the snapshot snap takes
 
 done_win="Z:${done_file//\//\\}"
 WINE_RUN_TIMEOUT=240 setsid bash "$source_dir/tools/wine-run.sh" "$build/tests/velmora_desktop_probe.exe" layered \
   "$done_win" >"$log" 2>"$out/stderr.log" &
 probe=$!
 trap 'kill -- -$probe 2>/dev/null' EXIT
-wait_for 600 grep -q '^READY' "$log"
+wait_until 200 'grep -q "^READY" "$log"'
 check "the probe's windows came up" 'grep -q "^READY" "$log"'
 check "UpdateLayered succeeds and sizes the window to the surface at its place" \
   'grep -q "^UPDATED 1 150 150 200 150" "$log"'
 
 # The picture is on screen once the red middle shows.
-shot_ready() { import -window root "$out/screen.png" && [ "$(pixel 250 225)" = "#FF0000" ]; }
-wait_for 100 shot_ready
+wait_until 34 'snap && [ "$(pixel 250 225)" = "#FF0000" ]'
 # The layered window covers (150,150)-(350,300); the blue one (100,100)-(500,400).
 check "the middle is the surface's red" '[ "$(pixel 250 225)" = "#FF0000" ]'
 check "the middle's edge is red" '[ "$(pixel 170 170)" = "#FF0000" ] && [ "$(pixel 329 279)" = "#FF0000" ]'
@@ -42,6 +35,6 @@ done
 check "beyond the surface the blue window shows" '[ "$(pixel 400 350)" = "#0000FF" ]'
 
 touch "$done_file"
-wait_for 600 bash -c "! kill -0 $probe"
+wait_until 200 '! kill -0 $probe 2>/dev/null'
 check "the probe ends when asked" '! kill -0 $probe 2>/dev/null'
-exit $fail
+finish

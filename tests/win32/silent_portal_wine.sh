@@ -17,7 +17,10 @@ portal_log=$out/portal.log
 probe=
 own=
 source "$src/tests/support/desktop.sh"
-source "$src/tests/support/checks.sh"
+source "$src/tests/support/launcher_checks.sh"
+# Wine's message box is not always the active window when the X focus moves to it; its mnemonic
+# answers it once it has the focus, as the check has seen it has.
+launcher_yes_key=alt+y
 if [ -z "${WINEPREFIX:-}" ]; then
   own=$work/wine
   export WINEPREFIX=$own/prefix HOME=$own/home
@@ -31,9 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-lines() { tr -d '\r' <"$log" 2>/dev/null; }
-logged() { lines | grep -aq "$1"; }
-
 portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 port=${portal##*:}
 if [[ ! "$portal" =~ ^http://(127\.0\.0\.1|localhost):[0-9]+$ ]]; then
@@ -45,31 +45,9 @@ if ! unshare -n true 2>/dev/null; then
   finish
 fi
 
-mkdir -p "$work/bin"
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-echo "\$*" >> '$work/opened'
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
-
+opened=$work/opened
+recording_xdg_open "$opened"
 shot=$work/shot.png
-snap() { import -window root "$shot"; }
-differ() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1; }
-looks_like() {  # area picture: the area of the last snapshot is the picture within 5 %
-  local w=${1%%x*} rest=${1#*x}
-  local h=${rest%%+*}
-  convert "$shot" -crop "$1" +repage "$work/area.png"
-  [ "$(differ "$work/area.png" "$2")" -le $((w * h / 20)) ]
-}
-classname=velmora_launcher_probe.exe
-geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
-sized() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname "$classname" 2>/dev/null); do
-    [[ "$(geometry "$w")" == *"WIDTH=$1 HEIGHT=$2 "* ]] && echo "$w"
-  done
-}
 landing() { sed -n 's|^REQUEST \([0-9]*\) GET /url/weiduan.php.*|\1|p' "$portal_log" | head -1; }
 waiting() { local n; n=$(landing); [ -n "$n" ] && ! grep -qx "CLOSED $n" "$portal_log"; }
 
@@ -94,46 +72,26 @@ probe=$!
 
 wait_until 300 'grep -q LISTENING "$portal_log"'
 check "the silent portal listens on port $port" 'grep -q LISTENING "$portal_log"'
-wait_until 1800 '[ -n "$(sized 1304 832)" ] && [ -n "$(sized 660 440)" ]'
-launcher=$(sized 1304 832 | head -1); login=$(sized 660 440 | head -1)
-check "the launcher and the login dialog appear" '[ -n "$launcher" ] && [ -n "$login" ]'
-[ -n "$launcher" ] && [ -n "$login" ] || { lines; cat "$out/stderr.log"; exit 1; }
+# The windows are the Windows program's, found by its pid below the runner.
+pid=
+wait_until 600 'pid=$(wine_pid $probe velmora_launcher_probe.exe)'
+check "the probe runs under Wine" '[ -n "$pid" ]'
+launcher_appears 1800 || { lines; cat "$out/stderr.log"; exit 1; }
 wait_until 600 'waiting'
 check "the login page asked the portal for the landing page, which does not answer" 'waiting'
-eval "$(xdotool getwindowgeometry --shell "$launcher")"
-lx=$X; ly=$Y
+check_launcher_placement
 
 # The picture where no button or page lies over it.
-convert "$src/res/png/153.png" -crop 300x60+140+740 +repage -background black -alpha remove "$work/panel.png"
-wait_until 100 'snap; looks_like 300x60+$((lx + 140))+$((ly + 740)) $work/panel.png'
+check_launcher_picture "the launcher shows its picture while the page waits" 300 60 140 740
 cp "$shot" "$out/launcher.png"
-check "the launcher shows its picture while the page waits" 'looks_like 300x60+$((lx + 140))+$((ly + 740)) $work/panel.png'
 
-# The official-site button (2001 at (477, 160)) takes its hover look and gives it back.
-read -r bw bh < <(identify -format '%w %h' "$src/res/png/134.png")
-area="${bw}x${bh}+$((lx + 477))+$((ly + 160))"
-for state in normal:133 hover:134; do
-  convert "$src/res/png/153.png" -crop "${bw}x${bh}+477+160" +repage "$src/res/png/${state#*:}.png" -composite \
-    -background black -alpha remove "$work/${state%%:*}.png"
-done
-xdotool mousemove $((lx + 477 + bw / 2)) $((ly + 160 + bh / 2))
-wait_until 100 'snap; looks_like $area $work/hover.png'
-check "the button takes its hover look while the page waits" 'looks_like $area $work/hover.png'
-xdotool mousemove $((lx + 700)) $((ly + 780))
-wait_until 100 'snap; looks_like $area $work/normal.png'
-check "and gives it back when the pointer leaves" 'looks_like $area $work/normal.png'
+# The official-site button takes its hover look and gives it back.
+check_launcher_button_looks
 check "the program answers the window system" 'python3 "$src/tests/support/xping.py" "$launcher" 10 20'
 check "the portal still has not answered" 'waiting'
 
 # Exit (2006) asks; Yes ends the program, which lets go of the waiting connection.
-xdotool mousemove $((lx + 1089)) $((ly + 129)) click 1
-box=
-wait_until 300 'box=$(xdotool search --onlyvisible --name "^登录器$" 2>/dev/null | head -1); [ -n "$box" ]'
-check "the exit question appears" '[ -n "$box" ]'
-if [ -n "$box" ]; then
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key alt+y
-fi
+launcher_exit_yes
 wait_until 300 'logged "^END"'
 check "Yes ends the program's run while the page still waits" 'logged "^END"'
 wait_until 300 '! kill -0 $probe 2>/dev/null'
