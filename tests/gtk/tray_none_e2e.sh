@@ -26,7 +26,7 @@ check "the landing page hands the game over to the game window (the whole screen
 check "no tray: no icon of the program anywhere" '! xembed_icon'
 
 # The program has handled everything before the click (its window's coming back included).
-hide() { python3 "$src/tests/support/xping.py" "$game" 3 10 >/dev/null; xdotool mousemove $((1920 - 120 + 11)) 13 click 1; }
+hide() { python3 "$src/tests/support/xping.py" "$game" 3 10 >/dev/null; click_at $((1920 - 120 + 11)) 13; }
 for round in 1 2; do
   hide
   check "round $round: the hide button minimises the game window" 'wait_until 50 "iconic $game"'

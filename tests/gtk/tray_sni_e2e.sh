@@ -97,7 +97,8 @@ pong
 xdotool mousemove $((1920 - 120 + 11)) 13 click 1
 check "the hide button hides the game window" 'wait_until 50 "! visible $pid $game"'
 check "hidden, not minimised: the window left the taskbar" '! in_taskbar $game && ! iconic $game'
-activate Activate 100 1060
+# Elsewhere than the last activation, which may be less than the double-click time ago.
+activate Activate 1300 1060
 check "Activate brings it back" 'wait_until 50 "visible $pid $game"'
 
 # The watcher goes: the XEmbed tray takes the icon again. A new watcher gets the item.

@@ -38,6 +38,22 @@ wait_until() {
   done
 }
 
+# A press near the place of the press before, within the desktop's double-click time (400 ms, the
+# default of GTK and of Windows), is the second press of a double-click, which a button takes for
+# no click at all; a player's two clicks on one button are further apart than that, however fast
+# the program answered the first. Clicks button 1 at ($1, $2) once the double-click time since
+# the last click near there has run out.
+last_click_x=-100 last_click_y=-100 last_click_ms=0
+click_at() {
+  local now dx=$(($1 - last_click_x)) dy=$(($2 - last_click_y))
+  now=$(date +%s%3N)
+  if [ ${dx#-} -le 5 ] && [ ${dy#-} -le 5 ] && [ $((now - last_click_ms)) -lt 500 ]; then
+    sleep "$(printf '0.%03d' $((500 - (now - last_click_ms))))"
+  fi
+  xdotool mousemove "$1" "$2" click 1
+  last_click_x=$1 last_click_y=$2 last_click_ms=$(date +%s%3N)
+}
+
 # Gives window $1 the keyboard focus as a player's click on it would (activation through the window
 # manager where one runs, the X focus where none does or for a panel) and waits until it has it. Fails, with
 # what went wrong, when it cannot: keys typed then would go elsewhere, and a check that they
