@@ -25,7 +25,7 @@
 # and the values $journey_sid and $journey_acc that the game start address carries, $portal,
 # the work area's $aw x $ah. A step returns non-zero when the journey cannot go on.
 
-journey_first=(start placed login enter_game handoff label boss_key tray top_up refresh minimise maximise
+journey_first=(start placed login enter_game handoff label boss_key boss_key_again tray top_up refresh minimise maximise
                exit_game ended)
 # After the hand-off the launcher is hidden and nothing shows it again (the tray icon toggles the
 # game window, the hidden launcher leaves the taskbar, the login dialog stays out of sight); its
@@ -61,6 +61,7 @@ toolbar_point() {
 # edge. A new size's layout can come after the window's geometry, and a click before it would
 # land on another button. Takes a snapshot into $work.
 toolbar_laid_out() {
+  [ -n "${3:-}" ] || return 1
   import -window root "$work/toolbar.png"
   convert "$work/toolbar.png" -crop "22x22+$(($1 + $3 - 30))+$(($2 + 2))" +repage "$work/exit_button.png"
   convert -size 22x22 xc:black "$src/res/png/${toolbar_picture[3006]}.png" -composite "$work/exit_want.png"
@@ -106,10 +107,20 @@ journey_boss_key() {
   be_type_boss_key "$dlg" $keys
   be_click_ok "$dlg"
   check "OK closes the dialog" 'wait_until 50 "! be_shown $dlg"'
-  be_boss_key $keys
+  check "the game window shows again" 'wait_until 50 "be_shown $game"'
+  check "the boss key is typed where the program hears it" 'be_boss_key $keys'
   check "the boss key chosen there hides the game window" 'wait_until 50 "! be_shown $game"'
-  be_boss_key $keys
-  check "and shows it again" 'wait_until 50 "be_shown $game"'
+}
+
+journey_boss_key_again() {
+  check "typed again where the program hears it" 'be_boss_key ctrl+shift+F12'
+  check "the boss key shows the game window again" 'wait_until 50 "be_shown $game"'
+}
+
+# The hidden game brought back by the tray icon instead.
+journey_tray_shows() {
+  check "a click on the tray icon" 'be_tray_click'
+  check "shows the hidden game window" 'wait_until 50 "be_shown $game"'
 }
 
 journey_tray() {
