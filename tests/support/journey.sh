@@ -32,6 +32,8 @@ journey_first=(start placed login enter_game handoff label boss_key boss_key_aga
 # exit question answered after the hand-off is the one asked before it: the question disables
 # only the launcher, and the login page beside it still takes the player's pick of a server.
 journey_second=(start placed login ask_launcher_exit enter_game handoff answer_launcher_exit ended)
+# The nearest path where a backend's question takes the input of every window of the program.
+journey_second_blocked=(start placed login ask_launcher_exit answer_launcher_exit ended)
 
 # Runs the named steps in order and stops at the first that cannot go on.
 run_journey() {
@@ -177,7 +179,9 @@ journey_ask_launcher_exit() {
 }
 
 journey_answer_launcher_exit() {
-  check "the launcher's question is still open over the game" 'be_shown $launcher_question && be_shown $game'
+  if [ -n "$game" ]; then
+    check "the launcher's question is still open over the game" 'be_shown $launcher_question && be_shown $game'
+  fi
   check "Enter on it reaches the question, once it has the focus" 'be_enter $launcher_question'
 }
 

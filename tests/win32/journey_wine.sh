@@ -26,7 +26,6 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 cleanup() {
   [ -n "$probe" ] && kill -- "-$probe" 2>/dev/null
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
   stop_desktop
   [ -n "${VELMORA_KEEP:-}" ] && echo "kept: $work" || rm -rf "$work"
@@ -40,10 +39,7 @@ recording_browser "$opened"
 mkdir -p "$work/bin" && ln -s "$work/recording-browser" "$work/bin/xdg-open"
 export PATH=$work/bin:$PATH
 
-# Wine's page control renders nothing, yet it loads the pages: the demo portal logs them.
-pids=()
-start_demo_portal || exit 1
-[ -f "$portal_log" ] || { echo "FAILED: port $port answers, but not with this check's portal"; exit 1; }
+portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 journey_sid=12 journey_acc=bob
 address="$portal/url/weiduan.php?gn=qzlt&uid=1&token=t&sid=$journey_sid&acc=$journey_acc&isclient=1"
 classname=velmora_launcher_probe.exe
