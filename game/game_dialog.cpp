@@ -105,18 +105,24 @@ bool CGameDialog::Create(plat::Window* parent) {
   LayoutControls(m_rcClient.width, m_rcClient.height);
   m_bHotkeyRegistered = RegisterBossKey(*m_window, ReadHotkey());
   m_browser.SetFocus();
-  m_label.SetBkColor(kBlack);
-  m_label.SetTextColor(0xFFFFFF);
-  m_label.SetTextFont(16, 0, 400, 0, 0, 0, u"宋体");
-  m_label.SetWindowText(ServerLabelText(m_szServerId));
+  StyleServerLabel(m_label, m_szServerId);
   return true;
+}
+
+plat::Rect ServerLabelRect() { return DluRect(44, 2, 50, 20); }
+
+void StyleServerLabel(CSText& label, const std::u16string& serverId) {
+  label.SetBkColor(kBlack);
+  label.SetTextColor(0xFFFFFF);
+  label.SetTextFont(16, 0, 400, 0, 0, 0, u"宋体");
+  label.SetWindowText(ServerLabelText(serverId));
 }
 
 void CGameDialog::OnCreate(plat::Window& window) {
   // The template's two controls: the browser and the label, which keeps the template's style so
   // that presses on it reach the window.
   m_browser.Create(&window, DluRect(37, 53, 290, 120), kGameBrowserId);
-  m_label.CreateWithStyle(u"Static", kGameLabelStyle, DluRect(44, 2, 50, 20), &window, kGameLabelId);
+  m_label.CreateWithStyle(u"Static", kGameLabelStyle, ServerLabelRect(), &window, kGameLabelId);
 }
 
 bool CGameDialog::DestroyWindow() {

@@ -21,6 +21,12 @@ constexpr int kGameBrowserId = 1000;
 constexpr int kGameLabelId = 1005;
 constexpr uint32_t kGameLabelStyle = 0x50020000;  // WS_CHILD | WS_VISIBLE | WS_GROUP, no notify
 
+// The server label's place in the game window's client area, in pixels.
+plat::Rect ServerLabelRect();
+// Gives `label` the server label's colours, font and text for `serverId`, as the game window's
+// start-up does (the desktop checks draw the same label to compare the screen with).
+void StyleServerLabel(CSText& label, const std::u16string& serverId);
+
 // Toolbar commands.
 constexpr int kCmdRefresh = 3001;
 constexpr int kCmdTopUp = 3002;

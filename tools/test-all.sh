@@ -90,10 +90,11 @@ count "$scratch/asan-unit.log"
 ASAN_OPTIONS=detect_leaks=1 GTEST_FILTER='-Graphics.LoadingAndDestroyingAgainAndAgainKeepsTheProcessResources:EnduranceTest.*:GameEnduranceTest.*' \
   ctest --test-dir build/linux-asan -R '^gtk-backend$' --output-on-failure 2>&1 | tee "$scratch/asan-gtk.log"
 count "$scratch/asan-gtk.log"
-# The player's journey once more on the program built with the sanitizers: every exit path of
-# the real program (the launcher's question, the game window's exit) with leaks judged as above;
-# a leak or an error at the end makes its exit code, which the journey checks, not 0.
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/linux-asan -R '^gtk-launcher_e2e$' --output-on-failure 2>&1 | tee "$scratch/asan-journey.log"
+# The player's journeys once more on the program built with the sanitizers: both exit paths of
+# the real program after a game session (the game window's exit, the launcher's question with the
+# game window open) with leaks judged as above; a leak or an error at the end makes its exit
+# code, which the journey checks, not 0.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/linux-asan -R '^gtk-journey_e2e$' --output-on-failure 2>&1 | tee "$scratch/asan-journey.log"
 count "$scratch/asan-journey.log"
 unset LSAN_OPTIONS
 

@@ -7,7 +7,8 @@
 // among them). The request "quit" ends the program as the exit question's Yes does. The request
 // "dragfull" answers whether the desktop moves windows whole (the probe switches that off at its
 // start, so that only the program can have switched it on); "icons" answers whether the launcher
-// and the game window have a big and a small icon. The probe
+// and the game window have a big and a small icon; "label" answers the game window's server
+// label's text. The probe
 // prints what it did, where the program's windows are (place, size, shown, maximized) and each
 // notification of the tray icon that reaches the program, one line each, for the script to wait on.
 #include <windows.h>
@@ -113,6 +114,17 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     std::fflush(stdout);
     return;
   }
+  if (request == "label") {
+    // What the game window's server label holds, as the system has it for the control.
+    plat::Window* label = launcher->m_pGameDlg ? launcher->m_pGameDlg->m_label.GetWindow() : nullptr;
+    wchar_t text[128] = L"";
+    if (label) GetWindowTextW(plat::win32::HandleOf(label), text, 128);
+    char utf8[512] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("LABEL %s\n", utf8);
+    std::fflush(stdout);
+    return;
+  }
   if (request == "quit") {
     std::printf("QUIT\n");
     std::fflush(stdout);
@@ -146,8 +158,17 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   g_requestFile = argv[1];
-  // A timer of the thread, not of a window: the launcher's modal loop hands it to Tick.
-  SetTimer(nullptr, 0, 100, Tick);
+  // A timer of a message-only window of the probe's own: every message loop of the thread hands
+  // it on, a message box's too (Wine's drops a thread's own timer there), so a request is
+  // answered while the program asks a question.
+  WNDCLASSW timerClass = {};
+  timerClass.lpfnWndProc = DefWindowProcW;
+  timerClass.hInstance = GetModuleHandleW(nullptr);
+  timerClass.lpszClassName = L"velmora_probe_timer";
+  RegisterClassW(&timerClass);
+  HWND timer = CreateWindowExW(0, timerClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               timerClass.hInstance, nullptr);
+  SetTimer(timer, 1, 100, Tick);
   SetWindowsHookExW(WH_CALLWNDPROC, SeeTrayMessages, nullptr, GetCurrentThreadId());
   SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, 0);
   std::printf("START\n");
