@@ -9,14 +9,17 @@
 // start, so that only the program can have switched it on); "icons" answers whether the launcher
 // and the game window have a big and a small icon; "label" answers the game window's server
 // label's text. The probe
-// prints what it did, where the program's windows are (place, size, shown, maximized) and each
+// prints what it did, where the program's windows are (place, size, shown, maximized), every
+// place the game window was given and every system command it was sent (GAME lines), and each
 // notification of the tray icon that reaches the program, one line each, for the script to wait on.
 #include <windows.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/quorvel_app.h"
 #include "game/game_dialog.h"
@@ -30,15 +33,42 @@ namespace {
 std::wstring g_requestFile;
 std::string g_lastState;
 
-std::string Place(plat::Window* window) {
-  if (window == nullptr) return "none";
-  HWND hwnd = plat::win32::HandleOf(window);
+std::string PlaceOf(HWND hwnd) {
   RECT r;
   if (!GetWindowRect(hwnd, &r)) return "none";
   std::ostringstream out;
   out << r.left << ' ' << r.top << ' ' << (r.right - r.left) << ' ' << (r.bottom - r.top) << ' '
       << (IsWindowVisible(hwnd) ? 1 : 0) << ' ' << (IsZoomed(hwnd) ? 1 : 0);
   return out.str();
+}
+
+std::string Place(plat::Window* window) { return window ? PlaceOf(plat::win32::HandleOf(window)) : "none"; }
+
+// What each top-level window of the program was told, in order: every new place at its
+// WM_WINDOWPOSCHANGED and every WM_SYSCOMMAND. The STATE lines are samples and can miss a state
+// that lasted less than a tick; the game window's history is printed whole (GAME lines) once the
+// program knows the window, which is only after its creation and its first placing are over.
+std::map<HWND, std::vector<std::string>> g_history;
+size_t g_gamePrinted = 0;
+
+void Remember(const CWPSTRUCT& call) {
+  if (GetWindowLongPtrW(call.hwnd, GWL_STYLE) & WS_CHILD) return;
+  std::vector<std::string>& told = g_history[call.hwnd];
+  if (call.message == WM_SYSCOMMAND) {
+    char command[32];
+    std::snprintf(command, sizeof command, "syscommand %04x", unsigned(call.wParam & 0xFFF0));
+    told.push_back(command);
+  } else if (call.message == WM_WINDOWPOSCHANGED) {
+    std::string placed = "placed " + PlaceOf(call.hwnd);
+    if (told.empty() || told.back() != placed) told.push_back(placed);
+  }
+}
+
+void PrintGameHistory(plat::Window* game) {
+  if (game == nullptr) return;
+  const std::vector<std::string>& told = g_history[plat::win32::HandleOf(game)];
+  for (; g_gamePrinted < told.size(); ++g_gamePrinted) std::printf("GAME %s\n", told[g_gamePrinted].c_str());
+  std::fflush(stdout);
 }
 
 // A press on the tray's icon reaches the program only if the system finds the icon's window at the
@@ -88,6 +118,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     std::printf("%s\n", state.c_str());
     std::fflush(stdout);
   }
+  PrintGameHistory(launcher->m_pGameDlg ? launcher->m_pGameDlg->GetWindow() : nullptr);
   std::ifstream in(g_requestFile.c_str());
   if (!in) return;
   std::string request;
@@ -140,9 +171,10 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 // Every notification of the tray icon that reaches the program, for the script to tell a press
-// that never arrived from one the program did not act on.
-LRESULT CALLBACK SeeTrayMessages(int code, WPARAM wParam, LPARAM lParam) {
+// that never arrived from one the program did not act on; and the windows' histories.
+LRESULT CALLBACK SeeMessages(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && (call->message == WM_WINDOWPOSCHANGED || call->message == WM_SYSCOMMAND)) Remember(*call);
   if (code == HC_ACTION && call->message == plat::win32::kTrayCallbackMessage) {
     std::printf("TRAY %u\n", unsigned(call->lParam));
     std::fflush(stdout);
@@ -169,7 +201,7 @@ int wmain(int argc, wchar_t** argv) {
   HWND timer = CreateWindowExW(0, timerClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                timerClass.hInstance, nullptr);
   SetTimer(timer, 1, 100, Tick);
-  SetWindowsHookExW(WH_CALLWNDPROC, SeeTrayMessages, nullptr, GetCurrentThreadId());
+  SetWindowsHookExW(WH_CALLWNDPROC, SeeMessages, nullptr, GetCurrentThreadId());
   SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, 0);
   std::printf("START\n");
   std::fflush(stdout);

@@ -216,8 +216,14 @@ game=$(echo "$game" | head -1)
 # that is not full-screen to the window manager as _NET_WM_STATE_MAXIMIZED but marks a window
 # without WS_THICKFRAME as not resizable, so openbox refuses to maximize it, and Wine takes the
 # next configure event without the maximized state for the player restoring it (SC_RESTORE).
-# Windows has no such second party and keeps the window where the program put it.
-check "the program puts it maximized on the work area (0 0 $aw $ah)" 'logged "^STATE .* game 0 0 $aw $ah 1 1"'
+# Windows has no such second party and keeps the window where the program put it. How long
+# Wine leaves that state depends on the machine (on a fast one its restore comes before the
+# first STATE sample), so the check reads the window's whole history (GAME lines): the program
+# put it there, and nothing but Wine's restore (SC_RESTORE, f120) moved it afterwards.
+maximized="GAME placed 0 0 $aw $ah 1 1"
+after_maximized() { lines | grep -a '^GAME ' | awk -v m="$maximized" 'seen { print; exit } $0 == m { seen = 1 }'; }
+check "the program puts it maximized on the work area (0 0 $aw $ah)" 'wait_until 100 "logged \"^$maximized\$\""'
+check "only Wine's restore moves it from there" '[[ "$(after_maximized)" =~ ^(|"GAME syscommand f120")$ ]]'
 check "the window starts at the work area's corner" '[[ "$(geometry "$game")" == *"X=0 Y=0 "* ]]'
 check "the game window's caption is Velmora" '[ -n "$game" ] && [ "$(xdotool getwindowname $game)" = Velmora ]'
 check "the launcher and the game window carry the program's big and small icon" \
