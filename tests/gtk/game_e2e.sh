@@ -91,7 +91,8 @@ check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visib
 xdotool mousemove --sync $(centre "$(place 3002)") click 1
 check "top-up: the command runs" 'wait_for "^COMMAND 3002" 5'
 for i in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
-check "top-up opens the pay page with the login values" 'grep -qx "http://127.0.0.1:18080/url/pay.php?server=7&account=bob" "$opened"'
+portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
+check "top-up opens the pay page with the login values" 'grep -qx "$portal/url/pay.php?server=7&account=bob" "$opened"'
 # A double-click on a toolbar button is one click.
 xdotool mousemove --sync $(centre "$(place 3003)") click --repeat 2 --delay 80 1; pong
 check "a double-click on the official-site button opens one page" '[ "$(grep -c "guanwang.php?gn=qzlt" "$opened")" = 1 ]'
@@ -159,9 +160,12 @@ if [ -n "$ask" ]; then
   # A Yes/No question has no answer for Esc, as on Windows: it stays until No.
   xdotool key Escape; pong "$ask"
   check "Esc leaves the question open" 'window_named 提示 >/dev/null'
-  xdotool key alt+n; pong
+  # A button's mnemonic or Enter shows the button pressed for a moment before it answers: the
+  # answer is seen when the question is gone, and only then is the game window free for a click.
+  xdotool key alt+n
+  check "No closes the question" 'wait_until 17 "! window_named 提示 >/dev/null"'
 fi
-check "No keeps the game" 'kill -0 "$pid" 2>/dev/null && visible $pid $win && ! window_named 提示 >/dev/null'
+check "No keeps the game" 'kill -0 "$pid" 2>/dev/null && visible $pid $win'
 
 # --- Clear cache: its message, with the boss key working while it is open ---------------------
 settle
@@ -177,9 +181,9 @@ xdotool key ctrl+shift+F12
 check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
 if [ -n "$box" ]; then
   check "the window $box has the focus" 'focus_on $box'; pong "$box"
-  xdotool key Return; pong
+  xdotool key Return
 fi
-check "OK closes the message and the game stays" '! window_named "$stem" >/dev/null && kill -0 "$pid" && visible $pid $win'
+check "OK closes the message and the game stays" 'wait_until 17 "! window_named \"\$stem\" >/dev/null" && kill -0 "$pid" && visible $pid $win'
 
 # --- Double-click restores and maximizes ----------------------------------------------------
 settle
@@ -190,8 +194,12 @@ check "a double-click restores the window to its size before maximizing ($tw x $
 refresh_origin
 xdotool mousemove --sync $((wx + 600)) $((wy + 20)) click --repeat 2 --delay 80 1
 check "a double-click maximizes it onto the work area again" 'wait_geometry "$win" "0 0 $areaw $areah" 5'
+n=$(count "^SIZE 0 $tw $th$")
 xdotool mousemove --sync 600 20 click --repeat 2 --delay 80 1
 wait_geometry "$win" "* * $tw $th" 5 >/dev/null
+# The window manager gives the window its size before the program lays itself out in it: until
+# then a press is judged on the maximized layout, where the corner is on the page.
+wait_more "^SIZE 0 $tw $th$" "$n" 5
 refresh_origin
 echo "restored at $wx,$wy ${ww}x$wh"
 
@@ -205,7 +213,9 @@ echo "restored at $wx,$wy ${ww}x$wh"
 ax=$((wx + ww - 2)) ay=$((wy + wh - 2))
 tx=$((ax - (ww - 971))) ty=$((ay - (wh - 701)))  # where the pointer stands at 971 x 701
 xdotool mousemove --sync "$ax" "$ay"
-pong
+# As a player sees the corner's resize pointer before pressing, the press waits until the program
+# has judged the pointer to be on the bottom right corner (8) of the restored window.
+check "the pointer at the corner is on the corner's resize handle" 'wait_for "^MOUSE 0 $((ax - wx)) $((ay - wy)) MODE 8 RECT $wx $wy $ww $wh$" 5'
 xdotool mousedown 1; sleep 0.2  # no sign of the press is logged before the first move
 x=$ax y=$ay
 step_towards() {  # target x, target y
