@@ -140,11 +140,8 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   gtk::EnsureInitialised();
   GtkWindow* parent = owner ? GTK_WINDOW(gtk_widget_get_toplevel(gtk::WidgetOf(owner))) : nullptr;
   std::string message = ToUtf8(text);
-  // Modal to its owner alone, as a Windows message box is: the owner takes no input while it
-  // runs, every other window of the program goes on (a launcher's question leaves the login
-  // page beside it usable). GTK's own modal run would take the input of all of them.
   GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GtkDialogFlags(0), buttons == MessageButtons::YesNo ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+      parent, GTK_DIALOG_MODAL, buttons == MessageButtons::YesNo ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
       buttons == MessageButtons::YesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
@@ -159,30 +156,10 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   // greyed): without a close button here, and Esc or a close request from the window manager
   // leave it open. An OK box answers OK to both.
   if (yesNo) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
-  struct Run {
-    GMainLoop* loop;
-    bool yesNo;
-    int response;
-  } run{g_main_loop_new(nullptr, FALSE), yesNo, GTK_RESPONSE_NONE};
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
-                     auto* run = static_cast<Run*>(data);
-                     if (run->yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO) return;
-                     run->response = response;
-                     g_main_loop_quit(run->loop);
-                   }),
-                   &run);
-  bool disabled = owner && owner->IsEnabled();
-  if (disabled) owner->Enable(false);
-  // The window manager still hears that it is modal, and hands it the focus when its owner is
-  // clicked, as Windows does.
-  gtk_widget_realize(dialog);
-  gdk_window_set_modal_hint(gtk_widget_get_window(dialog), TRUE);
-  gtk_window_present(GTK_WINDOW(dialog));
-  g_main_loop_run(run.loop);
-  g_main_loop_unref(run.loop);
+  int response;
+  do response = gtk_dialog_run(GTK_DIALOG(dialog));
+  while (yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO && response != GTK_RESPONSE_NONE);
   gtk_widget_destroy(dialog);
-  if (disabled) owner->Enable(true);
-  int response = run.response;
   if (yesNo) return response == GTK_RESPONSE_YES ? kAnswerYes : kAnswerNo;
   return kAnswerOk;
 }
