@@ -168,3 +168,15 @@ wine_pid() {
   done
   return 1
 }
+# A Windows program's notification icon under Wine: an X window of Wine's explorer of about the
+# tray's icon size.
+tray_icon() {
+  local w
+  for w in $(xdotool search --onlyvisible --class explorer.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    if [ "${WIDTH:-0}" -ge 16 ] && [ "$WIDTH" -le 40 ] && [ "$HEIGHT" -ge 16 ] && [ "$HEIGHT" -le 40 ]; then
+      echo "$w"; return 0
+    fi
+  done
+  return 1
+}

@@ -69,17 +69,6 @@ area() { xwininfo -id "$1" 2>/dev/null | sed -n 's/.*\(Absolute upper-left [XY]\
 # MAXIMIZED". Under openbox Wine's X window is not maximized where the program's is (see
 # tests/win32/launcher_wine.sh), so the program's own view is what counts.
 game_state() { lines | grep '^STATE ' | tail -1 | sed 's/.* game //'; }
-# The notification icon: an X window of Wine's explorer of about the tray's icon size.
-tray_icon() {
-  local w
-  for w in $(xdotool search --onlyvisible --class explorer.exe 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    if [ "${WIDTH:-0}" -ge 16 ] && [ "$WIDTH" -le 40 ] && [ "$HEIGHT" -ge 16 ] && [ "$HEIGHT" -le 40 ]; then
-      echo "$w"; return 0
-    fi
-  done
-  return 1
-}
 
 be_start() {
   log=$shots/probe$run.log

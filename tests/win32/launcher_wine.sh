@@ -46,17 +46,6 @@ portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 shot=$work/shot.png
 # A pixel of the snapshot $1 other than the last.
 pixel_of() { local shot=$1; shift; pixel "$@"; }
-# The notification icon: an X window of Wine's explorer of about the tray's icon size.
-tray_icon() {
-  local w
-  for w in $(xdotool search --onlyvisible --class explorer.exe 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    if [ "${WIDTH:-0}" -ge 16 ] && [ "$WIDTH" -le 40 ] && [ "$HEIGHT" -ge 16 ] && [ "$HEIGHT" -le 40 ]; then
-      echo "$w"; return 0
-    fi
-  done
-  return 1
-}
 # The program's answer to the request $1: its last line that starts with $2.
 ask() {
   local asked_word=$2 asked
