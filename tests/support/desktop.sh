@@ -104,7 +104,9 @@ EOF
   fi
   # openbox publishes the work area once it has set up the screen, after the check above.
   wait_until 100 desktop_workarea_known
-  if [ $panel = 1 ]; then desktop_start_panel || return 1; fi
+  # The compositing manager comes before the panel: a tint2 that sees one appear makes its panel
+  # anew, and the work area then goes back to the whole screen for a moment, after the desktop
+  # counted as ready (a program maximizing then takes the whole screen for the work area).
   if [ $compositor = 1 ]; then
     xcompmgr >"$desktop_dir/xcompmgr.log" 2>&1 &
     desktop_compositor_pid=$!
@@ -114,6 +116,7 @@ EOF
       return 1
     fi
   fi
+  if [ $panel = 1 ]; then desktop_start_panel || return 1; fi
   return 0
 }
 
