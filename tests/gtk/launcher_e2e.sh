@@ -187,17 +187,11 @@ press() {  # toolbar button
   read -r x y w h <<<"$(where "$game")"
   xdotool mousemove --sync $((x + w - toolbar_right[$1] + 7)) $((toolbar_top[$1] + y + 7)) click 1
 }
-# Whether the toolbar has been laid out for the window's present width: the exit button's picture
-# shows at its place from the right edge. A new size's layout can come after the window
-# manager's geometry.
-toolbar_laid_out() {
-  local x y w h pw ph
+# Whether the toolbar has been laid out for the window's present width.
+game_toolbar_laid_out() {
+  local x y w h
   read -r x y w h <<<"$(where "$game")"
-  read -r pw ph <<<"$(picture_size ${toolbar_normal[3006]})"
-  snap
-  convert "$shot" -crop "${pw}x${ph}+$((x + w - toolbar_right[3006]))+$((y + toolbar_top[3006]))" +repage "$work/exit_button.png"
-  convert -size ${pw}x${ph} xc:black "$src/res/png/${toolbar_normal[3006]}.png" -composite "$work/exit_want.png"
-  [ "$(compare -metric AE -fuzz 8% "$work/exit_button.png" "$work/exit_want.png" null: 2>&1 | cut -d' ' -f1)" -le 24 ]
+  toolbar_laid_out "$x" "$y" "$w"
 }
 if [ -n "$game" ] && kill -0 $pid 2>/dev/null; then
   check "the game window has the focus" 'focus_on $game'
@@ -218,11 +212,11 @@ if [ -n "$game" ] && kill -0 $pid 2>/dev/null; then
   wait_until 50 'visible $pid $game && at $game 0 0 1920 1040'
   check "the taskbar brings it back, maximized" 'visible $pid $game && at $game 0 0 1920 1040'
   press 3005
-  wait_until 50 '! at $game 0 0 1920 1040 && toolbar_laid_out'
+  wait_until 50 '! at $game 0 0 1920 1040 && game_toolbar_laid_out'
   check "maximise restores it to its size before" '! at $game 0 0 1920 1040 && visible $pid $game'
   press 3005
-  wait_until 50 'at $game 0 0 1920 1040 && toolbar_laid_out'
-  check "and maximizes it again, the toolbar laid out for the width" 'at $game 0 0 1920 1040 && toolbar_laid_out'
+  wait_until 50 'at $game 0 0 1920 1040 && game_toolbar_laid_out'
+  check "and maximizes it again, the toolbar laid out for the width" 'at $game 0 0 1920 1040 && game_toolbar_laid_out'
   press 3006
   box=
   wait_until 100 'box=$(named_window $pid 提示)'

@@ -44,31 +44,7 @@ run_journey() {
   done
 }
 
-# The game toolbar's buttons: distance of the left edge from the window's right edge, top, and
-# picture (the button takes its picture's size).
-declare -A toolbar_right=([3006]=30 [3005]=60 [3004]=90 [3007]=120 [3009]=180 [3008]=250 [3003]=320 [3002]=390
-                          [3001]=460)
-declare -A toolbar_top=([3006]=2 [3005]=2 [3004]=2 [3007]=2 [3009]=20 [3008]=20 [3003]=20 [3002]=20 [3001]=20)
-declare -A toolbar_picture=([3006]=171 [3005]=168 [3004]=165 [3007]=179 [3009]=184 [3008]=177 [3003]=162
-                            [3002]=156 [3001]=159)
-# "X Y" of button $1's middle in the client area of a game window $2 pixels wide.
-toolbar_point() {
-  local w h
-  read -r w h < <(identify -format '%w %h' "$src/res/png/${toolbar_picture[$1]}.png")
-  echo $(($2 - toolbar_right[$1] + w / 2)) $((toolbar_top[$1] + h / 2))
-}
-
-# Whether the toolbar of a game window whose client area is $3 pixels wide at ($1, $2) on the
-# screen is laid out for that width: the exit button's picture shows 30 pixels from the right
-# edge. A new size's layout can come after the window's geometry, and a click before it would
-# land on another button. Takes a snapshot into $work.
-toolbar_laid_out() {
-  [ -n "${3:-}" ] || return 1
-  import -window root "$work/toolbar.png"
-  convert "$work/toolbar.png" -crop "22x22+$(($1 + $3 - 30))+$(($2 + 2))" +repage "$work/exit_button.png"
-  convert -size 22x22 xc:black "$src/res/png/${toolbar_picture[3006]}.png" -composite "$work/exit_want.png"
-  [ "$(compare -metric AE -fuzz 8% "$work/exit_button.png" "$work/exit_want.png" null: 2>&1 | cut -d' ' -f1)" -le 24 ]
-}
+source "$(dirname "${BASH_SOURCE[0]}")/places.sh"  # the toolbar's places and its layout
 
 journey_start() {
   launcher=; login=; game=

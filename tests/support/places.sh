@@ -10,6 +10,10 @@
 #     toolbar_top[ID]     its top
 #     toolbar_normal[ID] toolbar_hover[ID]   its pictures (the logo's too, 65535)
 #   picture_size N        "W H" of picture N in res/png
+#   toolbar_point ID WIDTH               "X Y" of button ID's middle in the client area of a game
+#                                        window WIDTH pixels wide
+#   toolbar_laid_out X Y WIDTH           whether the toolbar of the game window whose client area
+#                                        is WIDTH wide at (X, Y) on the screen is laid out for it
 places_src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 declare -A launcher_x launcher_y launcher_normal launcher_hover launcher_pressed launcher_w launcher_h
 declare -A toolbar_right toolbar_top toolbar_normal toolbar_hover
@@ -50,3 +54,21 @@ for places_id in 2001 2002 2003 2004 2005 2006 3001 3002 3003 3004 3005 3006 300
     { echo "FAILED: tests/support/places.sh found no button $places_id in the program's source"; exit 1; }
 done
 picture_size() { identify -format '%w %h' "$places_src/res/png/$1.png"; }
+toolbar_point() {
+  local w h
+  read -r w h <<<"$(picture_size "${toolbar_normal[$1]}")"
+  echo $(($2 - toolbar_right[$1] + w / 2)) $((toolbar_top[$1] + h / 2))
+}
+# The exit button's picture shows at its place from the right edge. A new size's layout can come
+# after the window manager's geometry, and a click before it would land on another button. Takes
+# a snapshot into $work.
+toolbar_laid_out() {
+  [ -n "${3:-}" ] || return 1
+  local pw ph
+  read -r pw ph <<<"$(picture_size "${toolbar_normal[3006]}")"
+  import -window root "$work/toolbar.png"
+  convert "$work/toolbar.png" -crop "${pw}x${ph}+$(($1 + $3 - toolbar_right[3006]))+$(($2 + toolbar_top[3006]))" +repage \
+    "$work/exit_button.png"
+  convert -size "${pw}x${ph}" xc:black "$places_src/res/png/${toolbar_normal[3006]}.png" -composite "$work/exit_want.png"
+  [ "$(compare -metric AE -fuzz 8% "$work/exit_button.png" "$work/exit_want.png" null: 2>&1 | cut -d' ' -f1)" -le 24 ]
+}
