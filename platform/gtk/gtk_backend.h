@@ -48,6 +48,8 @@ void LayOutNow(GtkWidget* toplevel);
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel);
 // The handler a window reports to; null when it has none.
 WindowHandler* HandlerOf(const Window* window);
+// Whether `window` still exists: a run that waits (a message box) may outlive its owner.
+bool WindowAlive(const Window* window);
 
 // The hot key field (WindowKind::kHotkeyField): a widget that shows a key combination as the
 // Windows hot key control does and takes the next one typed into it. Its value is the Windows

@@ -140,8 +140,11 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   gtk::EnsureInitialised();
   GtkWindow* parent = owner ? GTK_WINDOW(gtk_widget_get_toplevel(gtk::WidgetOf(owner))) : nullptr;
   std::string message = ToUtf8(text);
+  // Modal to its owner alone, as a Windows message box is: the owner takes no input while it
+  // runs, and every other window of the program goes on (the login page beside the launcher's
+  // question stays usable). GTK's own modal run would take the input of all of them.
   GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GTK_DIALOG_MODAL, buttons == MessageButtons::YesNo ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+      parent, GtkDialogFlags(0), buttons == MessageButtons::YesNo ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
       buttons == MessageButtons::YesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
@@ -156,10 +159,42 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   // greyed): without a close button here, and Esc or a close request from the window manager
   // leave it open. An OK box answers OK to both.
   if (yesNo) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
-  int response;
-  do response = gtk_dialog_run(GTK_DIALOG(dialog));
-  while (yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO && response != GTK_RESPONSE_NONE);
+  struct Run {
+    GMainLoop* loop;
+    bool yesNo;
+    int response;
+  } run{g_main_loop_new(nullptr, FALSE), yesNo, GTK_RESPONSE_NONE};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
+                     auto* run = static_cast<Run*>(data);
+                     if (run->yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO) return;
+                     run->response = response;
+                     g_main_loop_quit(run->loop);
+                   }),
+                   &run);
+  // A close request (the window manager's, or Esc through the dialog's own close binding) has
+  // answered above by now; the box itself stays until the run ends, or a Yes/No box would be
+  // gone with its question unanswered.
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) { return TRUE; }),
+                   nullptr);
+  // A box taken away by anything else ends the run with no answer (No, or OK).
+  g_signal_connect(dialog, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* run = static_cast<Run*>(data);
+                     if (g_main_loop_is_running(run->loop)) g_main_loop_quit(run->loop);
+                   }),
+                   &run);
+  bool disabled = owner && owner->IsEnabled();
+  if (disabled) owner->Enable(false);
+  // The window manager still hears that it is modal, and hands it the focus when its owner is
+  // clicked, as Windows does.
+  gtk_widget_realize(dialog);
+  gdk_window_set_modal_hint(gtk_widget_get_window(dialog), TRUE);
+  gtk_window_present(GTK_WINDOW(dialog));
+  g_main_loop_run(run.loop);
+  g_signal_handlers_disconnect_by_data(dialog, &run);
+  g_main_loop_unref(run.loop);
+  int response = run.response;
   gtk_widget_destroy(dialog);
+  if (disabled && gtk::WindowAlive(owner)) owner->Enable(true);
   if (yesNo) return response == GTK_RESPONSE_YES ? kAnswerYes : kAnswerNo;
   return kAnswerOk;
 }

@@ -1011,6 +1011,8 @@ void LayOutNow(GtkWidget* toplevel) {
   gtk_widget_size_allocate(toplevel, &allocation);
 }
 
+bool WindowAlive(const Window* window) { return IsAlive(static_cast<const GtkWindowImpl*>(window)); }
+
 WindowHandler* HandlerOf(const Window* window) {
   return window ? static_cast<const GtkWindowImpl*>(window)->handler() : nullptr;
 }

@@ -117,11 +117,6 @@ run=1
 run_journey "${journey_first[@]}"
 snap; cp "$shot" "$shots/first-end.png"
 run=2
-# A GTK message box runs GTK's own modal loop, which takes the input of every window of the
-# program, the login page beside the launcher's question too (a Windows message box disables
-# its owner alone): the player cannot pick a server while it is open, and so cannot reach the
-# launcher's exit with the game window open. The second start ends through the question asked
-# before any hand-off, the nearest path there is here.
-run_journey "${journey_second_blocked[@]}"
+run_journey "${journey_second[@]}"
 [ $fail = 0 ] || { snap; cp "$shot" "$shots/second-end.png"; tail -c 2000 "$work"/velmora*.log; }
 finish

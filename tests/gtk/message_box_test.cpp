@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "support/message_box_keys.h"
+#include "support/window_contract.h"
 
 #include <gdk/gdkx.h>
 
@@ -127,6 +129,102 @@ TEST(MessageBoxKeys, EachKeyAnswersAsOnWindows) {
     while (OpenBox() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
     EXPECT_EQ(OpenBox(), nullptr);
   }
+}
+
+// A top-level window that counts the left presses that reach it.
+struct Pressed : plat::WindowHandler {
+  int presses = 0;
+  void OnMouse(const plat::MouseEvent& e) override {
+    if (e.kind == plat::MouseKind::kLeftDown) presses++;
+  }
+};
+
+std::unique_ptr<plat::Window> TopLevel(plat::WindowHandler* handler, plat::Rect rect) {
+  plat::WindowParams params;
+  params.kind = plat::WindowKind::kDialog;
+  params.id = 50;
+  params.rect = rect;
+  params.title = u"message box owner test";
+  return plat::Window::Create(params, handler);
+}
+
+// A press at the middle of `window` as the player's pointer gives it.
+void PressOn(plat::Window& window) {
+  GdkWindow* gdk = gtk_widget_get_window(plat::gtk::WidgetOf(&window));
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  x += gdk_window_get_width(gdk) / 2;
+  y += gdk_window_get_height(gdk) / 2;
+  Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// As a Windows message box does, the box takes the input of its owner alone while it waits: the
+// owner takes no press, another window of the program takes its presses as before (the login
+// page beside the launcher's question), and the owner takes them again once it is answered.
+TEST(MessageBoxOwner, OnlyTheOwnerWaitsForTheAnswer) {
+  plat::gtk::EnsureInitialised();
+  Pressed ownerSeen, otherSeen;
+  auto owner = TopLevel(&ownerSeen, {100, 100, 300, 200});
+  auto other = TopLevel(&otherSeen, {1000, 100, 300, 200});
+  ASSERT_TRUE(window_contract::DeliverEventsUntil(
+      [&] {
+        return gtk_widget_get_mapped(plat::gtk::WidgetOf(owner.get())) &&
+               gtk_widget_get_mapped(plat::gtk::WidgetOf(other.get()));
+      },
+      5000));
+  // Both take presses before the box.
+  PressOn(*owner);
+  PressOn(*other);
+  ASSERT_TRUE(window_contract::DeliverEventsUntil([&] { return ownerSeen.presses == 1 && otherSeen.presses == 1; },
+                                                  5000));
+
+  struct During {
+    plat::Window* owner;
+    plat::Window* other;
+    Pressed* ownerSeen;
+    Pressed* otherSeen;
+    gint64 deadline;
+    int stage = 0;
+    bool ownerEnabled = true, otherEnabled = false, modalHint = false, transient = false;
+    int ownerPresses = -1, otherPresses = -1;
+  } d{owner.get(), other.get(), &ownerSeen, &otherSeen, g_get_monotonic_time() + 20 * G_USEC_PER_SEC};
+  guint source = g_timeout_add(
+      20,
+      +[](gpointer data) -> gboolean {
+        auto* d = static_cast<During*>(data);
+        GtkWindow* box = OpenBox();
+        if (!box) return g_get_monotonic_time() < d->deadline;
+        if (d->stage == 0) {
+          d->ownerEnabled = d->owner->IsEnabled();
+          d->otherEnabled = d->other->IsEnabled();
+          d->modalHint = gdk_window_get_modal_hint(gtk_widget_get_window(GTK_WIDGET(box)));
+          d->transient = gtk_window_get_transient_for(box) == GTK_WINDOW(plat::gtk::WidgetOf(d->owner));
+          // The owner's press first: had it gone through, it would be counted by the time the
+          // other window's is.
+          PressOn(*d->owner);
+          PressOn(*d->other);
+          d->stage = 1;
+        }
+        if (d->otherSeen->presses < 2 && g_get_monotonic_time() < d->deadline) return G_SOURCE_CONTINUE;
+        d->ownerPresses = d->ownerSeen->presses;
+        d->otherPresses = d->otherSeen->presses;
+        gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
+        return G_SOURCE_REMOVE;
+      },
+      &d);
+  int answer = plat::ShowMessageBox(owner.get(), u"你确定要退出微端？", u"登录器", plat::MessageButtons::YesNo);
+  if (d.stage == 0 || d.otherPresses < 0) g_source_remove(source);
+  EXPECT_EQ(answer, plat::kAnswerYes);
+  EXPECT_FALSE(d.ownerEnabled) << "the owner takes input while the box waits";
+  EXPECT_TRUE(d.otherEnabled);
+  EXPECT_TRUE(d.transient) << "the box stays above its owner";
+  EXPECT_TRUE(d.modalHint) << "the window manager hears the box is modal";
+  EXPECT_EQ(d.otherPresses, 2) << "another window's press did not arrive while the box waited";
+  EXPECT_EQ(d.ownerPresses, 1) << "the owner's press arrived while the box waited";
+  // Answered, the owner takes presses again.
+  EXPECT_TRUE(owner->IsEnabled());
+  PressOn(*owner);
+  EXPECT_TRUE(window_contract::DeliverEventsUntil([&] { return ownerSeen.presses == 2; }, 5000));
 }
 
 }  // namespace

@@ -32,8 +32,6 @@ journey_first=(start placed login enter_game handoff label boss_key boss_key_aga
 # exit question answered after the hand-off is the one asked before it: the question disables
 # only the launcher, and the login page beside it still takes the player's pick of a server.
 journey_second=(start placed login ask_launcher_exit enter_game handoff answer_launcher_exit ended)
-# The nearest path where a backend's question takes the input of every window of the program.
-journey_second_blocked=(start placed login ask_launcher_exit answer_launcher_exit ended)
 
 # Runs the named steps in order and stops at the first that cannot go on.
 run_journey() {
