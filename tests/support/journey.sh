@@ -31,7 +31,7 @@ journey_first=(start placed login enter_game handoff label boss_key boss_key_aga
 # game window, the hidden launcher leaves the taskbar, the login dialog stays out of sight); its
 # exit question answered after the hand-off is the one asked before it: the question disables
 # only the launcher, and the login page beside it still takes the player's pick of a server.
-journey_second=(start placed login ask_launcher_exit enter_game handoff answer_launcher_exit ended)
+journey_second=(start placed login ask_launcher_exit owner_press enter_game handoff answer_launcher_exit ended)
 
 # Runs the named steps in order and stops at the first that cannot go on.
 run_journey() {
@@ -150,6 +150,15 @@ journey_ask_launcher_exit() {
   launcher_question=$(be_question 登录器)
   check "the launcher's exit asks its question" '[ -n "$launcher_question" ]'
   [ -n "$launcher_question" ]
+}
+
+# As on Windows, a press on the launcher while its question waits goes to the question: the
+# launcher takes no input, and the question takes the focus back from the login page.
+journey_owner_press() {
+  check "the login page beside the question takes the focus" 'focus_on $login'
+  click_at $((lx + 200)) $((ly + 400))
+  check "a press on the launcher gives its question the focus" \
+    'wait_until 30 "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $((launcher_question)) ]"'
 }
 
 journey_answer_launcher_exit() {

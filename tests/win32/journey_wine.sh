@@ -191,6 +191,10 @@ run=1
 # game window) rather than retried.
 run_journey $(printf '%s\n' "${journey_first[@]}" | grep -vxE 'boss_key|boss_key_again|maximise|refresh')
 run=2
-run_journey "${journey_second[@]}"
+# Not the press on the launcher while its question waits: openbox offers the focus to the
+# disabled launcher, and Wine, which gives no focus to a disabled window, hands it back to the
+# window that had it (the login dialog) where Windows activates the launcher's last active popup,
+# the question.
+run_journey $(printf '%s\n' "${journey_second[@]}" | grep -vx owner_press)
 [ $fail = 0 ] || { import -window root "$shots/end.png"; tail -n 20 "$shots"/probe*.log; }
 finish
