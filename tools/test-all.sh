@@ -84,7 +84,11 @@ echo "== unit tests, GTK backend tests and the player's journey with AddressSani
 # listed in tests/lsan.supp. The resident-memory checks (repeated picture loads, the endurance
 # runs) measure nothing under the sanitizer's allocator, which holds freed memory back on
 # purpose; leaks there are the leak checker's job, and the plain build runs those checks.
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
+# A suppression holds when any frame of a leak's allocation stack matches it, and nearly every
+# allocation of a GTK program has the desktop's main loop somewhere below it: a leak of ours made in
+# an event handler would match libglib's line. So the stack kept for each allocation is two frames,
+# the allocator and its caller, and a leak is the libraries' own only when they allocated it.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:malloc_context_size=2
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/linux-asan -R '^unit$' --output-on-failure 2>&1 | tee "$scratch/asan-unit.log"
 count "$scratch/asan-unit.log"
 ASAN_OPTIONS=detect_leaks=1 GTEST_FILTER='-Graphics.LoadingAndDestroyingAgainAndAgainKeepsTheProcessResources:EnduranceTest.*:GameEnduranceTest.*' \
