@@ -162,16 +162,7 @@ be_tray_click() {
 be_opened() { tail -1 "$opened" 2>/dev/null; }
 be_minimised() { ! shown "$1" && iconic "$1"; }
 be_restore() { xdotool windowactivate "$1" 2>/dev/null; }
-# Wine does not always make a box the active window when the X focus moves to it under a window
-# manager, and keys then go nowhere: a click on the box's own background first, as a player's.
-be_enter() {
-  local bx by bw bh
-  read -r bx by bw bh < <(area "$1")
-  xdotool mousemove --sync $((bx + 6)) $((by + bh / 2)) click 1
-  focus_on "$1" || return 1
-  python3 "$src/tests/support/xping.py" "$1" 10 20 >/dev/null
-  xdotool key Return
-}
+be_enter() { wine_box_keys "$1" Return; }
 be_end_code() {
   end_code=
   wait_until 300 '! kill -0 $probe 2>/dev/null' || return 0
