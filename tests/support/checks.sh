@@ -168,6 +168,19 @@ wine_pid() {
   done
   return 1
 }
+# Keys $2... on Wine's message box $1 as a player gives them. Wine does not always make a box the
+# active window when the X focus moves to it under a window manager, and keys then go nowhere (a
+# fault of Wine's: on Windows the box is active as it shows); a click on the box's own background
+# first makes it active, as a player's click would. Fails, typing nothing, when the box does not
+# get the focus.
+wine_box_keys() {
+  local box=$1 bx by bw bh; shift
+  read -r bx by bw bh <<<"$(where "$box")"
+  xdotool mousemove --sync $((bx + 6)) $((by + bh / 2)) click 1
+  focus_on "$box" || return 1
+  python3 "$src/tests/support/xping.py" "$box" 10 20 >/dev/null
+  xdotool key "$@"
+}
 # A Windows program's notification icon under Wine: an X window of Wine's explorer of about the
 # tray's icon size.
 tray_icon() {

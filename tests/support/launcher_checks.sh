@@ -4,12 +4,12 @@
 #   shot     where snap puts the screen; work   a folder for the expected pictures
 #   opened   the file the recording browser (recording_browser, recording_xdg_open) writes to
 #   src      the source tree
-# and may set launcher_yes_key (the key that answers the exit question with its default, Yes;
-# Return unless set). The launcher's and the login dialog's windows go to $launcher and $login,
+# and may define launcher_box_keys anew after sourcing this file. The launcher's and the login dialog's windows go to $launcher and $login,
 # the work area's size to aw ah, the launcher's place to lx ly.
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/places.sh"
-launcher_yes_key=${launcher_yes_key:-Return}
+# Types keys $2... on the exit question $1 once it has the focus (or fails, typing nothing).
+launcher_box_keys() { focus_on "$1" && xdotool key "${@:2}"; }
 launcher_picture=153
 
 # Waits up to $1 (wait_until's unit) for the launcher and its login dialog; false when they never
@@ -143,9 +143,8 @@ check_launcher_exit_no() {
   wait_until 300 '! shown $box'
   check "No closes the question and keeps the launcher" '! shown $box && kill -0 $pid && visible $pid $launcher && visible $pid $login'
 }
-# Yes, the question's default, ends the program: its key typed once the question has the focus.
+# Yes, the question's default, ends the program: Enter, as a player answers it.
 launcher_exit_yes() {
   launcher_ask_exit || return
-  check "the exit question has the focus" 'focus_on $box'
-  xdotool key "$launcher_yes_key"
+  check "Enter reaches the exit question once it has the focus" 'launcher_box_keys $box Return'
 }

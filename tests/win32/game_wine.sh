@@ -35,19 +35,15 @@ settle() {
   local window=$1 last="" now same=0
   wait_until 100 'now=$(where "$window"); [ "$now" = "$last" ] && same=$((same + 1)) || same=0; last=$now; [ $same -ge 10 ]'
 }
-# Presses keys on a message box until its window has gone. Wine does not always make a box the
-# active window when the X focus moves to it under a window manager, and keys then go nowhere; a
-# click on the box's own background makes it active as a player's would.
+# Presses keys on a message box until its window has gone: the box made active first
+# (wine_box_keys, in checks.sh, names Wine's fault), and the keys given again when it stays
+# open, as the same fault at times leaves the keys nowhere after the click as well.
 answer_box() {  # name keys...
-  local name=$1 w attempt bx by bw bh; shift
+  local name=$1 w attempt; shift
   w=$(window_named "$name") || return 1
   for attempt in 1 2 3; do
     [ "$attempt" -gt 1 ] && retried "keys to the box '$name' again (Wine did not make it the active window)"
-    read -r bx by bw bh <<<"$(where "$w")"
-    xdotool mousemove --sync $((bx + 6)) $((by + bh / 2)) click 1
-    python3 "$src/tests/support/xping.py" "$w" 3 10 >/dev/null
-    xdotool key "$@"
-    wait_until 17 '! shown $w' && return 0
+    wine_box_keys "$w" "$@" && wait_until 17 '! shown $w' && return 0
   done
   return 1
 }
@@ -130,7 +126,7 @@ box=$(click_for_window velmora_game_probe $(centre "$(place 3009)"))
 check "clear cache shows its message with the program's stem as caption" '[ -n "$box" ]'
 check "OK closes the message" 'answer_box velmora_game_probe Return'
 
-# Exit: No keeps everything, Yes ends the program.
+# Exit: No (its mnemonic) keeps everything; Enter, on Yes, the question's default, ends the program.
 for answer in No Yes; do
   ask=$(click_for_window 提示 $(centre "$(place 3006)"))
   check "exit asks its question ($answer)" '[ -n "$ask" ]'
@@ -139,7 +135,7 @@ for answer in No Yes; do
     check "No closes the question" 'answer_box 提示 alt+n'
     check "No keeps the game window" 'window_named Velmora >/dev/null && ! lines | grep -q "^END"'
   else
-    answer_box 提示 alt+y
+    check "Enter answers the question" 'answer_box 提示 Return'
     check "Yes ends the program's modal run" 'wait_until 67 "logged \"^END -1\""'
     check "and releases everything" 'wait_until 67 "logged ^GONE"'
   fi

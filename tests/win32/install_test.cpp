@@ -182,6 +182,9 @@ TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
   CoInitialize(nullptr);  // for reading links back; installation begins and ends its own
   const Installation at;
   at.Clear();
+  // The install folder is every program's of the prefix: a launcher that installed itself there
+  // before (the launcher probe's run in the same prefix) keeps its copy in it.
+  const bool othersInFolder = Exists(at.folder);
 
   ASSERT_TRUE(SelfInstall(false));
   EXPECT_TRUE(IsDir(at.folder));
@@ -254,7 +257,8 @@ TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
   EXPECT_TRUE(IsDir(at.folder));
 
   at.Clear();
-  EXPECT_FALSE(Exists(at.folder));
+  EXPECT_FALSE(Exists(at.copy));
+  if (!othersInFolder) EXPECT_FALSE(Exists(at.folder));
   CoUninitialize();
 }
 

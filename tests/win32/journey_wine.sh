@@ -51,6 +51,15 @@ timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
 timeout 60 /usr/lib/wine/wineserver64 -w 2>/dev/null
 desktop_wait 100 desktop_workarea_ready
 read -r _ _ aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+# Each run starts as a new player's, with no boss key chosen. The prefix keeps the one an earlier
+# journey chose (the combination typed below); started with it, the game registers it, and typing
+# it again in the dialog is a press of the boss key itself, which the system takes before any
+# window (on Windows as under Wine; the boss key works while a dialog is open): the game hides
+# under the dialog, the field is left with the modifiers alone and shows None, and OK stores no
+# boss key, so every second run on one prefix failed.
+# A prefix this script makes has none (and is booted by the probe's start, as tools/wine-run.sh does).
+[ -f "$WINEPREFIX/system.reg" ] &&
+  timeout 60 /usr/lib/wine/wine64 reg delete 'HKCU\Software\TovraMicroClient' /v hotkey /f >/dev/null 2>&1
 
 lines() { tr -d '\r' <"$log" 2>/dev/null; }  # Windows programs end their lines with CR LF
 request() { echo "$1" >"$request.tmp" && mv "$request.tmp" "$request"; }
@@ -71,6 +80,8 @@ area() { xwininfo -id "$1" 2>/dev/null | sed -n 's/.*\(Absolute upper-left [XY]\
 game_state() { lines | grep '^STATE ' | tail -1 | sed 's/.* game //'; }
 
 be_start() {
+  # A run that failed half-way leaves its program running; its windows and icon are not this run's.
+  [ -n "$probe" ] && kill -- "-$probe" 2>/dev/null
   log=$shots/probe$run.log
   WINE_RUN_TIMEOUT=300 setsid bash "$src/tools/wine-run.sh" "$build/tests/velmora_launcher_probe.exe" \
     "Z:${request//\//\\}" >"$log" 2>"$shots/stderr$run.log" &
@@ -124,10 +135,8 @@ be_click_ok() {
   xdotool mousemove --sync $((dx + dw * (131 + 27) / 217)) $((dy + dh * (26 + 8) / 68)) click 1
 }
 # Wine hands a hotkey press to a program only while one of its windows has the X focus: the
-# game window, once the window manager manages it again (Wine maps the owner of a closed dialog
-# anew).
+# game window's, once the dialog has closed.
 be_boss_key() {
-  wait_until 50 'in_taskbar $game'
   focus_on "$game" || return 1
   xdotool key "$1"
 }
@@ -153,16 +162,7 @@ be_tray_click() {
 be_opened() { tail -1 "$opened" 2>/dev/null; }
 be_minimised() { ! shown "$1" && iconic "$1"; }
 be_restore() { xdotool windowactivate "$1" 2>/dev/null; }
-# Wine does not always make a box the active window when the X focus moves to it under a window
-# manager, and keys then go nowhere: a click on the box's own background first, as a player's.
-be_enter() {
-  local bx by bw bh
-  read -r bx by bw bh < <(area "$1")
-  xdotool mousemove --sync $((bx + 6)) $((by + bh / 2)) click 1
-  focus_on "$1" || return 1
-  python3 "$src/tests/support/xping.py" "$1" 10 20 >/dev/null
-  xdotool key Return
-}
+be_enter() { wine_box_keys "$1" Return; }
 be_end_code() {
   end_code=
   wait_until 300 '! kill -0 $probe 2>/dev/null' || return 0
@@ -184,12 +184,7 @@ run=1
 # journey shows both. Not the refresh: Wine's page control fetches what it is sent to (the portal
 # logs the game start address) but, with no engine to render it, holds no document that its
 # Refresh could load again.
-# Not the boss key chosen in its dialog, for now: after that dialog closes, Wine at times leaves
-# the game window unmapped and unmanaged by the window manager for more than 15 s (three runs in
-# seven here), and no key reaches a program without a window that has the X focus; its cause is
-# not known yet, so the step is left to the GTK journey and to game_wine.sh (the dialog on the
-# game window) rather than retried.
-run_journey $(printf '%s\n' "${journey_first[@]}" | grep -vxE 'boss_key|boss_key_again|maximise|refresh')
+run_journey $(printf '%s\n' "${journey_first[@]}" | sed 's/^boss_key_again$/tray_shows/' | grep -vxE 'maximise|refresh')
 run=2
 # Not the press on the launcher while its question waits: openbox offers the focus to the
 # disabled launcher, and Wine, which gives no focus to a disabled window, hands it back to the

@@ -19,9 +19,6 @@ probe=
 own=
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/launcher_checks.sh"
-# Wine's message box is not always the active window when the X focus moves to it; its mnemonic
-# answers it once it has the focus, as the check has seen it has.
-launcher_yes_key=alt+y
 # A prefix of this script's own unless the test command gives one; its wineserver is ended with
 # it, which ends only what ran in it.
 if [ -z "${WINEPREFIX:-}" ]; then

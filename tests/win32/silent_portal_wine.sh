@@ -18,9 +18,7 @@ probe=
 own=
 source "$src/tests/support/desktop.sh"
 source "$src/tests/support/launcher_checks.sh"
-# Wine's message box is not always the active window when the X focus moves to it; its mnemonic
-# answers it once it has the focus, as the check has seen it has.
-launcher_yes_key=alt+y
+launcher_box_keys() { wine_box_keys "$@"; }  # Wine's box made active first (checks.sh)
 if [ -z "${WINEPREFIX:-}" ]; then
   own=$work/wine
   export WINEPREFIX=$own/prefix HOME=$own/home
