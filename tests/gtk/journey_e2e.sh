@@ -106,7 +106,7 @@ be_restore() { xdotool windowactivate "$1" 2>/dev/null; }
 be_enter() { focus_on "$1" && xdotool key Return; }
 be_end_code() {
   end_code=
-  wait_until 300 'desktop_gone $pid' || return 0
+  wait_until 300 'ended $pid' || return 0
   wait "$pid"
   end_code=$?
 }

@@ -71,7 +71,7 @@ else
   exit 1
 fi
 pid=$!; pids+=($pid)
-wait_until 300 'grep -q LISTENING "$log" || desktop_gone $pid'
+wait_until 300 'grep -q LISTENING "$log" || ended $pid'
 server_pid=$(cat "$work/server.pid" 2>/dev/null)
 check "the silent portal listens on port $port ($network)" 'grep -q LISTENING "$log"'
 
@@ -104,9 +104,9 @@ check "the portal still has not answered" 'waiting'
 # Exit asks; Yes (Enter) ends the program, which closes the waiting connection.
 launcher_exit_yes
 # Bounded: 15 s on a busy machine, for a program that ends its windows and its web engine.
-wait_until 150 'desktop_gone $pid'
-check "Yes ends the program while the page still waits" 'desktop_gone $pid'
-if desktop_gone "$pid"; then
+wait_until 150 'ended $pid'
+check "Yes ends the program while the page still waits" 'ended $pid'
+if ended "$pid"; then
   wait "$pid"; rc=$?
   check "the program ends with code 0" '[ $rc = 0 ]'
 fi
