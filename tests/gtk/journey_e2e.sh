@@ -111,7 +111,7 @@ be_end_code() {
   end_code=$?
 }
 be_tray_gone() { ! xembed_icon >/dev/null; }
-be_windows_gone() { [ -z "$(xdotool search --pid "$pid" 2>/dev/null)" ]; }
+be_windows_gone() { no_windows_of_pid "$pid"; }
 
 run=1
 run_journey "${journey_first[@]}"
