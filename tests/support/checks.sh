@@ -15,9 +15,10 @@ skip() { echo "skip: $1"; skipped=1; }
 # A second try of an input, allowed only under Wine and only where the comment at the call names
 # Wine's own fault. Each one is said, and counted in the test command's summary (one line a retry
 # in the file $VELMORA_RETRIES, when the test command names one). On GTK a check that needs a
-# second try fails instead.
+# second try fails instead. Said on the error output: a retry inside a word whose output is
+# taken, a window's id, would otherwise become part of it.
 retried() {
-  echo "retry: $1"
+  echo "retry: $1" >&2
   if [ -n "${VELMORA_RETRIES:-}" ]; then echo "$(basename "$0"): $1" >>"$VELMORA_RETRIES"; fi
 }
 # The script's end: 1 when a check failed, 77 when a part was skipped, else 0.
@@ -119,14 +120,16 @@ wait_sized() {
   wait_until "$4" 'found=$(sized "$of" "$w" "$h" | head -1); [ -n "$found" ]' && echo "$found"
 }
 # "X Y W H" of window $1's client area on the screen, from xwininfo: a window manager's frame is
-# not counted (xdotool's geometry counts a reparenting manager's offset twice).
+# not counted (xdotool's geometry counts a reparenting manager's offset twice). Nothing for no
+# window: xwininfo given no id waits for a click to choose one.
 where() {
+  [ -n "${1:-}" ] || return 1
   xwininfo -id "$1" 2>/dev/null |
     awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
 # Whether window $1 is shown, asked of that window alone (a window that is gone is not shown).
-shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+shown() { [ -n "${1:-}" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # The lines program or probe wrote to $log, the file its standard output goes to (Windows programs
 # end their lines with CR LF), and whether or how often one matches $1.
