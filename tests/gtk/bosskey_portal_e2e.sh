@@ -68,8 +68,8 @@ start_case() {
       "$build/tests/velmora_game_probe" --url about:blank --hotkey 0x065A >"$log" 2>"$log.stderr" &
   fi
   pid=$!
-  wait_for "^game window ready" 60 || return 1
-  win=$(wait_window_named Velmora 20)
+  wait_for "^game window ready" 200 || return 1
+  win=$(wait_named "$pid" Velmora 67)
   [ -n "$win" ] || return 1
   settle
 }
@@ -80,9 +80,9 @@ check_x_grab() {
   n=$(count "^HOTKEY 1001")
   xdotool mousemove 700 500
   xdotool key ctrl+alt+z
-  check "$1: Ctrl+Alt+Z pressed on X hides the window" 'wait_more "^HOTKEY 1001 SHOWN 0" 0 5 && wait_visible 0'
+  check "$1: Ctrl+Alt+Z pressed on X hides the window" 'wait_more "^HOTKEY 1001 SHOWN 0" 0 17 && wait_visible 0'
   xdotool key ctrl+alt+z
-  check "$1: pressed again it shows the window" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+  check "$1: pressed again it shows the window" 'wait_more "^HOTKEY 1001" $((n + 1)) 17 && wait_visible 1'
 }
 
 start_desktop --no-compositor || exit 1
@@ -103,19 +103,19 @@ xdotool mousemove 700 500
 xdotool key ctrl+alt+z; pong
 check "the key is not grabbed on X besides: Ctrl+Alt+Z pressed on X changes nothing" \
   '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible $pid $win'
-check "Activated hides the window" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 0" 5 && wait_visible 0'
+check "Activated hides the window" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 0" 17 && wait_visible 0'
 shot portal-hidden
-check "Activated again shows it" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 1" 5 && wait_visible 1'
+check "Activated again shows it" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 1" 17 && wait_visible 1'
 shot portal-shown
 
 choose_boss_key ctrl+shift+F12
-check "the dialog stores Ctrl+Shift+F12 and its registration holds" 'wait_for "^BOSSKEY 891 REGISTERED 1" 10'
+check "the dialog stores Ctrl+Shift+F12 and its registration holds" 'wait_for "^BOSSKEY 891 REGISTERED 1" 34'
 check "the old session is closed" 'wait_until 30 "portal_lines | grep -aqx \"Close $session\""'
 new=$(bound_session hotkey-1001 CTRL+SHIFT+F12)
 check "the new combination is bound as CTRL+SHIFT+F12 in a new session ($new)" '[ -n "$new" ] && [ "$new" != "$session" ]'
 n=$(count "^HOTKEY 1001")
-check "Activated of the new binding hides the window" '[ -n "$new" ] && [ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
-check "and shows it again" '[ -n "$new" ] && [ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+check "Activated of the new binding hides the window" '[ -n "$new" ] && [ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" "$n" 17 && wait_visible 0'
+check "and shows it again" '[ -n "$new" ] && [ "$(activate hotkey-1001)" = "$new" ] && wait_more "^HOTKEY 1001" $((n + 1)) 17 && wait_visible 1'
 stop_case
 
 # --- Fallbacks to the X key grab ------------------------------------------------------------

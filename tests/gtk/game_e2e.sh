@@ -39,14 +39,14 @@ echo "work area: 0 0 $areaw $areah"
 
 "$build/tests/velmora_game_probe" --sid 7 --acc bob --url about:blank --hotkey 0x065A >"$log" 2>"$shots/stderr.log" &
 pid=$!
-check "the game window starts" 'wait_for "^game window ready" 60'
-win=$(wait_window_named Velmora 20)
+check "the game window starts" 'wait_for "^game window ready" 200'
+win=$(wait_named "$pid" Velmora 67)
 check "the game window is on the screen" '[ -n "$win" ]'
 [ -n "$win" ] || exit 1
 
 # --- Maximized exactly on the work area -----------------------------------------------------
-check "maximized exactly on the work area" 'wait_geometry "$win" "0 0 $areaw $areah" 10'
-check "the window's own size change reports the work area" 'wait_for "^SIZE 2 $areaw $areah" 10'
+check "maximized exactly on the work area" 'wait_geometry "$win" "0 0 $areaw $areah" 34'
+check "the window's own size change reports the work area" 'wait_for "^SIZE 2 $areaw $areah" 34'
 refresh_origin
 
 # --- The toolbar at its places, in its pictures ---------------------------------------------
@@ -83,14 +83,14 @@ pong "$win"
 for key in Escape:CANCEL Return:OK alt+F4:CANCEL; do
   n=$(count "^${key#*:}$")
   xdotool key --clearmodifiers "${key%%:*}"
-  check "${key%%:*} reaches the window as ${key#*:}" 'wait_more "^${key#*:}$" "$n" 5'
+  check "${key%%:*} reaches the window as ${key#*:}" 'wait_more "^${key#*:}$" "$n" 17'
 done
 check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visible $pid $win'
 
 # --- Top-up and official site through the default browser -----------------------------------
 xdotool mousemove --sync $(centre "$(place 3002)") click 1
-check "top-up: the command runs" 'wait_for "^COMMAND 3002" 5'
-for i in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+check "top-up: the command runs" 'wait_for "^COMMAND 3002" 17'
+wait_until 17 '[ -s "$opened" ]'
 portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
 check "top-up opens the pay page with the login values" 'grep -qx "$portal/url/pay.php?server=7&account=bob" "$opened"'
 # A double-click on a toolbar button is one click.
@@ -101,16 +101,16 @@ check "a double-click on the official-site button opens one page" '[ "$(grep -c 
 n=$(count "^HOTKEY 1001")
 xdotool mousemove 700 500
 xdotool key ctrl+alt+z
-check "the stored boss key hides the window" 'wait_more "^HOTKEY 1001 SHOWN 0" 0 5 && wait_visible 0'
+check "the stored boss key hides the window" 'wait_more "^HOTKEY 1001 SHOWN 0" 0 17 && wait_visible 0'
 xdotool key ctrl+alt+z
-check "pressed again it shows the window" 'wait_more "^HOTKEY 1001 SHOWN 1" 0 5 && wait_visible 1'
+check "pressed again it shows the window" 'wait_more "^HOTKEY 1001 SHOWN 1" 0 17 && wait_visible 1'
 
 # --- Boss key chosen in its dialog by typing it ---------------------------------------------
 choose_boss_key ctrl+shift+F12 boss-key
 check "the boss-key dialog opens" '[ -n "$dlg" ]'
 if [ -n "$dlg" ]; then
   # Ctrl+Shift+F12: F12 is 0x7B, control 0x02 and shift 0x01: 0x037B.
-  check "OK stores Ctrl+Shift+F12 and registers it" 'wait_for "^BOSSKEY 891 REGISTERED 1" 5'
+  check "OK stores Ctrl+Shift+F12 and registers it" 'wait_for "^BOSSKEY 891 REGISTERED 1" 17'
   check "the dialog closes" '! window_named 设置老板键 >/dev/null'
 fi
 n=$(count "^HOTKEY 1001")
@@ -118,14 +118,14 @@ xdotool mousemove 700 500
 xdotool key ctrl+alt+z; pong
 check "the old combination is released" '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible $pid $win'
 xdotool key ctrl+shift+F12
-check "the new combination hides the window" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+check "the new combination hides the window" 'wait_more "^HOTKEY 1001" "$n" 17 && wait_visible 0'
 xdotool key ctrl+shift+F12
-check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 17 && wait_visible 1'
 
 # Esc in the dialog keeps the stored combination, whatever was typed.
 settle
 xdotool mousemove --sync $(centre "$(place 3008)") click 1
-dlg=$(wait_window_named 设置老板键 10)
+dlg=$(wait_named "$pid" 设置老板键 34)
 n=$(count "^BOSSKEY 891 REGISTERED 1")
 if [ -n "$dlg" ]; then
   read -r dx dy _ <<<"$(where "$dlg")"
@@ -134,12 +134,12 @@ if [ -n "$dlg" ]; then
   check "the window $dlg has the focus" 'focus_on $dlg'; pong "$dlg"
   xdotool key Escape
 fi
-check "Esc cancels the dialog and keeps Ctrl+Shift+F12" 'wait_more "^BOSSKEY 891 REGISTERED 1" "$n" 5'
+check "Esc cancels the dialog and keeps Ctrl+Shift+F12" 'wait_more "^BOSSKEY 891 REGISTERED 1" "$n" 17'
 
 # --- The hide button and the boss key share one flag ----------------------------------------
 settle
 xdotool mousemove --sync $(centre "$(place 3007)") click 1
-check "the hide button hides the window" 'wait_for "^COMMAND 3007" 5 && wait_visible 0'
+check "the hide button hides the window" 'wait_for "^COMMAND 3007" 17 && wait_visible 0'
 xdotool mousemove 700 500
 xdotool key ctrl+shift+F12
 check "the boss key brings it back" 'wait_visible 1'
@@ -147,14 +147,14 @@ check "the boss key brings it back" 'wait_visible 1'
 # --- The boss key while the exit question is open -------------------------------------------
 settle
 xdotool mousemove --sync $(centre "$(place 3006)") click 1
-ask=$(wait_window_named 提示 10)
+ask=$(wait_named "$pid" 提示 34)
 check "exit asks its question" '[ -n "$ask" ]'
 shot exit-question
 n=$(count "^HOTKEY 1001")
 xdotool key ctrl+shift+F12
-check "the boss key hides the window while the question is open" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+check "the boss key hides the window while the question is open" 'wait_more "^HOTKEY 1001" "$n" 17 && wait_visible 0'
 xdotool key ctrl+shift+F12
-check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 17 && wait_visible 1'
 if [ -n "$ask" ]; then
   check "the window $ask has the focus" 'focus_on $ask'; pong "$ask"
   # A Yes/No question has no answer for Esc, as on Windows: it stays until No.
@@ -171,14 +171,14 @@ check "No keeps the game" 'kill -0 "$pid" 2>/dev/null && visible $pid $win'
 settle
 xdotool mousemove --sync $(centre "$(place 3009)") click 1
 stem=$(basename "$build/tests/velmora_game_probe"); stem=${stem%%.*}
-box=$(wait_window_named "$stem" 10)
+box=$(wait_named "$pid" "$stem" 34)
 check "clear cache shows its message with the program's stem ($stem) as caption" '[ -n "$box" ]'
 shot cache-message
 n=$(count "^HOTKEY 1001")
 xdotool key ctrl+shift+F12
-check "the boss key hides the window while the message is open" 'wait_more "^HOTKEY 1001" "$n" 5 && wait_visible 0'
+check "the boss key hides the window while the message is open" 'wait_more "^HOTKEY 1001" "$n" 17 && wait_visible 0'
 xdotool key ctrl+shift+F12
-check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 5 && wait_visible 1'
+check "and shows it again" 'wait_more "^HOTKEY 1001" $((n + 1)) 17 && wait_visible 1'
 if [ -n "$box" ]; then
   check "the window $box has the focus" 'focus_on $box'; pong "$box"
   xdotool key Return
@@ -190,16 +190,16 @@ settle
 first=$(lines | grep -a "^game window ready" | head -1 | cut -d' ' -f6-7)  # the template's size
 read -r tw th <<<"$first"
 xdotool mousemove --sync 600 20 click --repeat 2 --delay 80 1
-check "a double-click restores the window to its size before maximizing ($tw x $th)" 'wait_geometry "$win" "* * $tw $th" 5'
+check "a double-click restores the window to its size before maximizing ($tw x $th)" 'wait_geometry "$win" "* * $tw $th" 17'
 refresh_origin
 xdotool mousemove --sync $((wx + 600)) $((wy + 20)) click --repeat 2 --delay 80 1
-check "a double-click maximizes it onto the work area again" 'wait_geometry "$win" "0 0 $areaw $areah" 5'
+check "a double-click maximizes it onto the work area again" 'wait_geometry "$win" "0 0 $areaw $areah" 17'
 n=$(count "^SIZE 0 $tw $th$")
 xdotool mousemove --sync 600 20 click --repeat 2 --delay 80 1
-wait_geometry "$win" "* * $tw $th" 5 >/dev/null
+wait_geometry "$win" "* * $tw $th" 17 >/dev/null
 # The window manager gives the window its size before the program lays itself out in it: until
 # then a press is judged on the maximized layout, where the corner is on the page.
-wait_more "^SIZE 0 $tw $th$" "$n" 5
+wait_more "^SIZE 0 $tw $th$" "$n" 17
 refresh_origin
 echo "restored at $wx,$wy ${ww}x$wh"
 
@@ -215,8 +215,10 @@ tx=$((ax - (ww - 971))) ty=$((ay - (wh - 701)))  # where the pointer stands at 9
 xdotool mousemove --sync "$ax" "$ay"
 # As a player sees the corner's resize pointer before pressing, the press waits until the program
 # has judged the pointer to be on the bottom right corner (8) of the restored window.
-check "the pointer at the corner is on the corner's resize handle" 'wait_for "^MOUSE 0 $((ax - wx)) $((ay - wy)) MODE 8 RECT $wx $wy $ww $wh$" 5'
-xdotool mousedown 1; sleep 0.2  # no sign of the press is logged before the first move
+check "the pointer at the corner is on the corner's resize handle" 'wait_for "^MOUSE 0 $((ax - wx)) $((ay - wy)) MODE 8 RECT $wx $wy $ww $wh$" 17'
+# No sign of the press is logged before the first move; the window's answer to a ping comes
+# once it has handled the press.
+xdotool mousedown 1; pong
 x=$ax y=$ay
 step_towards() {  # target x, target y
   while [ $x -gt "$1" ] || [ $y -gt "$2" ]; do
@@ -228,43 +230,40 @@ step_towards() {  # target x, target y
   done
 }
 step_towards "$tx" "$ty"
-check "a corner drag reaches 971 x 701" 'wait_geometry "$win" "$wx $wy 971 701" 5'
+check "a corner drag reaches 971 x 701" 'wait_geometry "$win" "$wx $wy 971 701" 17'
 step_towards $((tx - 30)) $((ty - 30))
 pong
 xdotool mouseup 1; pong
-check "and stops there past the minimum" 'wait_geometry "$win" "$wx $wy 971 701" 5'
-check "the toolbar follows the new width" 'wait_for "^PLACE 3006 941 2 " 5'
+check "and stops there past the minimum" 'wait_geometry "$win" "$wx $wy 971 701" 17'
+check "the toolbar follows the new width" 'wait_for "^PLACE 3006 941 2 " 17'
 refresh_origin
 
 # --- Drag by the band: left, right, over the label ------------------------------------------
 drag() {  # button x y (client point) dx dy
-  local start i
+  local start
   xdotool mousemove --sync $((wx + $2)) $((wy + $3))
   start=$(where "$win")
   xdotool mousedown "$1"; pong
   xdotool mousemove --sync $((wx + $2 + $4 / 2)) $((wy + $3 + $5 / 2))
   # The window follows once the window manager's move loop has the pointer; it moves the window
   # by the pointer's way from the press, so a loop that starts late still ends in the same place.
-  for i in $(seq 50); do
-    [ "$(where "$win")" != "$start" ] && break
-    xdotool mousemove_relative --sync 1 0; xdotool mousemove_relative --sync -- -1 0
-    sleep 0.1
-  done
+  wait_until 17 '[ "$(where "$win")" != "$start" ] ||
+    { xdotool mousemove_relative --sync 1 0; xdotool mousemove_relative --sync -- -1 0; false; }'
   xdotool mousemove --sync $((wx + $2 + $4)) $((wy + $3 + $5))
-  wait_geometry "$win" "$((wx + $4)) $((wy + $5)) * *" 5 >/dev/null
+  wait_geometry "$win" "$((wx + $4)) $((wy + $5)) * *" 17 >/dev/null
   xdotool mouseup "$1"; pong
 }
 read -r lx ly lw lh <<<"$(place 1005)"
 for how in "left 1 300 20 80 50" "right 3 300 20 -60 40" "label 1 $((lx + lw / 2)) $((ly + lh / 2)) 70 -30"; do
   read -r name button x y ddx ddy <<<"$how"
   # From the same place each time, so that every point of the drag stays on the screen.
-  xdotool windowmove --sync "$win" 200 150 2>/dev/null; wait_geometry "$win" "200 150 * *" 5 >/dev/null
+  xdotool windowmove --sync "$win" 200 150 2>/dev/null; wait_geometry "$win" "200 150 * *" 17 >/dev/null
   refresh_origin
   drag "$button" "$x" "$y" "$ddx" "$ddy"
-  check "drag by the band ($name) moves the window by ($ddx, $ddy)" 'wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 5'
+  check "drag by the band ($name) moves the window by ($ddx, $ddy)" 'wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 17'
   # The move loop has ended: the pointer alone no longer moves it.
   xdotool mousemove --sync $((wx + 300)) $((wy + 300))
-  if ! wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 2 >/dev/null; then
+  if ! wait_geometry "$win" "$((wx + ddx)) $((wy + ddy)) $ww $wh" 7 >/dev/null; then
     check "the move loop ended with the $name button's release" false
     xdotool click 1; pong  # a press ends a move loop that still runs, for the next case
   else
@@ -274,18 +273,17 @@ done
 shot dragged
 
 # --- Exit -> Yes ends the program -----------------------------------------------------------
-xdotool windowmove --sync "$win" 0 0 2>/dev/null; wait_geometry "$win" "0 0 * *" 5 >/dev/null
+xdotool windowmove --sync "$win" 0 0 2>/dev/null; wait_geometry "$win" "0 0 * *" 17 >/dev/null
 refresh_origin
 xdotool mousemove --sync $(centre "$(place 3006)") click 1
-ask=$(wait_window_named 提示 10)
+ask=$(wait_named "$pid" 提示 34)
 check "exit asks again" '[ -n "$ask" ]'
 if [ -n "$ask" ]; then
   check "the window $ask has the focus" 'focus_on $ask'; pong "$ask"
   xdotool key alt+y
 fi
-check "Yes ends the program's modal run" 'wait_for "^END -1" 10'
-for i in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-check "the program ends" '! kill -0 "$pid" 2>/dev/null'
+check "Yes ends the program's modal run" 'wait_for "^END -1" 34'
+check "the program ends" 'wait_until 67 "ended $pid"'
 wait "$pid" 2>/dev/null
 rc=$?
 check "it ends cleanly (exit code $rc)" '[ "$rc" -eq 0 ]'

@@ -106,12 +106,12 @@ be_restore() { xdotool windowactivate "$1" 2>/dev/null; }
 be_enter() { focus_on "$1" && xdotool key Return; }
 be_end_code() {
   end_code=
-  wait_until 300 'desktop_gone $pid' || return 0
+  wait_until 300 'ended $pid' || return 0
   wait "$pid"
   end_code=$?
 }
 be_tray_gone() { ! xembed_icon >/dev/null; }
-be_windows_gone() { [ -z "$(xdotool search --pid "$pid" 2>/dev/null)" ]; }
+be_windows_gone() { no_windows_of_pid "$pid"; }
 
 run=1
 run_journey "${journey_first[@]}"

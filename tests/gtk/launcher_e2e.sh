@@ -232,7 +232,7 @@ if [ -n "$game" ] && kill -0 $pid 2>/dev/null; then
     code=$?
     check "with exit code 0" '[ $code = 0 ]'
     check "its tray icon is gone" '[ -z "$tray" ] || ! xwininfo -id $tray >/dev/null 2>&1'
-    check "and every window of it" '[ -z "$(xdotool search --pid $pid 2>/dev/null)" ]'
+    check "and every window of it" 'no_windows_of_pid $pid'
   fi
 fi
 finish

@@ -17,27 +17,19 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 mkdir -p "$home/Desktop"
-launcher_of() {
-  for _ in $(seq 300); do
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-      [[ "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | tr '\n' ' ')" == *"WIDTH=1304 HEIGHT=832 "* ]] && { echo "$w"; return; }
-    done
-    sleep 0.1
-  done
-}
 # The launcher's installation runs on after the launcher shows, and the program's end waits for
 # it: the program is ended as a player ends it, through its exit question, so that every write
 # it makes has been tried when the folder is looked at.
 run_once() {  # starts the program, waits for its launcher, ends it; true when both worked
   "$build/velmora" >/dev/null 2>&1 & local pid=$!; pids+=($pid)
   local win box= x y
-  win=$(launcher_of $pid)
+  win=$(wait_sized $pid 1304 832 100)  # the launcher: the window of its picture's size
   if [ -n "$win" ]; then
     read -r x y < <(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')
     xdotool mousemove $((x + 1089)) $((y + 129)) click 1  # exit (2006 at 1080, 120)
     wait_until 100 'box=$(named_window $pid 登录器)'
     [ -n "$box" ] && focus_on "$box" && xdotool key Return
-    wait_until 150 '! kill -0 $pid 2>/dev/null || [ "$(cut -d" " -f3 /proc/$pid/stat 2>/dev/null)" = Z ]'
+    wait_until 150 'ended $pid'
   fi
   kill $pid 2>/dev/null; wait $pid 2>/dev/null; local rc=$?
   [ -n "$win" ] && [ -n "$box" ] && [ $rc = 0 ]

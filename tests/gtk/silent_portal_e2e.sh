@@ -48,30 +48,21 @@ log=$work/silent.log
 
 start_desktop || exit 1
 
-# Starts the silent portal and then the program in the same network; the program keeps the
-# starter's pid (exec), the portal's pid goes to $work/server.pid.
-cat >"$work/start.sh" <<'EOF'
-work=$1 port=$2 src=$3 network=$4
-shift 4
-[ "$network" = own ] && { ip link set lo up || exit 3; }
-python3 "$src/tests/support/silent_portal.py" "$port" "$work/silent.log" 2>"$work/silent.err" &
-echo $! >"$work/server.pid"
-for ((i = 0; i < 300; i++)); do grep -q LISTENING "$work/silent.log" && break; kill -0 $! 2>/dev/null || break; sleep 0.1; done
-grep -q LISTENING "$work/silent.log" || exit 4
-exec "$@"
-EOF
+# The silent portal and then the program in the same network; the program keeps the starter's
+# pid, the portal's pid goes to $work/server.pid.
+start=$src/tests/support/after_silent_portal.sh
 if unshare -n true 2>/dev/null; then
   network="a loopback of its own"
-  unshare -n bash "$work/start.sh" "$work" "$port" "$src" own "$build/velmora" >"$work/velmora.log" 2>&1 &
+  unshare -n bash "$start" "$port" "$log" "$work/server.pid" own "$build/velmora" >"$work/velmora.log" 2>&1 &
 elif ! (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
   network="this machine's loopback"
-  bash "$work/start.sh" "$work" "$port" "$src" shared "$build/velmora" >"$work/velmora.log" 2>&1 &
+  bash "$start" "$port" "$log" "$work/server.pid" shared "$build/velmora" >"$work/velmora.log" 2>&1 &
 else
   echo "FAILED: something answers on port $port and no network of our own can be made: the program cannot be pointed at a silent portal"
   exit 1
 fi
 pid=$!; pids+=($pid)
-wait_until 300 'grep -q LISTENING "$log" || desktop_gone $pid'
+wait_until 300 'grep -q LISTENING "$log" || ended $pid'
 server_pid=$(cat "$work/server.pid" 2>/dev/null)
 check "the silent portal listens on port $port ($network)" 'grep -q LISTENING "$log"'
 
@@ -83,7 +74,7 @@ same() { [ "$(compare -fuzz 3% -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)"
 landing() { sed -n 's|^REQUEST \([0-9]*\) GET /url/weiduan.php.*|\1|p' "$log" | head -1; }
 waiting() { local n; n=$(landing); [ -n "$n" ] && ! grep -qx "CLOSED $n" "$log"; }
 
-launcher_appears 300 || { cat "$work/velmora.log" "$work/silent.err"; exit 1; }
+launcher_appears 300 || { cat "$work/velmora.log" "$log.err"; exit 1; }
 wait_until 300 'waiting'
 check "the login page asked the portal for the landing page, which does not answer" 'waiting'
 check_launcher_placement
@@ -104,9 +95,9 @@ check "the portal still has not answered" 'waiting'
 # Exit asks; Yes (Enter) ends the program, which closes the waiting connection.
 launcher_exit_yes
 # Bounded: 15 s on a busy machine, for a program that ends its windows and its web engine.
-wait_until 150 'desktop_gone $pid'
-check "Yes ends the program while the page still waits" 'desktop_gone $pid'
-if desktop_gone "$pid"; then
+wait_until 150 'ended $pid'
+check "Yes ends the program while the page still waits" 'ended $pid'
+if ended "$pid"; then
   wait "$pid"; rc=$?
   check "the program ends with code 0" '[ $rc = 0 ]'
 fi

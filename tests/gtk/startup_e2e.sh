@@ -14,14 +14,7 @@ source "$src/tests/support/checks.sh"
 
 "$build/velmora" & pids+=($!)
 # The launcher is the program's window of the picture's size (its login dialog is another).
-launcher_of() {
-  for _ in $(seq 200); do
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-      [[ "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | tr '\n' ' ')" == *"WIDTH=1304 HEIGHT=832 "* ]] && { echo "$w"; return; }
-    done
-    sleep 0.1
-  done
-}
+launcher_of() { wait_sized "$1" 1304 832 67; }
 win=$(launcher_of "${pids[0]}")
 check "the launcher window appears" '[ -n "$win" ]'
 [ -n "$win" ] || exit 1
@@ -36,7 +29,7 @@ check "the launcher has the focus" 'focus_on "$win"'
 xdotool key Escape Return KP_Enter
 # Its answer comes after it has handled the keys, which reached it first.
 check "the launcher answers after the keys" 'python3 "$src/tests/support/xping.py" "$win" 1 10'
-check "Esc and Enter leave the launcher open" 'kill -0 ${pids[0]} 2>/dev/null && xdotool search --onlyvisible --pid ${pids[0]} >/dev/null'
+check "Esc and Enter leave the launcher open" 'kill -0 ${pids[0]} 2>/dev/null && visible ${pids[0]} $win'
 
 "$build/velmora" & pids+=($!)
 win2=$(launcher_of "${pids[1]}")

@@ -31,11 +31,7 @@ check "an installation exists to be removed" 'installed'
 # Asked again until it answers: the program makes and drops windows while it starts, and a search
 # that meets one as it goes fails as a whole.
 win=
-for _ in $(seq 300); do
-  win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+wait_until 100 'win=$(windows_of_pid "$pid" | head -1); [ -n "$win" ]'
 check "the program starts normally" '[ -n "$win" ]'
 check "its window is not the uninstall message" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" != "卸载程序" ]'
 check "the installation is untouched" 'installed'
@@ -43,12 +39,12 @@ kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 
 # The switch as an argument removes it.
 "$program" /uninst & pid=$!; pids+=($pid)
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^卸载程序$' | head -1)
+win=$(wait_named "$pid" 卸载程序 100)
 check "with the switch the uninstall message appears" '[ -n "$win" ]'
 check "and the installation is removed" '! installed && [ ! -e "$desktop_link" ]'
 if [ -n "$win" ]; then
   check "the uninstall message has the focus" 'focus_on "$win"'
   xdotool key Return
 fi
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+check "Enter on the message ends the program" 'wait_until 34 "ended $pid"'
 exit $fail

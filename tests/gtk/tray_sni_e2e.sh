@@ -81,7 +81,7 @@ activate Activate 1000 1060
 wait_until 50 "visible $pid $game"
 # ContextMenu is a right click: nothing toggles and no menu opens. The Activate after it, taken
 # in order, hides the window only if ContextMenu left it shown.
-others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$game" | sort | tr '\n' ' '; }
+others() { windows_of_pid $pid | grep -vx "$game" | sort | tr '\n' ' '; }
 before=$(others)
 activate ContextMenu 1200 1060
 activate Activate 1500 1060

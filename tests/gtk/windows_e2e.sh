@@ -12,8 +12,6 @@ source "$src/tests/support/desktop.sh"
 source "$src/tests/support/checks.sh"
 
 probe=
-# Waits until the probe has logged a line matching $1, for wait_until's $2 (10 s when not given).
-wait_for() { local pattern=$1; wait_until "${2:-34}" 'logged "$pattern"'; }
 # Waits until the number of lines matching $1 is $2 ($3 for another test than =).
 count_is() { local pattern=$1 n=$2 op=${3:-=}; wait_until 34 '[ "$(count "$pattern")" $op "$n" ]'; }
 start() {  # scene

@@ -15,9 +15,10 @@ skip() { echo "skip: $1"; skipped=1; }
 # A second try of an input, allowed only under Wine and only where the comment at the call names
 # Wine's own fault. Each one is said, and counted in the test command's summary (one line a retry
 # in the file $VELMORA_RETRIES, when the test command names one). On GTK a check that needs a
-# second try fails instead.
+# second try fails instead. Said on the error output: a retry inside a word whose output is
+# taken, a window's id, would otherwise become part of it.
 retried() {
-  echo "retry: $1"
+  echo "retry: $1" >&2
   if [ -n "${VELMORA_RETRIES:-}" ]; then echo "$(basename "$0"): $1" >>"$VELMORA_RETRIES"; fi
 }
 # The script's end: 1 when a check failed, 77 when a part was skipped, else 0.
@@ -36,6 +37,16 @@ wait_until() {
     [ $SECONDS -ge $end ] && return 1
     sleep 0.1
   done
+}
+
+# Waits up to $2 (wait_until's unit; 34 when not given) for a line of $log matching $1.
+wait_for() { local pattern=$1; wait_until "${2:-34}" 'logged "$pattern"'; }
+
+# Whether process $1 has ended (it may wait, a zombie, for its parent to take its status).
+ended() {
+  local state
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)
+  [ -z "$state" ] || [ "$state" = Z ]
 }
 
 # A press near the place of the press before, within the desktop's double-click time (400 ms, the
@@ -85,6 +96,15 @@ named_window() {
   done
   return 1
 }
+# The first shown window of process $1 titled exactly $2, waited for up to $3 (wait_until's
+# unit): its id on stdout, or nothing and false when none came.
+wait_named() {
+  local of=$1 title=$2 found=
+  wait_until "$3" 'found=$(named_window "$of" "$title")' && echo "$found"
+}
+# Whether the search for process $1's windows, shown or not, finished and found none (a search
+# that timed out has found nothing, yet proves nothing).
+no_windows_of_pid() { timeout 5 xdotool search --pid "$1" >/dev/null 2>&1; [ $? = 1 ]; }
 geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
 # Whether window $1 is at ($2, $3) and $4 x $5.
 at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
@@ -93,15 +113,23 @@ visible() { windows_of_pid "$1" | grep -qx "$2"; }
 # The shown windows of program $1 that are $2 x $3.
 sized() { local w; for w in $(windows_of_pid "$1"); do
   [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
+# The first shown window of program $1 that is $2 x $3, waited for up to $4 (wait_until's unit):
+# its id on stdout, or nothing and false when none came.
+wait_sized() {
+  local of=$1 w=$2 h=$3 found=
+  wait_until "$4" 'found=$(sized "$of" "$w" "$h" | head -1); [ -n "$found" ]' && echo "$found"
+}
 # "X Y W H" of window $1's client area on the screen, from xwininfo: a window manager's frame is
-# not counted (xdotool's geometry counts a reparenting manager's offset twice).
+# not counted (xdotool's geometry counts a reparenting manager's offset twice). Nothing for no
+# window: xwininfo given no id waits for a click to choose one.
 where() {
+  [ -n "${1:-}" ] || return 1
   xwininfo -id "$1" 2>/dev/null |
     awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
 # Whether window $1 is shown, asked of that window alone (a window that is gone is not shown).
-shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+shown() { [ -n "${1:-}" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # The lines program or probe wrote to $log, the file its standard output goes to (Windows programs
 # end their lines with CR LF), and whether or how often one matches $1.

@@ -11,8 +11,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 ground='#203448'
 
-# Waits up to $2 (wait_until's unit) for a line matching $1.
-wait_for() { local pattern=$1; wait_until "$2" 'logged "$pattern"'; }
 # Waits up to $3 for at least $2 lines matching $1.
 wait_for_count() { local pattern=$1 n=$2; wait_until "$3" '[ "$(count "$pattern")" -ge $n ]'; }
 # Presses Return and waits for the dialog to log it: input is handled in order, so whatever was

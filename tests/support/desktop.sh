@@ -6,7 +6,7 @@
 #   stop_desktop                      # ends exactly the processes these started
 # Each part is judged by what it publishes on the X server, never by waiting a fixed time.
 
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"  # the one wait, wait_until
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"  # the one wait, wait_until, and ended
 
 desktop_pids=()
 desktop_dir=
@@ -143,13 +143,6 @@ desktop_start_panel() {
   fi
 }
 
-# Whether process $1 has ended (it may wait, a zombie, for its parent to take its status).
-desktop_gone() {
-  local state
-  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)
-  [ -z "$state" ] || [ "$state" = Z ]
-}
-
 # Each part is asked to end; one that does not within a few seconds is killed.
 stop_desktop() {
   local pid
@@ -162,8 +155,8 @@ stop_desktop() {
     xprop -root -remove _NET_WORKAREA 2>/dev/null
   fi
   for pid in "${desktop_pids[@]}"; do
-    wait_until 17 'desktop_gone $pid'
-    desktop_gone "$pid" || kill -KILL "$pid" 2>/dev/null
+    wait_until 17 'ended $pid'
+    ended "$pid" || kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
   if [ ${#desktop_pids[@]} -gt 0 ]; then

@@ -3,17 +3,17 @@
 # $win; wx wy ww wh hold the window's client area (refresh_origin), areaw areah the work area,
 # screenshots go to $shots, and $src is the source tree.
 
-# The waits below take seconds, as the game checks count them, and wait with wait_until.
-in_tenths() { echo $(( ($1 * 10 + 2) / 3 )); }
-wait_for() { local pattern=$1; wait_until "$(in_tenths "$2")" 'logged "$pattern"'; }  # pattern seconds
-# Waits until the number of lines matching $1 exceeds $2.
-wait_more() { local pattern=$1 n=$2; wait_until "$(in_tenths "${3:-5}")" '[ "$(count "$pattern")" -gt $n ]'; }
+# The waits below take wait_until's unit, as every wait does (wait_for, a log line, is in
+# checks.sh).
+# Waits until the number of lines matching $1 exceeds $2, for $3 (17 when not given).
+wait_more() { local pattern=$1 n=$2; wait_until "${3:-17}" '[ "$(count "$pattern")" -gt $n ]'; }
 dialog_place() { lines | grep -a "^DIALOG $1 " | tail -1 | cut -d' ' -f3-; }
-# Waits until the window's geometry is "X Y W H" (any of them may be * for any value).
+# Waits until the window's geometry is "X Y W H" (any of them may be * for any value), for $3
+# (17 when not given).
 wait_geometry() {
   local window=$1 want=$2 got
   # shellcheck disable=SC2053
-  wait_until "$(in_tenths "${3:-5}")" 'got=$(where "$window"); [[ $got == $want ]]' && return 0
+  wait_until "${3:-17}" 'got=$(where "$window"); [[ $got == $want ]]' && return 0
   echo "  window geometry: $got (wanted $want)"
   return 1
 }
@@ -21,17 +21,14 @@ wait_visible() {  # 1 or 0
   local want=$1
   wait_until 17 'if visible $pid $win; then [ "$want" = 1 ]; else [ "$want" = 0 ]; fi'
 }
-# The program's visible window titled exactly $1 (xdotool's own name patterns match loosely).
+# The program's visible window titled exactly $1 (xdotool's own name patterns match loosely;
+# wait_named waits for one).
 window_named() { named_window "$pid" "$1"; }
-wait_window_named() {  # title seconds -> window id on stdout
-  local title=$1 found=
-  wait_until "$(in_tenths "$2")" 'found=$(window_named "$title")' && echo "$found"
-}
 refresh_origin() { read -r wx wy ww wh <<<"$(where "$win")"; }
 # A maximized window shown again may pass through its normal size before the window manager
 # maximizes it once more: wait until it is back on the work area with its layout.
 settle() {
-  wait_geometry "$win" "0 0 $areaw $areah" 5 >/dev/null
+  wait_geometry "$win" "0 0 $areaw $areah" 17 >/dev/null
   wait_until 17 '[ "$(place 3006 | cut -d" " -f1)" = $((areaw - toolbar_right[3006])) ]'
   refresh_origin
 }
@@ -47,7 +44,7 @@ shot() { pong; import -window root "$shots/$1.png"; }
 choose_boss_key() {
   settle
   xdotool mousemove --sync $(centre "$(place 3008)") click 1
-  dlg=$(wait_window_named 设置老板键 10)
+  dlg=$(wait_named "$pid" 设置老板键 34)
   [ -n "$dlg" ] || return 1
   local dx dy ox oy ow oh
   read -r dx dy _ <<<"$(where "$dlg")"

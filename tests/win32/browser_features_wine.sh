@@ -42,8 +42,11 @@ run reg add "$features\\FEATURE_GPU_RENDERING" /v other.exe /t REG_DWORD /d 0 /f
 check "another program's values are there before" '[ "$(both other.exe)" = 7000/0 ]'
 check "nothing for the program's name before" '[ "$(both "Game Client.exe")" = none/none ]'
 
-launcher() { xdotool search --onlyvisible --classname '^game client\.exe$' >/dev/null 2>&1; }
-message() { xdotool search --onlyvisible --name '^卸载程序$' >/dev/null 2>&1; }
+# The program's windows, found by its pid below the runner: the launcher is the one of its
+# picture's size, the uninstall mode's message the one of its caption.
+program() { wine_pid "$runner" 'Game Client.exe'; }
+launcher() { local p; p=$(program) && [ -n "$(sized "$p" 1304 832)" ]; }
+message() { local p; p=$(program) && named_window "$p" 卸载程序 >/dev/null; }
 # Starts the copy with the arguments after $3 and, once window $2 shows (the values are set
 # before either exists), checks that the program's name has values $1 and no other name changed.
 start_and_check() {

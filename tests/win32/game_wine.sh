@@ -22,12 +22,8 @@ stop_probe() {
 trap 'stop_probe; timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null; stop_desktop' EXIT
 
 # The Windows program's shown window titled exactly $1, by its pid (xdotool's own name patterns
-# match loosely), and the same within $2 seconds.
+# match loosely; wait_named waits for one).
 window_named() { named_window "$pid" "$1"; }
-wait_window_named() {
-  local title=$1 found=
-  wait_until $(( ($2 * 10 + 2) / 3 )) 'found=$(window_named "$title")' && echo "$found"
-}
 # A screenshot once the window has handled everything sent to it before (it answers pings).
 shot() { python3 "$src/tests/support/xping.py" "$win" 10 20 >/dev/null; import -window root "$shots/$1.png"; }
 # Settled: the window's place and size read the same ten times in a row.
@@ -56,7 +52,7 @@ click_for_window() {  # name x y
     [ "$attempt" -gt 1 ] && retried "the click for '$1' again (Wine took the last one for an activation)"
     python3 "$src/tests/support/xping.py" "$win" 3 10 >/dev/null
     xdotool mousemove --sync "$2" "$3" click 1
-    w=$(wait_window_named "$1" 8) && { echo "$w"; return 0; }
+    w=$(wait_named "$pid" "$1" 27) && { echo "$w"; return 0; }
   done
   return 1
 }
@@ -67,7 +63,7 @@ start_probe() {
   runner=$!
   wait_until 400 'logged "^game window ready"' || return 1
   pid=$(wine_pid $runner velmora_game_probe.exe) || return 1
-  win=$(wait_window_named Velmora 20) || return 1
+  win=$(wait_named "$pid" Velmora 67) || return 1
   settle "$win"  # the window system's own changes after the first show are part of what is checked
   read -r wx wy ww wh <<<"$(where "$win")"
 }

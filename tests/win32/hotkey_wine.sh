@@ -39,7 +39,9 @@ check "the probe's window came up" 'grep -q "^READY" "$log"'
 check "Ctrl+Alt+Z registers" 'grep -q "^REGISTERED 1" "$log"'
 check "the tray icon is added" 'grep -q "^TRAYICON 1" "$log"'
 
-win=$(xdotool search --name '^velmora-hotkey-probe$' 2>/dev/null | head -1)
+# The probe's window, found by the Windows program's pid below the runner.
+pid= win=
+wait_until 100 'pid=$(wine_pid $probe velmora_desktop_probe.exe)' && win=$(wait_named "$pid" velmora-hotkey-probe 100)
 check "the window is on the X server" '[ -n "$win" ]'
 if [ -n "$win" ]; then
   for n in 1 2; do
@@ -56,16 +58,8 @@ if [ -n "$win" ]; then
   check "only the registered combination presses it" '[ "$(presses)" = 3 ]'
 fi
 
-# The icon: an X window of Wine's explorer of about the tray's icon size.
 icon=""
-find_icon() {
-  icon=$(xdotool search --class explorer.exe 2>/dev/null | while read -r w; do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -ge 16 ] && [ "$WIDTH" -le 40 ] && [ "$HEIGHT" -ge 16 ] && [ "$HEIGHT" -le 40 ]; then echo "$w"; fi
-  done | head -1)
-  [ -n "$icon" ]
-}
-wait_until 34 find_icon
+wait_until 34 'icon=$(tray_icon)'
 check "the icon sits in the tray" '[ -n "$icon" ]'
 if [ -n "$icon" ]; then
   eval "$(xdotool getwindowgeometry --shell "$icon")"
@@ -78,7 +72,6 @@ if [ -n "$icon" ]; then
 fi
 
 touch "$done_file"
-wait_until 200 '! kill -0 $probe 2>/dev/null'
-check "the probe ends when asked" '! kill -0 $probe 2>/dev/null'
+check "the probe ends when asked" 'wait_until 200 "ended $probe"'
 cat "$log"
 finish

@@ -57,8 +57,9 @@ uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows pa
   rm -f "$folder/ping-ran.txt"
   # The runner itself, not a subshell around it: ending it by its pid ends the program.
   (cd "$folder" && WINE_RUN_TIMEOUT=120 exec "$source_dir/tools/wine-run.sh" "$file_win" /uninst) & local runner=$!; runners+=($runner)
-  local win
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^卸载程序$' 2>/dev/null | head -1)
+  # The box is the Windows program's, found by its pid below the runner.
+  local win= pid=
+  wait_until 100 'pid=$(wine_pid $runner "$(basename "$file")")' && win=$(wait_named "$pid" 卸载程序 100)
   check "the message box appears ($label)" '[ -n "$win" ]'
   [ -n "$win" ] || return
   # Answers to ten pings in a row: the program has gone round its loop with the box up (painted
@@ -69,8 +70,7 @@ uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows pa
   # Without a window manager Wine's box takes no keys; its OK button sits centred at the bottom.
   eval "$(xdotool getwindowgeometry --shell "$win")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 15)) click 1
-  for _ in $(seq 100); do kill -0 "$runner" 2>/dev/null || break; sleep 0.2; done
-  check "OK ends the program ($label)" '! kill -0 $runner 2>/dev/null'
+  check "OK ends the program ($label)" 'wait_until 67 "ended $runner"'
   check "the program file is gone after the program ended ($label)" 'wait_gone "$file"'
   check "the ping.bat beside the program never ran ($label)" '[ ! -e "$folder/ping-ran.txt" ] && [ -f "$folder/ping.bat" ]'
   rm -f "$folder/ping.bat" "$folder/ping-ran.txt"

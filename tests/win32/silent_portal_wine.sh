@@ -54,21 +54,12 @@ start_desktop || exit 1
 timeout 60 /usr/lib/wine/wineserver64 -k 2>/dev/null
 timeout 60 /usr/lib/wine/wineserver64 -w 2>/dev/null
 : >"$portal_log"
-cat >"$work/start.sh" <<'EOF'
-src=$1 port=$2 portal_log=$3
-shift 3
-ip link set lo up || exit 3
-python3 "$src/tests/support/silent_portal.py" "$port" "$portal_log" &
-for ((i = 0; i < 300; i++)); do grep -q LISTENING "$portal_log" && break; kill -0 $! 2>/dev/null || break; sleep 0.1; done
-grep -q LISTENING "$portal_log" || exit 4
-exec "$@"
-EOF
-WINE_RUN_TIMEOUT=400 setsid unshare -n bash "$work/start.sh" "$src" "$port" "$portal_log" \
+WINE_RUN_TIMEOUT=400 setsid unshare -n bash "$src/tests/support/after_silent_portal.sh" "$port" "$portal_log" "$work/server.pid" own \
   bash "$src/tools/wine-run.sh" "$build/tests/velmora_launcher_probe.exe" "Z:${work//\//\\}\\request" \
   >"$log" 2>"$out/stderr.log" &
 probe=$!
 
-wait_until 300 'grep -q LISTENING "$portal_log"'
+wait_until 300 'grep -q LISTENING "$portal_log" || ended $probe'
 check "the silent portal listens on port $port" 'grep -q LISTENING "$portal_log"'
 # The windows are the Windows program's, found by its pid below the runner.
 pid=
