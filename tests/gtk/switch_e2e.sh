@@ -28,12 +28,9 @@ check "an installation exists to be removed" 'installed'
 # A normal start from the folder: the launcher appears; the uninstall mode would have run before
 # any window and shown only its message box.
 "$program" & pid=$!; pids+=($pid)
-# Asked again until it answers: the program makes and drops windows while it starts, and a search
-# that meets one as it goes fails as a whole.
-win=
-wait_until 100 'win=$(windows_of_pid "$pid" | head -1); [ -n "$win" ]'
-check "the program starts normally" '[ -n "$win" ]'
-check "its window is not the uninstall message" '[ "$(xdotool getwindowname "$win" 2>/dev/null)" != "卸载程序" ]'
+win=$(wait_sized "$pid" 1304 832 100)
+check "the program starts normally: its launcher appears" '[ -n "$win" ]'
+check "and no uninstall message" '[ -n "$win" ] && ! named_window "$pid" 卸载程序 >/dev/null'
 check "the installation is untouched" 'installed'
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 

@@ -4,6 +4,19 @@
 [ -n "${velmora_checks:-}" ] && return 0
 velmora_checks=1
 
+# xdotool's "mousemove --sync X Y" waits for the pointer to move and gives up only after 15 s
+# when it is already at X Y: a click at the place of the last one (a double-click, a second press)
+# would wait that long for nothing. There the move is made without the wait; every other use of
+# xdotool is its own.
+xdotool() {
+  if [ "${1:-}" = mousemove ] && [ "${2:-}" = --sync ] && [[ "${3:-}" =~ ^[0-9]+$ && "${4:-}" =~ ^[0-9]+$ ]] &&
+    [ "$(command xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')" = "$3 $4" ]; then
+    shift 2
+    set -- mousemove "$@"
+  fi
+  command xdotool "$@"
+}
+
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; fail=1; fi; }
 
