@@ -280,9 +280,9 @@ ask=$(wait_named "$pid" 提示 34)
 check "exit asks again" '[ -n "$ask" ]'
 if [ -n "$ask" ]; then
   check "the window $ask has the focus" 'focus_on $ask'; pong "$ask"
-  xdotool key alt+y
+  xdotool key Return  # Yes, the question's default, as a player answers it
 fi
-check "Yes ends the program's modal run" 'wait_for "^END -1" 34'
+check "Enter (Yes) ends the program's modal run" 'wait_for "^END -1" 34'
 check "the program ends" 'wait_until 67 "ended $pid"'
 wait "$pid" 2>/dev/null
 rc=$?

@@ -188,7 +188,7 @@ TEST(MessageBoxOwner, OnlyTheOwnerWaitsForTheAnswer) {
     bool ownerEnabled = true, otherEnabled = false, modalHint = false, transient = false;
     int ownerPresses = -1, otherPresses = -1;
   } d{owner.get(), other.get(), &ownerSeen, &otherSeen, g_get_monotonic_time() + 20 * G_USEC_PER_SEC};
-  guint source = g_timeout_add(
+  g_timeout_add(
       20,
       +[](gpointer data) -> gboolean {
         auto* d = static_cast<During*>(data);
@@ -213,7 +213,6 @@ TEST(MessageBoxOwner, OnlyTheOwnerWaitsForTheAnswer) {
       },
       &d);
   int answer = plat::ShowMessageBox(owner.get(), u"你确定要退出微端？", u"登录器", plat::MessageButtons::YesNo);
-  if (d.stage == 0 || d.otherPresses < 0) g_source_remove(source);
   EXPECT_EQ(answer, plat::kAnswerYes);
   EXPECT_FALSE(d.ownerEnabled) << "the owner takes input while the box waits";
   EXPECT_TRUE(d.otherEnabled);

@@ -4,8 +4,9 @@
 #   shot     where snap puts the screen; work   a folder for the expected pictures
 #   opened   the file the recording browser (recording_browser, recording_xdg_open) writes to
 #   src      the source tree
-# and may define launcher_box_keys anew after sourcing this file. The launcher's and the login dialog's windows go to $launcher and $login,
-# the work area's size to aw ah, the launcher's place to lx ly.
+# and may define launcher_box_keys anew after sourcing this file. The launcher's and the login
+# dialog's windows go to $launcher and $login, the work area's size to aw ah, the launcher's place
+# to lx ly.
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/places.sh"
 # Types keys $2... on the exit question $1 once it has the focus (or fails, typing nothing).
