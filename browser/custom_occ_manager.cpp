@@ -15,6 +15,36 @@ CCustomControlSite* CCustomOccManager::CreateSite(plat::Window* container) {
   return new (std::nothrow) CCustomControlSite(container, m_external);
 }
 
+// Windows virtual-key codes of the keys the rule names.
+namespace vk {
+constexpr uint32_t kHome = 0x24, kLeft = 0x25, kRight = 0x27, kZero = 0x30, kNumpadZero = 0x60;
+constexpr uint32_t kAdd = 0x6B, kSubtract = 0x6D, kF3 = 0x72, kF5 = 0x74, kPlus = 0xBB, kMinus = 0xBD;
+constexpr uint32_t kBrowserBack = 0xA6, kBrowserRefresh = 0xA8, kBrowserHome = 0xAC;
+}  // namespace vk
+
+KeyUse KeyUseOf(const plat::KeyMessage& key) {
+  const bool control = key.control && !key.alt;
+  // Only the press reloads; its release goes nowhere, so the page never sees half a key.
+  const KeyUse reload = key.pressed ? KeyUse::kReload : KeyUse::kInert;
+  if ((key.key == vk::kF5 && !key.alt) || (key.key == 'R' && control) || key.key == vk::kBrowserRefresh)
+    return reload;
+  if (key.key >= vk::kBrowserBack && key.key <= vk::kBrowserHome) return KeyUse::kInert;
+  // Back, forward and the home page.
+  if (key.alt && !key.control && (key.key == vk::kLeft || key.key == vk::kRight || key.key == vk::kHome))
+    return KeyUse::kInert;
+  if (control) {
+    switch (key.key) {
+      case vk::kPlus: case vk::kMinus: case vk::kZero: case vk::kAdd: case vk::kSubtract: case vk::kNumpadZero:
+      case 'F': case 'P': case 'N': case 'O': case 'L': case 'S':
+        return KeyUse::kInert;
+      default:
+        break;
+    }
+  }
+  if (key.key == vk::kF3 && !key.control && !key.alt) return KeyUse::kInert;  // find
+  return KeyUse::kPage;
+}
+
 using Handler = CCustomControlSite::XDocHostUIHandler;
 
 // The document takes the menu as shown by the host, so none is shown.
@@ -34,8 +64,18 @@ plat::Result Handler::EnableModeless(bool) { return plat::kNotImplemented; }
 plat::Result Handler::OnDocWindowActivate(bool) { return plat::kNotImplemented; }
 plat::Result Handler::OnFrameWindowActivate(bool) { return plat::kNotImplemented; }
 plat::Result Handler::ResizeBorder(const plat::Rect&, bool) { return plat::kNotImplemented; }
-// Every keystroke goes on to the page.
-plat::Result Handler::TranslateAccelerator(const plat::KeyMessage&) { return plat::kFalse; }
+plat::Result Handler::TranslateAccelerator(const plat::KeyMessage& key) {
+  switch (KeyUseOf(key)) {
+    case KeyUse::kPage:
+      return plat::kFalse;
+    case KeyUse::kReload:
+      if (m_reload) m_reload();
+      return plat::kOk;
+    case KeyUse::kInert:
+      return plat::kOk;
+  }
+  return plat::kFalse;
+}
 plat::Result Handler::GetOptionKeyPath(std::u16string*) { return plat::kNotImplemented; }
 plat::Result Handler::GetDropTarget() { return plat::kNotImplemented; }
 

@@ -1,7 +1,7 @@
 // The control-container manager every web view's site comes from, and the site it makes: a
 // site that answers the document host interface so that pages look like part of the program,
 // not of a browser: no context menu, no 3-D border, no scroll bars, no browser user interface,
-// every key left to the page, and the external object for page scripts.
+// no browser key but reloading (KeyUseOf), and the external object for page scripts.
 #pragma once
 #include <functional>
 #include <utility>
@@ -13,6 +13,17 @@ class CImpIDispatch;
 // Where a site finds the external object it hands to pages: asked at each request, so the
 // object may come into being after the manager; null when there is none.
 using ExternalObjectSource = std::function<CImpIDispatch*()>;
+
+// What becomes of a key before the page gets it. The views are pages of the program, not a
+// browser: F5 and Ctrl+R load the page again, as the game window's 刷新 does; the engine's other
+// browser keys (back and forward, zoom, find, print, open, save, a new window) do nothing at
+// all; every other key is the page's, Backspace included (in a text field it deletes).
+enum class KeyUse {
+  kPage,    // the page gets it
+  kReload,  // the view loads its page again; the page never sees the key
+  kInert,   // nobody gets it
+};
+KeyUse KeyUseOf(const plat::KeyMessage& key);
 
 class CCustomControlSite {
  public:
@@ -27,6 +38,8 @@ class CCustomControlSite {
   class XDocHostUIHandler : public plat::DocHostUIHandler {
    public:
     ExternalObjectSource m_external;
+    // Loads the view's page again; empty until the view exists.
+    std::function<void()> m_reload;
 
     plat::Result ShowContextMenu(uint32_t menuId, plat::Point screen) override;
     plat::Result GetHostInfo(plat::HostInfo* info) override;
@@ -48,6 +61,8 @@ class CCustomControlSite {
   // The site's interface map: the document host interface, for the page to ask.
   virtual plat::DocHostUIHandler* GetDocHostUIHandler() { return &m_xDocHostUIHandler; }
   plat::Window* GetContainer() const { return m_pContainer; }
+  // What the reload keys do: the owner's own reload of the view.
+  void SetReload(std::function<void()> reload) { m_xDocHostUIHandler.m_reload = std::move(reload); }
 
  private:
   plat::Window* m_pContainer;

@@ -30,6 +30,7 @@ bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, 
   params.host = m_site ? m_site->GetDocHostUIHandler() : nullptr;
   m_view = plat::WebView::Create(params, this);
   if (!m_view) m_site.reset();
+  if (m_site) m_site->SetReload([this] { Refresh(); });
   return m_view != nullptr;
 }
 

@@ -24,10 +24,14 @@ struct HostInfo {
   uint32_t doubleClick = 0;
 };
 
-// A key as the page is about to receive it.
+// A key as the page is about to receive it, on every system by its Windows virtual-key code
+// (the key itself, whatever Shift makes of it: 'R' for r and R) with the modifiers held.
 struct KeyMessage {
-  uint32_t key = 0;       // the virtual-key code (Windows) or key value (GTK)
+  uint32_t key = 0;
   bool pressed = true;
+  bool control = false;
+  bool alt = false;
+  bool shift = false;
 };
 
 // The document host interface in portable terms, method for method in the order the HTML

@@ -16,6 +16,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/virtual_keys.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -521,12 +522,25 @@ class GtkWebViewImpl : public WebView {
     return FALSE;
   }
 
+  // The host judges the key as Windows names it: the key's own symbol with no modifier applied
+  // (= for Shift+=, r for Ctrl+Shift+R) gives the virtual key.
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
     DocHostUIHandler* host = static_cast<GtkWebViewImpl*>(self)->m_params.host;
     if (!host) return FALSE;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+    guint bare = event->keyval;
+    GdkModifierType state = GdkModifierType(event->state & ~(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK));
+    gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, state, event->group, &bare, nullptr,
+                                        nullptr, nullptr);
+    uint8_t virtualKey = 0;
+    bool extended = false;
+    if (!VirtualKeyOfKeysym(bare, &virtualKey, &extended)) return FALSE;
     KeyMessage key;
-    key.key = event->keyval;
+    key.key = virtualKey;
     key.pressed = event->type == GDK_KEY_PRESS;
+    key.control = (event->state & GDK_CONTROL_MASK) != 0;
+    key.alt = (event->state & GDK_MOD1_MASK) != 0;
+    key.shift = (event->state & GDK_SHIFT_MASK) != 0;
     return host->TranslateAccelerator(key) == kOk ? TRUE : FALSE;
   }
 

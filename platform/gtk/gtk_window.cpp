@@ -750,15 +750,22 @@ class GtkWindowImpl : public Window {
     return TRUE;  // the window decides itself whether it closes
   }
 
+  // The dialog's whole answer to a key press: nothing is left for GtkWindow's own handler, which
+  // would hand the key to the focused child a second time. A web view takes each key from here
+  // once, gives the page the key asynchronously and brings back what the page left through the
+  // toplevel; that second arrival is the view's to pass on (it forwards it, answering false), so
+  // a second hand-over from GTK's handler would be a new key press for the page, and the page's
+  // next leftover another, without end.
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
     if (!w->m_handler) return FALSE;
+    GtkWindow* window = GTK_WINDOW(w->m_widget);
     // A focused child (a page, an entry) gets its keys first, Esc and Enter included, as the
     // page does on Windows; only what it leaves is the dialog's.
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->m_widget));
-    if (focus && focus != w->m_widget &&
-        gtk_window_propagate_key_event(GTK_WINDOW(w->m_widget), event))
-      return TRUE;
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (focus && focus != w->m_widget && gtk_window_propagate_key_event(window, event)) return TRUE;
+    // What the page of a window that leaves every key to it did not take goes nowhere.
+    if (w->m_params.keysToPage) return TRUE;
     if (event->keyval == GDK_KEY_Escape) {
       w->m_handler->OnCancel();
       return TRUE;
@@ -770,7 +777,10 @@ class GtkWindowImpl : public Window {
       else w->m_handler->OnOK();
       return TRUE;
     }
-    return FALSE;
+    // The rest of what GtkWindow does with a key, in its order without the focused child:
+    // mnemonics, then the window's bindings (Tab moving the focus).
+    if (!gtk_window_activate_key(window, event)) gtk_bindings_activate_event(G_OBJECT(window), event);
+    return TRUE;
   }
 
   static void OnClicked(GtkButton*, gpointer self) { static_cast<GtkWindowImpl*>(self)->NotifyParentCommand(); }

@@ -99,9 +99,16 @@ class DocHostFace : public IDocHostUIHandler {
   }
   STDMETHODIMP TranslateAccelerator(LPMSG message, const GUID*, DWORD) override {
     if (!Host() || !message) return S_FALSE;
+    // A character message's wParam is a character, not a key ('t' is F5's code).
+    const UINT m = message->message;
+    if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP) return S_FALSE;
     KeyMessage key;
     key.key = static_cast<uint32_t>(message->wParam);
-    key.pressed = message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN;
+    key.pressed = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
+    // The state as of this message, not of the keyboard now.
+    key.control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    key.alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     return Host()->TranslateAccelerator(key);
   }
   STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD) override {

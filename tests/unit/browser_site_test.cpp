@@ -30,8 +30,6 @@ TEST_F(DocHostTable, EveryMethodAnswersAsTheTableSays) {
   EXPECT_EQ(h->ResizeBorder({0, 0, 10, 10}, true), plat::kNotImplemented);
   EXPECT_EQ(h->GetDropTarget(), plat::kNotImplemented);
   EXPECT_EQ(h->FilterDataObject(), plat::kNotImplemented);
-  for (uint32_t key : {0x09u, 0x0Du, 0x1Bu, 0x74u, 0x41u})
-    EXPECT_EQ(h->TranslateAccelerator({key, true}), plat::kFalse) << "key " << key << " goes to the page";
 
   std::u16string path = u"kept";
   EXPECT_EQ(h->GetOptionKeyPath(&path), plat::kNotImplemented);
@@ -47,6 +45,83 @@ TEST_F(DocHostTable, EveryMethodAnswersAsTheTableSays) {
   EXPECT_EQ(info.flags, 0x0000000Cu);
   EXPECT_EQ(info.flags, plat::kHostNo3dBorder | plat::kHostScrollNo);
   EXPECT_EQ(info.doubleClick, 0u);
+}
+
+// Each key as the site judges it before the page gets it, and what that does: a reload key
+// reloads the view once per press (its release goes nowhere), a browser key goes nowhere, every
+// other key is the page's.
+TEST_F(DocHostTable, KeysGoToThePageButReloadAndBrowserKeys) {
+  constexpr bool kDown = true, kUp = false;
+  const struct {
+    const char* name;
+    plat::KeyMessage key;  // virtual key, pressed, Ctrl, Alt, Shift
+    KeyUse use;
+  } cases[] = {
+      {"F5", {0x74, kDown}, KeyUse::kReload},
+      {"F5 up", {0x74, kUp}, KeyUse::kInert},
+      {"Ctrl+F5", {0x74, kDown, true}, KeyUse::kReload},
+      {"Shift+F5", {0x74, kDown, false, false, true}, KeyUse::kReload},
+      {"Ctrl+R", {'R', kDown, true}, KeyUse::kReload},
+      {"Ctrl+Shift+R", {'R', kDown, true, false, true}, KeyUse::kReload},
+      {"Ctrl+R up", {'R', kUp, true}, KeyUse::kInert},
+      {"the browser's refresh key", {0xA8, kDown}, KeyUse::kReload},
+      {"Alt+F5", {0x74, kDown, false, true}, KeyUse::kPage},
+      {"Ctrl+Alt+R", {'R', kDown, true, true}, KeyUse::kPage},
+      {"Alt+Left", {0x25, kDown, false, true}, KeyUse::kInert},
+      {"Alt+Right", {0x27, kDown, false, true}, KeyUse::kInert},
+      {"Alt+Home", {0x24, kDown, false, true}, KeyUse::kInert},
+      {"the browser's back key", {0xA6, kDown}, KeyUse::kInert},
+      {"the browser's home key", {0xAC, kDown}, KeyUse::kInert},
+      {"Ctrl+=", {0xBB, kDown, true}, KeyUse::kInert},
+      {"Ctrl+-", {0xBD, kDown, true}, KeyUse::kInert},
+      {"Ctrl+0", {0x30, kDown, true}, KeyUse::kInert},
+      {"Ctrl+Num +", {0x6B, kDown, true}, KeyUse::kInert},
+      {"Ctrl+Num -", {0x6D, kDown, true}, KeyUse::kInert},
+      {"Ctrl+F", {'F', kDown, true}, KeyUse::kInert},
+      {"F3", {0x72, kDown}, KeyUse::kInert},
+      {"Ctrl+P", {'P', kDown, true}, KeyUse::kInert},
+      {"Ctrl+N", {'N', kDown, true}, KeyUse::kInert},
+      {"Ctrl+O", {'O', kDown, true}, KeyUse::kInert},
+      {"Ctrl+L", {'L', kDown, true}, KeyUse::kInert},
+      {"Ctrl+S", {'S', kDown, true}, KeyUse::kInert},
+      {"Backspace", {0x08, kDown}, KeyUse::kPage},
+      {"Shift+Backspace", {0x08, kDown, false, false, true}, KeyUse::kPage},
+      {"Tab", {0x09, kDown}, KeyUse::kPage},
+      {"Enter", {0x0D, kDown}, KeyUse::kPage},
+      {"Esc", {0x1B, kDown}, KeyUse::kPage},
+      {"Esc up", {0x1B, kUp}, KeyUse::kPage},
+      {"Shift", {0x10, kDown, false, false, true}, KeyUse::kPage},
+      {"Ctrl", {0x11, kDown, true}, KeyUse::kPage},
+      {"Alt", {0x12, kDown, false, true}, KeyUse::kPage},
+      {"R", {'R', kDown}, KeyUse::kPage},
+      {"A", {'A', kDown}, KeyUse::kPage},
+      {"Ctrl+A", {'A', kDown, true}, KeyUse::kPage},
+      {"Ctrl+C", {'C', kDown, true}, KeyUse::kPage},
+      {"Left", {0x25, kDown}, KeyUse::kPage},
+      {"Ctrl+Left", {0x25, kDown, true}, KeyUse::kPage},
+      {"Home", {0x24, kDown}, KeyUse::kPage},
+      {"0", {0x30, kDown}, KeyUse::kPage},
+      {"=", {0xBB, kDown}, KeyUse::kPage},
+      {"F11", {0x7A, kDown}, KeyUse::kPage},
+      {"F1", {0x70, kDown}, KeyUse::kPage},
+  };
+  int reloads = 0;
+  site.SetReload([&] { ++reloads; });
+  plat::DocHostUIHandler* h = site.GetDocHostUIHandler();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KeyUseOf(c.key), c.use);
+    int before = reloads;
+    EXPECT_EQ(h->TranslateAccelerator(c.key), c.use == KeyUse::kPage ? plat::kFalse : plat::kOk)
+        << "the page gets the key only when it is the page's";
+    EXPECT_EQ(reloads - before, c.use == KeyUse::kReload ? 1 : 0);
+  }
+}
+
+// A site whose view is not there (yet) takes a reload key all the same.
+TEST(DocHost, AReloadKeyWithoutAViewDoesNothing) {
+  CCustomControlSite bare(nullptr);
+  EXPECT_EQ(bare.GetDocHostUIHandler()->TranslateAccelerator({0x74, true}), plat::kOk);
 }
 
 TEST_F(DocHostTable, GetExternalHandsOutItsObjectWithOneMoreReference) {

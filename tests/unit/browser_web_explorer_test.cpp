@@ -57,6 +57,20 @@ TEST_F(WebExplorerTest, WithoutAManagerTheViewHasAPlainHost) {
   EXPECT_EQ(browser.GetSite(), nullptr);
 }
 
+// The reload keys reach the page's host, not the page: the view loads its page again, as the
+// owner's Refresh does, once for each press.
+TEST_F(WebExplorerTest, AReloadKeyRefreshesTheViewOnce) {
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000));
+  plat::DocHostUIHandler* host = fake::WebViews()[0]->host();
+  fake::Calls().clear();
+  EXPECT_EQ(host->TranslateAccelerator({0x74, true}), plat::kOk);
+  EXPECT_EQ(host->TranslateAccelerator({0x74, false}), plat::kOk);
+  EXPECT_EQ(host->TranslateAccelerator({'R', true, true}), plat::kOk);
+  EXPECT_EQ(host->TranslateAccelerator({'R', true}), plat::kFalse);
+  EXPECT_EQ(fake::Calls(), (std::vector<std::string>{"WebView.Refresh id=1000", "WebView.Refresh id=1000"}));
+}
+
 TEST_F(WebExplorerTest, ForwardsNavigateRefreshMoveAndFocus) {
   CWebExplorer browser;
   browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000);
