@@ -24,10 +24,8 @@ constexpr uint32_t kBrowserBack = 0xA6, kBrowserRefresh = 0xA8, kBrowserHome = 0
 
 KeyUse KeyUseOf(const plat::KeyMessage& key) {
   const bool control = key.control && !key.alt;
-  // Only the press reloads; its release goes nowhere, so the page never sees half a key.
-  const KeyUse reload = key.pressed ? KeyUse::kReload : KeyUse::kInert;
   if ((key.key == vk::kF5 && !key.alt) || (key.key == 'R' && control) || key.key == vk::kBrowserRefresh)
-    return reload;
+    return KeyUse::kReload;
   if (key.key >= vk::kBrowserBack && key.key <= vk::kBrowserHome) return KeyUse::kInert;
   // Back, forward and the home page.
   if (key.alt && !key.control && (key.key == vk::kLeft || key.key == vk::kRight || key.key == vk::kHome))
@@ -65,16 +63,15 @@ plat::Result Handler::OnDocWindowActivate(bool) { return plat::kNotImplemented; 
 plat::Result Handler::OnFrameWindowActivate(bool) { return plat::kNotImplemented; }
 plat::Result Handler::ResizeBorder(const plat::Rect&, bool) { return plat::kNotImplemented; }
 plat::Result Handler::TranslateAccelerator(const plat::KeyMessage& key) {
-  switch (KeyUseOf(key)) {
-    case KeyUse::kPage:
-      return plat::kFalse;
-    case KeyUse::kReload:
-      if (m_reload) m_reload();
-      return plat::kOk;
-    case KeyUse::kInert:
-      return plat::kOk;
+  if (!key.pressed) return m_taken.erase(key.key) ? plat::kOk : plat::kFalse;
+  KeyUse use = KeyUseOf(key);
+  if (use == KeyUse::kPage) {
+    m_taken.erase(key.key);
+    return plat::kFalse;
   }
-  return plat::kFalse;
+  m_taken.insert(key.key);
+  if (use == KeyUse::kReload && m_reload) m_reload();
+  return plat::kOk;
 }
 plat::Result Handler::GetOptionKeyPath(std::u16string*) { return plat::kNotImplemented; }
 plat::Result Handler::GetDropTarget() { return plat::kNotImplemented; }

@@ -3,7 +3,9 @@
 // not of a browser: no context menu, no 3-D border, no scroll bars, no browser user interface,
 // no browser key but reloading (KeyUseOf), and the external object for page scripts.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <utility>
 
 #include "platform/webview.h"
@@ -17,13 +19,14 @@ using ExternalObjectSource = std::function<CImpIDispatch*()>;
 // What becomes of a key before the page gets it. The views are pages of the program, not a
 // browser: F5 and Ctrl+R load the page again, as the game window's 刷新 does; the engine's other
 // browser keys (back and forward, zoom, find, print, open, save, a new window) do nothing at
-// all; every other key is the page's, Backspace included (in a text field it deletes).
+// all; every other key is the page's, Backspace included (in a text field it deletes). A key's
+// press decides for its release: the page gets both or neither (the modifiers may be up first).
 enum class KeyUse {
   kPage,    // the page gets it
   kReload,  // the view loads its page again; the page never sees the key
   kInert,   // nobody gets it
 };
-KeyUse KeyUseOf(const plat::KeyMessage& key);
+KeyUse KeyUseOf(const plat::KeyMessage& press);
 
 class CCustomControlSite {
  public:
@@ -40,6 +43,8 @@ class CCustomControlSite {
     ExternalObjectSource m_external;
     // Loads the view's page again; empty until the view exists.
     std::function<void()> m_reload;
+    // The keys whose press nobody got, until their release.
+    std::set<uint32_t> m_taken;
 
     plat::Result ShowContextMenu(uint32_t menuId, plat::Point screen) override;
     plat::Result GetHostInfo(plat::HostInfo* info) override;

@@ -152,6 +152,19 @@ count() { lines | grep -ac -- "$1"; }
 # The last place "X Y W H" a probe logged for its control $1 (PLACE lines).
 place() { lines | grep -a "^PLACE $1 " | tail -1 | cut -d' ' -f3-; }
 
+# The processor time in milliseconds that process $1 and every process it started (a web
+# engine's own) have spent so far, and the clock in milliseconds to compare it with.
+descendants() { local c; for c in $(pgrep -P "$1"); do echo "$c"; descendants "$c"; done; }
+cpu_ms() {
+  local p t=0 hz
+  hz=$(getconf CLK_TCK)
+  for p in "$1" $(descendants "$1"); do
+    t=$((t + $(sed 's/.*) //' "/proc/$p/stat" 2>/dev/null | awk '{print $12 + $13; exit} END {if (NR == 0) print 0}')))
+  done
+  echo $((t * 1000 / hz))
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
 # A snapshot of the screen in $shot, and "#RRGGBB" of one of its pixels.
 snap() { import -window root "$shot"; }
 pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }

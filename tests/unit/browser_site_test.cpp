@@ -47,23 +47,21 @@ TEST_F(DocHostTable, EveryMethodAnswersAsTheTableSays) {
   EXPECT_EQ(info.doubleClick, 0u);
 }
 
-// Each key as the site judges it before the page gets it, and what that does: a reload key
-// reloads the view once per press (its release goes nowhere), a browser key goes nowhere, every
-// other key is the page's.
+// Each key press as the site judges it before the page gets it, and what that does: a reload
+// key reloads the view once, a browser key goes nowhere, every other key is the page's; the
+// release follows its press, whatever the modifiers are by then.
 TEST_F(DocHostTable, KeysGoToThePageButReloadAndBrowserKeys) {
-  constexpr bool kDown = true, kUp = false;
+  constexpr bool kDown = true;
   const struct {
     const char* name;
     plat::KeyMessage key;  // virtual key, pressed, Ctrl, Alt, Shift
     KeyUse use;
   } cases[] = {
       {"F5", {0x74, kDown}, KeyUse::kReload},
-      {"F5 up", {0x74, kUp}, KeyUse::kInert},
       {"Ctrl+F5", {0x74, kDown, true}, KeyUse::kReload},
       {"Shift+F5", {0x74, kDown, false, false, true}, KeyUse::kReload},
       {"Ctrl+R", {'R', kDown, true}, KeyUse::kReload},
       {"Ctrl+Shift+R", {'R', kDown, true, false, true}, KeyUse::kReload},
-      {"Ctrl+R up", {'R', kUp, true}, KeyUse::kInert},
       {"the browser's refresh key", {0xA8, kDown}, KeyUse::kReload},
       {"Alt+F5", {0x74, kDown, false, true}, KeyUse::kPage},
       {"Ctrl+Alt+R", {'R', kDown, true, true}, KeyUse::kPage},
@@ -89,7 +87,6 @@ TEST_F(DocHostTable, KeysGoToThePageButReloadAndBrowserKeys) {
       {"Tab", {0x09, kDown}, KeyUse::kPage},
       {"Enter", {0x0D, kDown}, KeyUse::kPage},
       {"Esc", {0x1B, kDown}, KeyUse::kPage},
-      {"Esc up", {0x1B, kUp}, KeyUse::kPage},
       {"Shift", {0x10, kDown, false, false, true}, KeyUse::kPage},
       {"Ctrl", {0x11, kDown, true}, KeyUse::kPage},
       {"Alt", {0x12, kDown, false, true}, KeyUse::kPage},
@@ -115,7 +112,28 @@ TEST_F(DocHostTable, KeysGoToThePageButReloadAndBrowserKeys) {
     EXPECT_EQ(h->TranslateAccelerator(c.key), c.use == KeyUse::kPage ? plat::kFalse : plat::kOk)
         << "the page gets the key only when it is the page's";
     EXPECT_EQ(reloads - before, c.use == KeyUse::kReload ? 1 : 0);
+    plat::KeyMessage release = c.key;
+    release.pressed = false;
+    EXPECT_EQ(h->TranslateAccelerator(release), c.use == KeyUse::kPage ? plat::kFalse : plat::kOk)
+        << "the release goes where the press went";
+    EXPECT_EQ(reloads - before, c.use == KeyUse::kReload ? 1 : 0) << "a release reloads nothing";
   }
+}
+
+// A key's release goes where its press went even when the modifiers that made it a browser key
+// (or the page's) are up first or came after the press, and a release whose press the site never
+// saw is the page's.
+TEST_F(DocHostTable, AReleaseGoesWhereItsPressWent) {
+  plat::DocHostUIHandler* h = site.GetDocHostUIHandler();
+  EXPECT_EQ(h->TranslateAccelerator({'R', true, true}), plat::kOk);
+  EXPECT_EQ(h->TranslateAccelerator({'R', false}), plat::kOk) << "Ctrl went up before R";
+  EXPECT_EQ(h->TranslateAccelerator({'R', false}), plat::kFalse) << "released once";
+  EXPECT_EQ(h->TranslateAccelerator({0x25, true}), plat::kFalse);
+  EXPECT_EQ(h->TranslateAccelerator({0x25, false, false, true}), plat::kFalse) << "Alt came after Left";
+  EXPECT_EQ(h->TranslateAccelerator({0x25, true, false, true}), plat::kOk);
+  EXPECT_EQ(h->TranslateAccelerator({0x25, true}), plat::kFalse) << "a new press is judged afresh";
+  EXPECT_EQ(h->TranslateAccelerator({0x25, false}), plat::kFalse);
+  EXPECT_EQ(h->TranslateAccelerator({0x74, false}), plat::kFalse) << "F5 pressed before the page had the focus";
 }
 
 // A site whose view is not there (yet) takes a reload key all the same.

@@ -67,6 +67,7 @@ TEST_F(WebExplorerTest, AReloadKeyRefreshesTheViewOnce) {
   EXPECT_EQ(host->TranslateAccelerator({0x74, true}), plat::kOk);
   EXPECT_EQ(host->TranslateAccelerator({0x74, false}), plat::kOk);
   EXPECT_EQ(host->TranslateAccelerator({'R', true, true}), plat::kOk);
+  EXPECT_EQ(host->TranslateAccelerator({'R', false}), plat::kOk);
   EXPECT_EQ(host->TranslateAccelerator({'R', true}), plat::kFalse);
   EXPECT_EQ(fake::Calls(), (std::vector<std::string>{"WebView.Refresh id=1000", "WebView.Refresh id=1000"}));
 }
