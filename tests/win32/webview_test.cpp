@@ -249,10 +249,45 @@ TEST(Win32WebView, TheSiteAnswersTheDocumentHostInterfaceWithTheHostsTable) {
   EXPECT_EQ(handler->OnFrameWindowActivate(TRUE), E_NOTIMPL);
   RECT border = {0, 0, 1, 1};
   EXPECT_EQ(handler->ResizeBorder(&border, nullptr, TRUE), E_NOTIMPL);
-  MSG key = {};
-  key.message = WM_KEYDOWN;
-  key.wParam = VK_TAB;
-  EXPECT_EQ(handler->TranslateAccelerator(&key, nullptr, 0), S_FALSE);
+  // Keys as the control hands them over, judged by the site's rule with the modifiers of the
+  // thread's keyboard state: the page's keys go on (S_FALSE), a reload key or a browser key is
+  // the host's (S_OK), a character message is no key at all ('t' has F5's code).
+  const struct {
+    const char* name;
+    UINT message;
+    WPARAM key;
+    BYTE held;  // a modifier held down, or 0
+    HRESULT result;
+  } keys[] = {
+      {"Tab", WM_KEYDOWN, VK_TAB, 0, S_FALSE},
+      {"the character t", WM_CHAR, 't', 0, S_FALSE},
+      {"Backspace", WM_KEYDOWN, VK_BACK, 0, S_FALSE},
+      {"F5", WM_KEYDOWN, VK_F5, 0, S_OK},
+      {"F5 up", WM_KEYUP, VK_F5, 0, S_OK},
+      {"R", WM_KEYDOWN, 'R', 0, S_FALSE},
+      {"R up", WM_KEYUP, 'R', 0, S_FALSE},
+      {"Ctrl+R", WM_KEYDOWN, 'R', VK_CONTROL, S_OK},
+      {"Ctrl+R up", WM_KEYUP, 'R', VK_CONTROL, S_OK},
+      {"Ctrl+F", WM_KEYDOWN, 'F', VK_CONTROL, S_OK},
+      {"Ctrl+P", WM_KEYDOWN, 'P', VK_CONTROL, S_OK},
+      {"Alt+Left", WM_SYSKEYDOWN, VK_LEFT, VK_MENU, S_OK},
+      {"Left", WM_KEYDOWN, VK_LEFT, 0, S_FALSE},
+  };
+  BYTE state[256];
+  ASSERT_TRUE(GetKeyboardState(state));
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    BYTE held[256];
+    memcpy(held, state, sizeof held);
+    held[VK_CONTROL] = held[VK_MENU] = held[VK_SHIFT] = 0;
+    if (k.held) held[k.held] = 0x80;
+    SetKeyboardState(held);
+    MSG key = {};
+    key.message = k.message;
+    key.wParam = k.key;
+    EXPECT_EQ(handler->TranslateAccelerator(&key, nullptr, 0), k.result);
+  }
+  SetKeyboardState(state);
   LPOLESTR path = const_cast<LPOLESTR>(L"kept");
   EXPECT_EQ(handler->GetOptionKeyPath(&path, 0), E_NOTIMPL);
   EXPECT_EQ(std::wstring(path), L"kept");

@@ -677,8 +677,9 @@ LRESULT CALLBACK SeeTakenKeys(int code, WPARAM removed, LPARAM message) {
 }
 
 // Keys typed into the page of a dialog made with keysToPage (the game window) reach the page's
-// focused window as typed: Tab and the arrows move no focus, Enter and Esc are not the dialog's
-// OK and Cancel. A push button beside the page gives Tab and the arrows somewhere to go.
+// focused window as typed, each once down and once up: Tab and the arrows move no focus, Enter
+// and Esc are not the dialog's OK and Cancel. A push button beside the page gives Tab and the
+// arrows somewhere to go.
 TEST(KeysToPage, ReachThePageAndTheFocusStays) {
   OleInitialize(nullptr);
   Recorder handler;
@@ -705,8 +706,9 @@ TEST(KeysToPage, ReachThePageAndTheFocusStays) {
   const struct {
     WORD key;
     const char* name;
-  } keys[] = {{VK_TAB, "Tab"},     {VK_LEFT, "Left"},     {VK_RIGHT, "Right"},  {VK_UP, "Up"},
-              {VK_DOWN, "Down"},   {VK_RETURN, "Enter"},  {VK_ESCAPE, "Esc"}};
+  } keys[] = {{VK_TAB, "Tab"},       {VK_LEFT, "Left"},    {VK_RIGHT, "Right"},  {VK_UP, "Up"},
+              {VK_DOWN, "Down"},     {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},   {VK_SHIFT, "Shift"},
+              {VK_CONTROL, "Ctrl"},  {'X', "X"},           {VK_F11, "F11"},     {VK_MENU, "Alt"}};
   plat::Window* d = dialog.get();
   for (const auto& k : keys) {
     SCOPED_TRACE(k.name);
@@ -717,16 +719,18 @@ TEST(KeysToPage, ReachThePageAndTheFocusStays) {
       TypeKeys({{k.key, true}, {k.key, false}});
       EndWhen(d, [&] {
         for (const auto& m : taken)
-          if (m.first == WM_KEYUP && m.second == k.key) return true;
+          if ((m.first == WM_KEYUP || m.first == WM_SYSKEYUP) && m.second == k.key) return true;
         return false;
       }, 300);
     });
     plat::RunModal(*dialog);
-    auto reached = [&](UINT message) {
-      return std::find(arrived.begin(), arrived.end(), std::make_pair(message, WPARAM(k.key))) != arrived.end();
+    // Alt alone comes as a system key.
+    auto reached = [&](UINT message, UINT system) {
+      return std::count(arrived.begin(), arrived.end(), std::make_pair(message, WPARAM(k.key))) +
+             std::count(arrived.begin(), arrived.end(), std::make_pair(system, WPARAM(k.key)));
     };
-    EXPECT_TRUE(reached(WM_KEYDOWN)) << "the key went down in the page";
-    EXPECT_TRUE(reached(WM_KEYUP)) << "and came up there";
+    EXPECT_EQ(reached(WM_KEYDOWN, WM_SYSKEYDOWN), 1) << "the key went down in the page once";
+    EXPECT_EQ(reached(WM_KEYUP, WM_SYSKEYUP), 1) << "and came up there once";
     EXPECT_EQ(GetFocus(), page) << "the focus stays in the page";
     EXPECT_EQ(handler.oks, 0);
     EXPECT_EQ(handler.cancels, 0);
