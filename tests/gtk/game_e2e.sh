@@ -76,15 +76,19 @@ read -r px py pw ph <<<"$(place 1000)"
 check "the page at (2, 40, W - 4, H - 42)" '[ "$px $py $pw $ph" = "2 40 $((areaw - 4)) $((areah - 42))" ]'
 
 # --- Keys that must not close it ------------------------------------------------------------
-# Each key must be seen to reach the window (the probe logs what the window hears) before its
-# doing nothing counts.
+# The game window leaves every key to its page, as on Windows: Esc and Enter are never its
+# Cancel and OK, whatever the page does with them; the window manager's close request (Alt+F4)
+# is its Cancel. The probe logs what the window hears; the close request comes last, and its
+# CANCEL is the sign that the keys before it have been dealt with.
 check "the game window has the focus" 'focus_on "$win"'
 pong "$win"
-for key in Escape:CANCEL Return:OK alt+F4:CANCEL; do
-  n=$(count "^${key#*:}$")
-  xdotool key --clearmodifiers "${key%%:*}"
-  check "${key%%:*} reaches the window as ${key#*:}" 'wait_more "^${key#*:}$" "$n" 17'
-done
+oks=$(count "^OK$") cancels=$(count "^CANCEL$")
+xdotool key --clearmodifiers Escape
+xdotool key --clearmodifiers Return
+xdotool key --clearmodifiers alt+F4
+check "alt+F4 reaches the window as CANCEL" 'wait_more "^CANCEL$" "$cancels" 17'
+check "Esc and Enter are not the window's Cancel and OK" \
+  '[ "$(count "^OK$")" = "$oks" ] && [ "$(count "^CANCEL$")" = $((cancels + 1)) ]'
 check "Esc, Enter and Alt+F4 leave it open" 'kill -0 "$pid" 2>/dev/null && visible $pid $win'
 
 # --- Top-up and official site through the default browser -----------------------------------
