@@ -83,6 +83,15 @@ const std::map<std::string, std::string>& Pages() {
        "<script>var keys=[];document.addEventListener('keydown',function(e){"
        "if(['Shift','Control','Alt','Meta'].indexOf(e.key)<0)keys.push(e.key);});</script>"
        "</body></html>"},
+      // Counts each key's keydown and keyup ("x:1/1,Shift:1/1"), and takes none of them.
+      {"/count.html",
+       "<!doctype html><html><body style='margin:0;background:#00ff00'>"
+       "<script>var counts={},order=[];function seen(kind,e){var c=counts[e.key];"
+       "if(!c){c=counts[e.key]={down:0,up:0};order.push(e.key);}c[kind]++;}"
+       "document.addEventListener('keydown',function(e){seen('down',e)});"
+       "document.addEventListener('keyup',function(e){seen('up',e)});"
+       "function told(){return order.map(function(k){return k+':'+counts[k].down+'/'+counts[k].up}).join(',')}"
+       "</script></body></html>"},
       // A landing page whose frame comes from another host (localhost, not 127.0.0.1) and
       // heads for an address with all four game keys on its own host.
       {"/landing.html",
@@ -277,12 +286,13 @@ class WebViewTest : public ::testing::Test {
     EnableControlContainer(m_savedManager);
   }
 
-  void Open(bool customSite = true, plat::Rect browserRect = {0, 0, kWidth, kHeight}) {
+  void Open(bool customSite = true, plat::Rect browserRect = {0, 0, kWidth, kHeight}, bool keysToPage = false) {
     if (!customSite) EnableControlContainer(nullptr);
     plat::WindowParams params;
     params.kind = plat::WindowKind::kDialog;
     params.id = 154;
     params.rect = {kLeft, kTop, kWidth, kHeight};
+    params.keysToPage = keysToPage;
     m_window = plat::Window::Create(params, &m_dialog);
     ASSERT_TRUE(m_browser.Create(m_window.get(), browserRect, 1000, &m_events));
     EnableControlContainer(&m_manager);
@@ -724,6 +734,43 @@ TEST_F(WebViewTest, KeysTypedIntoAPageArriveInThePage) {
   // seen to come back after them); ours must come, in their order, one after the other.
   EXPECT_TRUE(WaitFor([&] { return Eval(View(), "(','+keys.join(',')+',').includes(',Escape,Enter,')") == "true"; }, 5000))
       << Eval(View(), "keys.join(',')");
+}
+
+// The engine gives back through the toplevel what the page left of a key; the key must reach
+// the page once, down and up, and what the page left is the dialog's at most once: its Esc and
+// Enter in a dialog that has them, nothing in one that leaves every key to its page.
+TEST_F(WebViewTest, EachKeyReachesThePageOnceAndWhatItLeavesIsTheDialogsOnce) {
+  const struct {
+    const char* name;
+    bool keysToPage;
+    int oks, cancels;
+  } cases[] = {{"a dialog with Enter and Esc", false, 1, 1}, {"a dialog that leaves every key to its page", true, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_dialog.oks = m_dialog.cancels = 0;
+    Open(true, {0, 0, kWidth, kHeight}, c.keysToPage);
+    ASSERT_TRUE(Load("/count.html"));
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(View()));
+    gtk_window_present(GTK_WINDOW(top));
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(top) && gtk_widget_get_window(top); }));
+    unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(top));
+    ASSERT_TRUE(Spawn("timeout 10 xdotool windowfocus --sync " + std::to_string(xid)));
+    m_browser.SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(document.hasFocus())") == "true"; }));
+    Spawn("xdotool key shift ctrl x Left Escape Return F2");
+    // F2 is the last key: once it is up in the page, the keys before it have come round, and
+    // a second F2 later still they would have come round again.
+    ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(counts.F2&&counts.F2.up)") == "1"; }, 5000))
+        << Eval(View(), "told()");
+    Spawn("xdotool key F2");
+    ASSERT_TRUE(WaitFor([&] { return Eval(View(), "String(counts.F2.up)") == "2"; }, 5000)) << Eval(View(), "told()");
+    EXPECT_EQ(Eval(View(), "told()"), "Shift:1/1,Control:1/1,x:1/1,ArrowLeft:1/1,Escape:1/1,Enter:1/1,F2:2/2");
+    EXPECT_EQ(m_dialog.oks, c.oks) << "Enter, which the page left";
+    EXPECT_EQ(m_dialog.cancels, c.cancels) << "Esc, which the page left";
+    m_browser.DestroyWindow();
+    m_window.reset();
+    Drain();
+  }
 }
 
 }  // namespace
