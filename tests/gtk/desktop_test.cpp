@@ -603,6 +603,13 @@ TEST(HotkeyFieldInADialog, TheWindowsWordGoesInAndOutAndTheDialogKeepsEnterAndEs
               gtk_window_is_active(GTK_WINDOW(gtk_widget_get_toplevel(widget)));
   }
   ASSERT_TRUE(focused) << "the field never got the keyboard";
+  // Each press reaches the field once, the ones it leaves too (the dialog hands them on once).
+  std::map<guint, int> heard;
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer data) {
+                     ++(*static_cast<std::map<guint, int>*>(data))[e->keyval];
+                     return FALSE;
+                   }),
+                   &heard);
   Spawn("xdotool key ctrl+alt+z");
   EXPECT_TRUE(WaitFor([&] { return field->GetHotkey() == 0x065A; }));
   Spawn("xdotool key Return");
@@ -610,6 +617,15 @@ TEST(HotkeyFieldInADialog, TheWindowsWordGoesInAndOutAndTheDialogKeepsEnterAndEs
   Spawn("xdotool key Escape");
   EXPECT_TRUE(WaitFor([&] { return keys.cancels == 1; })) << "Esc did not reach the dialog";
   EXPECT_EQ(field->GetHotkey(), 0x065A) << "Enter or Esc changed the combination";
+  // Tab moves the focus on: the field hears it before the dialog does, and never again (a second
+  // hand-over would come in the same dispatch as the first).
+  Spawn("xdotool key Tab");
+  EXPECT_TRUE(WaitFor([&] { return heard[GDK_KEY_Tab] >= 1; }));
+  g_signal_handlers_disconnect_by_data(widget, &heard);
+  EXPECT_EQ(heard, (std::map<guint, int>{{GDK_KEY_Control_L, 1}, {GDK_KEY_Alt_L, 1}, {GDK_KEY_z, 1},
+                                         {GDK_KEY_Return, 1}, {GDK_KEY_Escape, 1}, {GDK_KEY_Tab, 1}}));
+  EXPECT_EQ(keys.oks, 1);
+  EXPECT_EQ(keys.cancels, 1);
 }
 
 // ---------------------------------------------------------------- the tray icon
