@@ -4,7 +4,7 @@
 # (tests/support/keys_portal.py), in the login view and then in the game view: each key pressed
 # once reaches the page once, down and up, and the program rests afterwards; F5 and Ctrl+R load the
 # page again once and never reach it; Backspace and Alt+Left go back nowhere, and Backspace still
-# deletes in the page's text field.
+# deletes in the page's text field; no key or Ctrl with the wheel zooms, finds or prints.
 set -u
 build=$1
 src=$2
@@ -26,6 +26,7 @@ decoded() { printf '%b' "$(sed 's/+/ /g; s/%/\\x/g')"; }
 last_beat() { lines | grep -a "^/beat?page=$1&" | tail -1; }
 keys_of() { last_beat "$1" | sed -n 's/.*&keys=\([^&]*\).*/\1/p' | decoded; }
 field_of() { last_beat "$1" | sed -n 's/.*&v=\([^&]*\).*/\1/p' | decoded; }
+width_of() { last_beat "$1" | sed -n 's/.*&w=\([0-9]*\).*/\1/p'; }
 # After the keys of a step, the marker key F2 (which the page counts and nothing else heeds):
 # once its release has reached the page, four more beats (two seconds of the page's own) show
 # what the keys before it still caused. The program's processor time over those beats is
@@ -78,6 +79,15 @@ view_keys() {
   xdotool key BackSpace
   settle "$page"
   check "Backspace deletes in the $page page's text field" '[ "$(field_of $page)" = a ]'
+
+  # The engine's zoom, find and print keys, and Ctrl with the wheel, do nothing.
+  local width windows
+  width=$(width_of $page) windows=$(windows_of_pid $pid | sort | tr '\n' ' ')
+  xdotool key ctrl+equal; xdotool key ctrl+minus; xdotool key ctrl+f; xdotool key ctrl+p
+  xdotool mousemove --sync "$x" "$y" keydown ctrl click 4 click 5 click 5 keyup ctrl
+  settle "$page"
+  check "no key or wheel zooms the $page page" '[ -n "$width" ] && [ "$(width_of $page)" = "$width" ]'
+  check "no key opens a find or print window" '[ "$(windows_of_pid $pid | sort | tr "\n" " ")" = "$windows" ]'
 }
 
 "$build/velmora" >"$work/velmora.log" 2>&1 & pid=$!; pids+=($pid)

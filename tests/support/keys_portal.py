@@ -2,7 +2,7 @@
 # page each go on at once to a second page of their own (so that the view has a page to go back
 # to), which counts keydown and keyup per key (KeyboardEvent.key) and tells the portal each of
 # the first five events of a key as it comes, and twice a second a beat with the counts so far
-# and its text field's value. The
+# and its text field's value and its width in CSS pixels (which a zoom changes). The
 # page prevents nothing of a key but "i" (which puts the focus into its text field) and, on the
 # landing page, "g" (which asks for the game start address); every other key it leaves to the
 # program. The log gets one line per request: its path and query.
@@ -41,7 +41,8 @@ document.addEventListener('keydown', function (e) {
 document.addEventListener('keyup', function (e) { counted('up', e); }, true);
 setInterval(function () {
   var all = order.map(function (k) { return k + ':' + counts[k].down + '/' + counts[k].up; }).join(',');
-  tell('beat', 'n=' + (++beats), 'keys=' + encodeURIComponent(all), 'v=' + encodeURIComponent(field.value));
+  tell('beat', 'n=' + (++beats), 'keys=' + encodeURIComponent(all), 'v=' + encodeURIComponent(field.value),
+       'w=' + innerWidth);
 }, 500);
 </script></body></html>"""
 
