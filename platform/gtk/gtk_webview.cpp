@@ -524,10 +524,10 @@ class GtkWebViewImpl : public WebView {
 
   // The host judges the key as Windows names it: the key's own symbol with no modifier applied
   // (= for Shift+=, r for Ctrl+Shift+R) gives the virtual key.
-  static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self) {
     DocHostUIHandler* host = static_cast<GtkWebViewImpl*>(self)->m_params.host;
     if (!host) return FALSE;
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(widget));
     guint bare = event->keyval;
     GdkModifierType state = GdkModifierType(event->state & ~(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK));
     gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, state, event->group, &bare, nullptr,
