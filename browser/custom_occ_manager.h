@@ -26,7 +26,7 @@ enum class KeyUse {
   kReload,  // the view loads its page again; the page never sees the key
   kInert,   // nobody gets it
 };
-KeyUse KeyUseOf(const plat::KeyMessage& press);
+KeyUse KeyUseOf(const plat::KeyMessage& key);
 
 class CCustomControlSite {
  public:
