@@ -1096,15 +1096,35 @@ bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* k
 }
 
 namespace {
-struct ModalRun {
-  const Window* window;
-  GMainLoop* loop;
-  int code;
-  bool ended;
-};
 std::vector<ModalRun*> g_modalRuns;
 bool g_quitPending = false;  // QuitProgram with no run: the next run ends at once
 }  // namespace
+
+int RunModalLoop(ModalRun& run) {
+  if (run.ended) return run.code;  // ended before it began
+  if (g_quitPending) {
+    if (g_modalRuns.empty()) g_quitPending = false;
+    run.ended = true;
+    run.code = -1;
+    return -1;
+  }
+  run.loop = g_main_loop_new(nullptr, FALSE);
+  g_modalRuns.push_back(&run);
+  g_main_loop_run(run.loop);
+  g_modalRuns.pop_back();
+  g_main_loop_unref(run.loop);
+  run.loop = nullptr;
+  // An outer run that was ended while this one ran ends now.
+  if (!g_modalRuns.empty() && g_modalRuns.back()->ended) g_main_loop_quit(g_modalRuns.back()->loop);
+  return run.code;
+}
+
+void EndModalRun(ModalRun& run, int code) {
+  if (run.ended) return;
+  run.ended = true;
+  run.code = code;
+  if (!g_modalRuns.empty() && g_modalRuns.back() == &run) g_main_loop_quit(run.loop);
+}
 
 }  // namespace gtk
 
@@ -1114,10 +1134,6 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
 
 int RunModal(Window& window) {
   auto* self = static_cast<gtk::GtkWindowImpl*>(&window);
-  if (gtk::g_quitPending) {
-    if (gtk::g_modalRuns.empty()) gtk::g_quitPending = false;
-    return -1;
-  }
   if (self->m_endPending) {
     self->m_endPending = false;
     return self->m_endCode;
@@ -1125,25 +1141,18 @@ int RunModal(Window& window) {
   gtk::GtkWindowImpl* owner = self->owner();
   bool disabled = owner && owner->IsEnabled();
   if (disabled) owner->Enable(false);
-  gtk::ModalRun run{&window, g_main_loop_new(nullptr, FALSE), 0, false};
-  gtk::g_modalRuns.push_back(&run);
-  g_main_loop_run(run.loop);
-  gtk::g_modalRuns.pop_back();
-  g_main_loop_unref(run.loop);
+  gtk::ModalRun run;
+  run.window = &window;
+  int code = gtk::RunModalLoop(run);
   if (disabled && gtk::IsAlive(owner)) owner->Enable(true);
-  // An outer run that was ended while this one ran ends now.
-  if (!gtk::g_modalRuns.empty() && gtk::g_modalRuns.back()->ended) g_main_loop_quit(gtk::g_modalRuns.back()->loop);
-  return run.code;
+  return code;
 }
 
 void EndModal(Window& window, int code) {
   auto& runs = gtk::g_modalRuns;
   for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-    gtk::ModalRun* run = *it;
-    if (run->window != &window || run->ended) continue;
-    run->ended = true;
-    run->code = code;
-    if (run == runs.back()) g_main_loop_quit(run->loop);
+    if ((*it)->window != &window || (*it)->ended) continue;
+    gtk::EndModalRun(**it, code);
     return;
   }
   auto* self = static_cast<gtk::GtkWindowImpl*>(&window);
