@@ -241,6 +241,9 @@ class GtkWindowImpl : public Window {
       if (gtk_widget_get_mapped(m_widget) && !SameRect(rect, m_rect)) {
         if (m_requests.size() >= 64) m_requests.erase(m_requests.begin());
         m_requests.push_back(rect);
+        m_asked = rect;
+        m_asking = true;
+        m_askAnswered = false;
       }
       m_rect = rect;
       m_placedOutOfSight = OutOfSight(rect);
@@ -528,8 +531,9 @@ class GtkWindowImpl : public Window {
     return window ? gdk_window_get_state(window) : GdkWindowState(0);
   }
 
-  // Raises what changed between the last report and `now`: OnMove, then OnSize with its reason.
-  void Report(const Rect& now, GdkWindowState state) {
+  // Raises what changed between the last report and `now`: OnMove, then OnSize with its reason;
+  // OnSize also when `resized` says the size is news to the program though it did not change.
+  void Report(const Rect& now, GdkWindowState state, bool resized = false) {
     bool wasMin = m_reportedState & GDK_WINDOW_STATE_ICONIFIED, isMin = state & GDK_WINDOW_STATE_ICONIFIED;
     bool wasMax = m_reportedState & GDK_WINDOW_STATE_MAXIMIZED, isMax = state & GDK_WINDOW_STATE_MAXIMIZED;
     m_reportedState = state;
@@ -538,7 +542,8 @@ class GtkWindowImpl : public Window {
       return;
     }
     bool moved = now.x != m_reported.x || now.y != m_reported.y;
-    bool sized = now.width != m_reported.width || now.height != m_reported.height || wasMin || isMax != wasMax;
+    bool sized =
+        now.width != m_reported.width || now.height != m_reported.height || wasMin || isMax != wasMax || resized;
     m_reported = now;
     m_rect = now;
     if (!m_handler) return;
@@ -585,7 +590,15 @@ class GtkWindowImpl : public Window {
     if (w->m_placeSource) return G_SOURCE_REMOVE;  // the window manager's word comes yet
     GdkWindowState state = w->State();
     if (w->Superseded(w->m_actual, state)) return G_SOURCE_REMOVE;
-    w->Report(w->m_actual, state);
+    // The window manager may answer the program's newest move with another size than the one
+    // asked for and keep it (a maximized window stays on the work area, a window too large for
+    // the screen is cut): the program laid itself out for the size it asked for, so it hears the
+    // size the window has, changed since the last report or not, as Windows reports the size a
+    // move gave.
+    bool kept = w->m_asking && w->m_askAnswered &&
+                (w->m_asked.width != w->m_actual.width || w->m_asked.height != w->m_actual.height);
+    if (w->m_askAnswered) w->m_asking = false;
+    w->Report(w->m_actual, state, kept);
     return G_SOURCE_REMOVE;
   }
 
@@ -635,6 +648,7 @@ class GtkWindowImpl : public Window {
       w->PlaceKnown();
     }
     w->m_actual = now;
+    if (w->m_asking) w->m_askAnswered = true;
     w->ScheduleReport();
     return FALSE;
   }
@@ -975,6 +989,9 @@ class GtkWindowImpl : public Window {
   bool m_placedOutOfSight = false;  // where the program last put it, not where the manager keeps it
   bool m_shapedAway = false;        // its shape was emptied for that
   std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet
+  Rect m_asked;               // the newest of them,
+  bool m_asking = false;      // not judged yet against the answer,
+  bool m_askAnswered = false;  // which the window system has given
   int m_hoverMs = 1;
   guint m_hoverSource = 0;
   guint m_flushSource = 0;
