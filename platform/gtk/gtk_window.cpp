@@ -590,12 +590,14 @@ class GtkWindowImpl : public Window {
     if (w->m_placeSource) return G_SOURCE_REMOVE;  // the window manager's word comes yet
     GdkWindowState state = w->State();
     if (w->Superseded(w->m_actual, state)) return G_SOURCE_REMOVE;
-    // The window manager may answer the program's newest move with another size than the one
-    // asked for and keep it (a maximized window stays on the work area, a window too large for
-    // the screen is cut): the program laid itself out for the size it asked for, so it hears the
-    // size the window has, changed since the last report or not, as Windows reports the size a
-    // move gave.
+    // The window manager answers the program's newest move of a maximized window by keeping the
+    // window where it is (openbox keeps it on the work area, whatever the size asked for): the
+    // program laid itself out for the size it asked for, so it hears the size the window has,
+    // changed since the last report or not, as Windows reports the size a move gave. Only a
+    // maximized window is judged so: GTK sends a move at once and the resize with the next frame,
+    // and an ordinary window's answer to the move alone still has the old size.
     bool kept = w->m_asking && w->m_askAnswered &&
+                (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) &&
                 (w->m_asked.width != w->m_actual.width || w->m_asked.height != w->m_actual.height);
     if (w->m_askAnswered) w->m_asking = false;
     w->Report(w->m_actual, state, kept);
