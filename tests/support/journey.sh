@@ -180,4 +180,5 @@ journey_ended() {
   check "and every window of it" 'be_windows_gone'
 }
 
+# The quit ends the questions still open with it, at once: two seconds (wait_until's unit).
 journey_ended_soon() { journey_ended 20; }
