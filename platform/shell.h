@@ -14,10 +14,11 @@ class Window;
 void OpenInDefaultHandler(const std::u16string& address);
 
 enum class MessageButtons { Ok = 0, YesNo = 4 };
-enum MessageAnswer { kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
+enum MessageAnswer { kAnswerNone = 0, kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
 
 // A modal message box; returns the button the user chose. Other windows of the program keep
-// working while it is open.
+// working while it is open. Its loop is a modal run like RunModal's (platform/window.h):
+// QuitProgram ends it with no answer (kAnswerNone), together with the runs around it.
 int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,
                    MessageButtons buttons);
 

@@ -205,7 +205,8 @@ class Window {
 // the innermost ends it once the runs inside it have ended.
 int RunModal(Window& window);
 void EndModal(Window& window, int code);
-// Ends every modal run, innermost first, and with them the program (the quit message).
+// Ends every modal run, innermost first, message boxes' included (plat::ShowMessageBox), and with
+// them the program (the quit message).
 void QuitProgram();
 
 // The desktop's work area (the screen less taskbars and panels), in screen coordinates.

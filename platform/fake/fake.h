@@ -44,7 +44,8 @@ struct State {
   // The answers the user gives to message boxes, in order; when empty the box answers OK, or
   // No for a yes/no question.
   std::deque<int> messageAnswers;
-  // What the user does while a message box is open, before answering it.
+  // What the user does while a message box is open, before answering it. A QuitProgram in it
+  // ends the box with no answer (kAnswerNone), its queued answer left for the next box.
   std::function<void()> whileMessageBoxOpen;
   // What happens while a modal run lasts; without it the run returns at once with 0.
   std::function<int(plat::Window&)> onModal;
@@ -207,6 +208,8 @@ void ShowTray(bool shown);
 // Whether the innermost modal run of `window` has been ended (EndModal or QuitProgram); the
 // test's onModal keeps the run going until then.
 bool ModalEnded(const plat::Window& window);
+// The same for the innermost open message box.
+bool MessageBoxEnded();
 
 // The live windows, oldest first.
 std::vector<FakeWindow*>& Windows();

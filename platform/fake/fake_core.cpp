@@ -362,6 +362,13 @@ bool ModalEnded(const plat::Window& window) {
   return false;
 }
 
+bool MessageBoxEnded() {
+  auto& runs = ModalRuns();
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+    if (it->window == nullptr) return it->ended;
+  return false;
+}
+
 bool TrayMouse(int iconId, plat::MouseKind kind) {
   auto it = TrayOwners().find(iconId);
   if (it == TrayOwners().end()) return false;
@@ -457,7 +464,19 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   fake::Calls().push_back("MessageBox owner=" + std::to_string(owner ? owner->Id() : 0) + " [" +
                           ToUtf8(text) + "] [" + ToUtf8(caption) + "] " +
                           std::to_string(int(buttons)));
+  // The box's loop is a modal run: its owner takes no input while it runs, and QuitProgram ends
+  // it with no answer.
+  auto* self = owner ? static_cast<fake::FakeWindow*>(owner) : nullptr;
+  bool ownerWasEnabled = self && self->IsEnabled();
+  if (ownerWasEnabled) self->Enable(false);
+  fake::ModalRuns().push_back({nullptr, false, 0});
   if (fake::GetState().whileMessageBoxOpen) fake::GetState().whileMessageBoxOpen();
+  bool quit = fake::ModalRuns().back().ended;
+  fake::ModalRuns().pop_back();
+  bool ownerAlive = false;
+  for (fake::FakeWindow* w : fake::Windows()) ownerAlive = ownerAlive || w == self;
+  if (ownerWasEnabled && ownerAlive) self->Enable(true);
+  if (quit) return kAnswerNone;
   auto& answers = fake::GetState().messageAnswers;
   if (answers.empty()) return buttons == MessageButtons::YesNo ? kAnswerNo : kAnswerOk;
   int answer = answers.front();

@@ -159,18 +159,21 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   // greyed): without a close button here, and Esc or a close request from the window manager
   // leave it open. An OK box answers OK to both.
   if (yesNo) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
+  // The box's loop is one of the program's modal runs, so the quit message ends it as it ends
+  // the others (Windows: the quit ends the box's loop and is posted again for the loops around
+  // it). Its code says only whether it ended with the quit (-1); the answer is kept beside it.
   struct Run {
-    GMainLoop* loop;
+    gtk::ModalRun run;
     bool yesNo;
     int response;
-  } run{g_main_loop_new(nullptr, FALSE), yesNo, GTK_RESPONSE_NONE};
+  } box{{}, yesNo, GTK_RESPONSE_NONE};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
-                     auto* run = static_cast<Run*>(data);
-                     if (run->yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO) return;
-                     run->response = response;
-                     g_main_loop_quit(run->loop);
+                     auto* box = static_cast<Run*>(data);
+                     if (box->yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO) return;
+                     box->response = response;
+                     gtk::EndModalRun(box->run, 0);
                    }),
-                   &run);
+                   &box);
   // A close request (the window manager's, or Esc through the dialog's own close binding) has
   // answered above by now; the box itself stays until the run ends, or a Yes/No box would be
   // gone with its question unanswered.
@@ -178,10 +181,9 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
                    nullptr);
   // A box taken away by anything else ends the run with no answer (No, or OK).
   g_signal_connect(dialog, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     auto* run = static_cast<Run*>(data);
-                     if (g_main_loop_is_running(run->loop)) g_main_loop_quit(run->loop);
+                     gtk::EndModalRun(static_cast<Run*>(data)->run, 0);
                    }),
-                   &run);
+                   &box);
   bool disabled = owner && owner->IsEnabled();
   if (disabled) owner->Enable(false);
   // The window manager still hears that it is modal, and hands it the focus when its owner is
@@ -189,12 +191,12 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   gtk_widget_realize(dialog);
   gdk_window_set_modal_hint(gtk_widget_get_window(dialog), TRUE);
   gtk_window_present(GTK_WINDOW(dialog));
-  g_main_loop_run(run.loop);
-  g_signal_handlers_disconnect_by_data(dialog, &run);
-  g_main_loop_unref(run.loop);
-  int response = run.response;
+  bool quit = gtk::RunModalLoop(box.run) == -1;
+  g_signal_handlers_disconnect_by_data(dialog, &box);
+  int response = box.response;
   gtk_widget_destroy(dialog);
   if (disabled && gtk::WindowAlive(owner)) owner->Enable(true);
+  if (quit) return kAnswerNone;
   if (yesNo) return response == GTK_RESPONSE_YES ? kAnswerYes : kAnswerNo;
   return kAnswerOk;
 }

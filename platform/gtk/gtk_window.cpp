@@ -241,6 +241,9 @@ class GtkWindowImpl : public Window {
       if (gtk_widget_get_mapped(m_widget) && !SameRect(rect, m_rect)) {
         if (m_requests.size() >= 64) m_requests.erase(m_requests.begin());
         m_requests.push_back(rect);
+        m_asked = rect;
+        m_asking = true;
+        m_askAnswered = false;
       }
       m_rect = rect;
       m_placedOutOfSight = OutOfSight(rect);
@@ -528,8 +531,9 @@ class GtkWindowImpl : public Window {
     return window ? gdk_window_get_state(window) : GdkWindowState(0);
   }
 
-  // Raises what changed between the last report and `now`: OnMove, then OnSize with its reason.
-  void Report(const Rect& now, GdkWindowState state) {
+  // Raises what changed between the last report and `now`: OnMove, then OnSize with its reason;
+  // OnSize also when `resized` says the size is news to the program though it did not change.
+  void Report(const Rect& now, GdkWindowState state, bool resized = false) {
     bool wasMin = m_reportedState & GDK_WINDOW_STATE_ICONIFIED, isMin = state & GDK_WINDOW_STATE_ICONIFIED;
     bool wasMax = m_reportedState & GDK_WINDOW_STATE_MAXIMIZED, isMax = state & GDK_WINDOW_STATE_MAXIMIZED;
     m_reportedState = state;
@@ -538,7 +542,8 @@ class GtkWindowImpl : public Window {
       return;
     }
     bool moved = now.x != m_reported.x || now.y != m_reported.y;
-    bool sized = now.width != m_reported.width || now.height != m_reported.height || wasMin || isMax != wasMax;
+    bool sized =
+        now.width != m_reported.width || now.height != m_reported.height || wasMin || isMax != wasMax || resized;
     m_reported = now;
     m_rect = now;
     if (!m_handler) return;
@@ -585,7 +590,17 @@ class GtkWindowImpl : public Window {
     if (w->m_placeSource) return G_SOURCE_REMOVE;  // the window manager's word comes yet
     GdkWindowState state = w->State();
     if (w->Superseded(w->m_actual, state)) return G_SOURCE_REMOVE;
-    w->Report(w->m_actual, state);
+    // The window manager answers the program's newest move of a maximized window by keeping the
+    // window where it is (openbox keeps it on the work area, whatever the size asked for): the
+    // program laid itself out for the size it asked for, so it hears the size the window has,
+    // changed since the last report or not, as Windows reports the size a move gave. Only a
+    // maximized window is judged so: GTK sends a move at once and the resize with the next frame,
+    // and an ordinary window's answer to the move alone still has the old size.
+    bool kept = w->m_asking && w->m_askAnswered &&
+                (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) &&
+                (w->m_asked.width != w->m_actual.width || w->m_asked.height != w->m_actual.height);
+    if (w->m_askAnswered) w->m_asking = false;
+    w->Report(w->m_actual, state, kept);
     return G_SOURCE_REMOVE;
   }
 
@@ -635,6 +650,7 @@ class GtkWindowImpl : public Window {
       w->PlaceKnown();
     }
     w->m_actual = now;
+    if (w->m_asking) w->m_askAnswered = true;
     w->ScheduleReport();
     return FALSE;
   }
@@ -985,6 +1001,9 @@ class GtkWindowImpl : public Window {
   bool m_placedOutOfSight = false;  // where the program last put it, not where the manager keeps it
   bool m_shapedAway = false;        // its shape was emptied for that
   std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet
+  Rect m_asked;               // the newest of them,
+  bool m_asking = false;      // not judged yet against the answer,
+  bool m_askAnswered = false;  // which the window system has given
   int m_hoverMs = 1;
   guint m_hoverSource = 0;
   guint m_flushSource = 0;
@@ -1106,15 +1125,35 @@ bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* k
 }
 
 namespace {
-struct ModalRun {
-  const Window* window;
-  GMainLoop* loop;
-  int code;
-  bool ended;
-};
 std::vector<ModalRun*> g_modalRuns;
 bool g_quitPending = false;  // QuitProgram with no run: the next run ends at once
 }  // namespace
+
+int RunModalLoop(ModalRun& run) {
+  if (run.ended) return run.code;  // ended before it began
+  if (g_quitPending) {
+    if (g_modalRuns.empty()) g_quitPending = false;
+    run.ended = true;
+    run.code = -1;
+    return -1;
+  }
+  run.loop = g_main_loop_new(nullptr, FALSE);
+  g_modalRuns.push_back(&run);
+  g_main_loop_run(run.loop);
+  g_modalRuns.pop_back();
+  g_main_loop_unref(run.loop);
+  run.loop = nullptr;
+  // An outer run that was ended while this one ran ends now.
+  if (!g_modalRuns.empty() && g_modalRuns.back()->ended) g_main_loop_quit(g_modalRuns.back()->loop);
+  return run.code;
+}
+
+void EndModalRun(ModalRun& run, int code) {
+  if (run.ended) return;
+  run.ended = true;
+  run.code = code;
+  if (!g_modalRuns.empty() && g_modalRuns.back() == &run) g_main_loop_quit(run.loop);
+}
 
 }  // namespace gtk
 
@@ -1124,10 +1163,6 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
 
 int RunModal(Window& window) {
   auto* self = static_cast<gtk::GtkWindowImpl*>(&window);
-  if (gtk::g_quitPending) {
-    if (gtk::g_modalRuns.empty()) gtk::g_quitPending = false;
-    return -1;
-  }
   if (self->m_endPending) {
     self->m_endPending = false;
     return self->m_endCode;
@@ -1135,25 +1170,18 @@ int RunModal(Window& window) {
   gtk::GtkWindowImpl* owner = self->owner();
   bool disabled = owner && owner->IsEnabled();
   if (disabled) owner->Enable(false);
-  gtk::ModalRun run{&window, g_main_loop_new(nullptr, FALSE), 0, false};
-  gtk::g_modalRuns.push_back(&run);
-  g_main_loop_run(run.loop);
-  gtk::g_modalRuns.pop_back();
-  g_main_loop_unref(run.loop);
+  gtk::ModalRun run;
+  run.window = &window;
+  int code = gtk::RunModalLoop(run);
   if (disabled && gtk::IsAlive(owner)) owner->Enable(true);
-  // An outer run that was ended while this one ran ends now.
-  if (!gtk::g_modalRuns.empty() && gtk::g_modalRuns.back()->ended) g_main_loop_quit(gtk::g_modalRuns.back()->loop);
-  return run.code;
+  return code;
 }
 
 void EndModal(Window& window, int code) {
   auto& runs = gtk::g_modalRuns;
   for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-    gtk::ModalRun* run = *it;
-    if (run->window != &window || run->ended) continue;
-    run->ended = true;
-    run->code = code;
-    if (run == runs.back()) g_main_loop_quit(run->loop);
+    if ((*it)->window != &window || (*it)->ended) continue;
+    gtk::EndModalRun(**it, code);
     return;
   }
   auto* self = static_cast<gtk::GtkWindowImpl*>(&window);

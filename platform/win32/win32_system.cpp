@@ -129,10 +129,19 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
                    MessageButtons buttons) {
   g_boxType = static_cast<UINT>(buttons);
   g_boxHook = SetWindowsHookExW(WH_CBT, SeeBoxMade, nullptr, GetCurrentThreadId());
-  int answer = MessageBoxW(owner ? win32::HandleOf(owner) : nullptr, win32::W(text), win32::W(caption),
-                           static_cast<UINT>(buttons));
+  HWND ownerHandle = owner ? win32::HandleOf(owner) : nullptr;
+  bool ownerEnabled = ownerHandle && IsWindowEnabled(ownerHandle);
+  int answer = MessageBoxW(ownerHandle, win32::W(text), win32::W(caption), static_cast<UINT>(buttons));
   if (g_boxHook) UnhookWindowsHookEx(g_boxHook);  // no box was made
   g_boxHook = nullptr;
+  // The quit message ends the box's loop, which posts it again for the loops around it: no button
+  // was chosen, whatever the box returns (Wine's returns OK). The box ended without EndDialog,
+  // which is what gives the owner its input back, and Wine leaves it disabled.
+  MSG quit;
+  if (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+    if (ownerEnabled && IsWindow(ownerHandle) && !IsWindowEnabled(ownerHandle)) EnableWindow(ownerHandle, TRUE);
+    return kAnswerNone;
+  }
   return answer;
 }
 

@@ -2,7 +2,8 @@
 # A player's whole journey (tests/support/journey.sh) through the real Linux program on a player's
 # desktop (openbox, a tint2 panel with a tray, xcompmgr) against the demo portal: from the start
 # to the game window's exit answered with Enter, then a second start that ends through the
-# launcher's exit question. Each process must end with exit code
+# launcher's exit question, and a third whose game window's exit ends it while that question is
+# still open. Each process must end with exit code
 # 0, its tray icon and every window gone; the test command runs it once more on the build with
 # the sanitizers, where a leak or a memory error makes that code.
 set -u
@@ -106,7 +107,7 @@ be_restore() { xdotool windowactivate "$1" 2>/dev/null; }
 be_enter() { focus_on "$1" && xdotool key Return; }
 be_end_code() {
   end_code=
-  wait_until 300 'ended $pid' || return 0
+  wait_until "${1:-300}" 'ended $pid' || return 0
   wait "$pid"
   end_code=$?
 }
@@ -118,5 +119,7 @@ run_journey "${journey_first[@]}"
 snap; cp "$shot" "$shots/first-end.png"
 run=2
 run_journey "${journey_second[@]}"
-[ $fail = 0 ] || { snap; cp "$shot" "$shots/second-end.png"; tail -c 2000 "$work"/velmora*.log; }
+run=3
+run_journey "${journey_third[@]}"
+[ $fail = 0 ] || { snap; cp "$shot" "$shots/end.png"; tail -c 2000 "$work"/velmora*.log; }
 finish

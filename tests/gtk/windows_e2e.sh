@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The GTK backend's windows on a player's desktop (openbox, a tint2 panel, xcompmgr), driven
-# with the real mouse and keyboard: maximizing onto the work area, the desktop's move loop,
+# with the real mouse and keyboard: maximizing onto the work area, a size the window manager
+# keeps while the panel goes and comes, the desktop's move loop,
 # the caption bar's close, push buttons, a modal run's owner, a layered look with and without
 # a compositing manager, and a double-click on an image button that is one click.
 set -u
@@ -21,13 +22,33 @@ start() {  # scene
   probe=$!
   wait_for READY 67
 }
-end_probe() { [ -n "$probe" ] && kill "$probe" 2>/dev/null; wait "$probe" 2>/dev/null; probe=; }
+# The same with a pipe to the scene's standard input, which ask writes to: one request a line.
+start_asking() {  # scene
+  rm -f "$shots/$1.in" && mkfifo "$shots/$1.in"
+  log=$shots/$1.log
+  : >"$log"
+  "$build/tests/velmora_windows_probe" "$1" <"$shots/$1.in" >"$log" 2>"$shots/$1.err" &
+  probe=$!
+  exec 7>"$shots/$1.in"
+  wait_for READY 67
+}
+ask() { echo "$*" >&7 && wait_for "ASK $*"; }
+end_probe() {
+  [ -n "$probe" ] && kill "$probe" 2>/dev/null; wait "$probe" 2>/dev/null; probe=
+  exec 7>&-
+}
 # "X Y W H" of the probe's window named $1.
 window_place() {
   local win= name=$1
   wait_until 67 'win=$(named_window $probe "$name")'
   eval "$(xdotool getwindowgeometry --shell "$win")"
   echo "$X $Y $WIDTH $HEIGHT"
+}
+# "X Y W H" of the probe's window named $1, as xwininfo has it (no frame counted twice).
+xwininfo_place() {
+  local win= name=$1
+  wait_until 67 'win=$(named_window $probe "$name")'
+  xwininfo -id "$win" | sed -n 's/.*\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' ' | sed 's/ $//'
 }
 rgb() {  # shot x y -> "r,g,b"
   convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
@@ -42,6 +63,30 @@ check "maximize: the probe starts" 'start maximize'
 check "maximize: kMaximized with the work area's size" 'wait_for "main SIZE 2 1920 1040 RECT 0 0 1920 1040"'
 check "maximize: moved onto the work area's corner" '[ "$(count "main MOVE 0 0")" = 1 ]'
 check "maximize: the window lies on the work area" '[ "$(window_place "Velmora maximize")" = "0 0 1920 1040" ]'
+end_probe
+
+# A size the window manager keeps is a size: openbox resizes a maximized window when the panel
+# goes and comes, and keeps it maximized when the program asks for another size (as the game
+# window does when the work area it read is no longer the one openbox maximizes onto). The
+# window hears the size it really has each time, and its rectangle says so.
+check "kept: the probe starts" 'start_asking kept'
+check "kept: maximized on the work area beside the panel" 'wait_for "main SIZE 2 1920 1040 RECT 0 0 1920 1040"'
+check "kept: the panel goes" 'desktop_stop_panel'
+check "kept: openbox gives it the whole screen, and it hears so" 'wait_for "main SIZE 0 1920 1080 RECT 0 0 1920 1080"'
+check "kept: a move to the old work area is asked for" 'ask 0 0 1920 1040'
+check "kept: openbox keeps the whole screen, and the window hears that size" \
+  'count_is "main SIZE 0 1920 1080 RECT 0 0 1920 1080" 2'
+check "kept: the panel comes back" 'desktop_start_panel'
+check "kept: openbox gives it the work area beside the panel, and it hears so" \
+  'wait_for "main SIZE 0 1920 1040 RECT 0 0 1920 1040"'
+check "kept: a move to the whole screen is asked for" 'ask 0 0 1920 1080'
+check "kept: openbox keeps the work area, and the window hears that size" \
+  'count_is "main SIZE 0 1920 1040 RECT 0 0 1920 1040" 2'
+check "kept: a move to a smaller size is asked for" 'ask 100 100 800 600'
+check "kept: openbox keeps it maximized, and the window hears that size" \
+  'count_is "main SIZE 0 1920 1040 RECT 0 0 1920 1040" 3'
+check "kept: the window lies where it says" '[ "$(xwininfo_place "Velmora kept")" = "0 0 1920 1040" ]'
+check "kept: nothing else was heard ($(grep -a "main SIZE" "$log" | tr "\n" " "))" '[ "$(count "main SIZE")" = 6 ]'
 end_probe
 
 # The move loop: a press handed to the desktop moves the window with the pointer.

@@ -7,6 +7,9 @@
 //   modal     an owner and the dialog whose modal run disables it
 //   layered   a layered dialog with a transparent border over a red dialog
 //   clicks    a dialog that makes right buttons left ones, with a child that takes the mouse
+//   kept      a maximized dialog that moves itself onto the work area whenever it hears it was
+//             maximized, as the game window does; each line of standard input "X Y W H" is a
+//             Move to that rectangle, and "where" logs the window's place as X has it (PLACE)
 // "READY" comes once the scene's windows are up and its run has started.
 #include <gtk/gtk.h>
 
@@ -49,6 +52,7 @@ class Scene : public plat::WindowHandler {
     Log(m_name + " SIZE " + std::to_string(int(type)) + " " + std::to_string(w) + " " + std::to_string(h) +
         " RECT " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
         std::to_string(r.height));
+    if (m_mode == "kept" && type == plat::SizeType::kMaximized) m_window->Move(plat::WorkArea(), true);
   }
   void OnMouse(const plat::MouseEvent& event) override {
     const char* kind = KindName(event.kind);
@@ -208,6 +212,32 @@ int main(int argc, char** argv) {
     ReadySoon();
     return plat::RunModal(*w);
   }
-  std::fprintf(stderr, "usage: %s maximize|drag|frame|buttons|modal|layered|clicks\n", argv[0]);
+  if (mode == "kept") {
+    auto w = Dialog(u"Velmora kept", {300, 200, 400, 300}, &main);
+    w->Show(plat::ShowCommand::kShowMaximized);
+    GIOChannel* in = g_io_channel_unix_new(0);
+    g_io_add_watch(in, GIOCondition(G_IO_IN | G_IO_HUP), [](GIOChannel* channel, GIOCondition, gpointer data) -> gboolean {
+      auto* window = static_cast<plat::Window*>(data);
+      gchar* line = nullptr;
+      if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) return G_SOURCE_REMOVE;
+      plat::Rect r;
+      if (std::strncmp(line, "where", 5) == 0) {
+        GdkWindow* gdk = gtk_widget_get_window(plat::gtk::WidgetOf(window));
+        int x = 0, y = 0;
+        gdk_window_get_origin(gdk, &x, &y);
+        Log("PLACE " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(gdk_window_get_width(gdk)) +
+            " " + std::to_string(gdk_window_get_height(gdk)));
+      } else if (std::sscanf(line, "%d %d %d %d", &r.x, &r.y, &r.width, &r.height) == 4) {
+        Log("ASK " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+            std::to_string(r.height));
+        window->Move(r, true);
+      }
+      g_free(line);
+      return G_SOURCE_CONTINUE;
+    }, w.get());
+    ReadySoon();
+    return plat::RunModal(*w);
+  }
+  std::fprintf(stderr, "usage: %s maximize|drag|frame|buttons|modal|layered|clicks|kept\n", argv[0]);
   return 2;
 }

@@ -3,6 +3,8 @@
 #   start_desktop [--no-compositor] [--no-panel]   # non-zero (and says why) when a part never
 #                                                  # came up; --no-panel: a desktop with no tray
 #   desktop_start_panel               # the panel and its tray, later (a panel that starts late)
+#   desktop_stop_panel                # the panel goes (one that quits or restarts): non-zero
+#                                     # when the work area never became the whole screen
 #   stop_desktop                      # ends exactly the processes these started
 # Each part is judged by what it publishes on the X server, never by waiting a fixed time.
 
@@ -10,6 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"  # the one wait, wait_until, a
 
 desktop_pids=()
 desktop_dir=
+desktop_panel_pid=
 
 # The root's property alone may be left over from a manager that ran on this X server before;
 # a running one's check window names itself in the same property.
@@ -25,6 +28,10 @@ desktop_workarea_known() {
 
 desktop_workarea_ready() {
   xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 0, 1920, 1040'
+}
+
+desktop_workarea_whole() {
+  xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 0, 1920, 1080'
 }
 
 # Whether some client owns the X selection named $1 (a manager selection of screen 0).
@@ -139,6 +146,26 @@ desktop_start_panel() {
   fi
   if ! wait_until 200 desktop_tray_ready; then
     echo "desktop: nobody owns _NET_SYSTEM_TRAY_S0" >&2
+    return 1
+  fi
+  desktop_panel_pid=$panel
+}
+
+desktop_stop_panel() {
+  local pid=$desktop_panel_pid i
+  [ -n "$pid" ] || { echo "desktop: no panel of this desktop runs" >&2; return 1; }
+  kill "$pid" 2>/dev/null
+  # tint2 acts on SIGTERM only at its next X event: a root property of our own wakes it.
+  xprop -root -f _VELMORA_WAKE 32c -set _VELMORA_WAKE 1 2>/dev/null
+  xprop -root -remove _VELMORA_WAKE 2>/dev/null
+  wait_until 17 'ended $pid'
+  ended "$pid" || kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  for i in "${!desktop_pids[@]}"; do [ "${desktop_pids[$i]}" = "$pid" ] && unset 'desktop_pids[$i]'; done
+  desktop_pids=("${desktop_pids[@]}")
+  desktop_panel_pid=
+  if ! wait_until 70 desktop_workarea_whole; then
+    echo "desktop: the work area never became the whole screen: $(xprop -root _NET_WORKAREA 2>&1)" >&2
     return 1
   fi
 }

@@ -19,8 +19,8 @@
 #   be_page_loads               how many times the game page has loaded so far
 #   be_minimised W / be_restore W   W is minimised / the taskbar brings W back
 #   be_enter BOX                Enter on message box BOX, once BOX has the focus (or it fails)
-#   be_end_code                 waits for the program's end: $end_code its exit code, empty if
-#                               it runs on
+#   be_end_code [TENTHS]        waits for the program's end (for at most TENTHS, wait_until's unit;
+#                               300 when not given): $end_code its exit code, empty if it runs on
 #   be_tray_gone / be_windows_gone   no tray icon / no window of the program is left
 # and the values $journey_sid and $journey_acc that the game start address carries, $portal,
 # the work area's $aw x $ah. A step returns non-zero when the journey cannot go on.
@@ -32,6 +32,10 @@ journey_first=(start placed login enter_game handoff label boss_key boss_key_aga
 # exit question answered after the hand-off is the one asked before it: the question disables
 # only the launcher, and the login page beside it still takes the player's pick of a server.
 journey_second=(start placed login ask_launcher_exit owner_press enter_game handoff answer_launcher_exit ended)
+# The other way round: the launcher's question still open, the game window's exit answered Yes
+# ends every modal loop (that question's, the launcher's run) and the program with them, as the
+# game's exit alone does.
+journey_third=(start placed login ask_launcher_exit enter_game handoff exit_game ended_soon)
 
 # Runs the named steps in order and stops at the first that cannot go on.
 run_journey() {
@@ -169,9 +173,12 @@ journey_answer_launcher_exit() {
 }
 
 journey_ended() {
-  be_end_code
-  check "Yes ends the program" '[ -n "$end_code" ]'
+  be_end_code "${1:-300}"
+  check "Yes ends the program${1:+ within $(($1 / 10)) seconds}" '[ -n "$end_code" ]'
   check "with exit code 0" '[ "$end_code" = 0 ]'
   check "its tray icon is gone" 'wait_until 50 be_tray_gone'
   check "and every window of it" 'be_windows_gone'
 }
+
+# The quit ends the questions still open with it, at once: two seconds (wait_until's unit).
+journey_ended_soon() { journey_ended 20; }

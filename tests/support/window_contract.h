@@ -1,7 +1,8 @@
 // The window contract of platform/window.h as one table of cases, run on every backend: each
 // step does something to windows and names the events the handlers must have recorded, in
-// order, no more and no fewer. The table uses only platform/window.h; each backend's test main
-// provides the two functions below.
+// order, no more and no fewer. The table uses only platform/window.h (and the message box of
+// platform/shell.h, a modal run of its own); each backend's test main provides the two functions
+// below.
 #pragma once
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell.h"
 #include "platform/window.h"
 
 namespace window_contract {
@@ -226,6 +228,26 @@ inline std::vector<Case> Cases() {
            w.Note("a returned " + std::to_string(code));
          },
          {"a enable 0", "a enable 1", "b returned -1", "a returned -1"}}}},
+      // The game window's exit posts the quit while the launcher's question may be open.
+      {"QuitProgram ends a message box's loop, the runs inside it and around it", false,
+       [](World& w) {
+         w.Dialog("a", kHome);
+         w.Dialog("b", {260, 200, 200, 120});
+       },
+       {{[](World& w) {
+           RunSoon([&w] {
+             RunSoon([&w] {
+               RunSoon([] { plat::QuitProgram(); });
+               int code = plat::RunModal(w["b"]);
+               w.Note("b returned " + std::to_string(code));
+             });
+             int answer = plat::ShowMessageBox(&w["a"], u"quit", u"contract", plat::MessageButtons::YesNo);
+             w.Note("the box returned " + std::to_string(answer));
+           });
+           int code = plat::RunModal(w["a"]);
+           w.Note("a returned " + std::to_string(code));
+         },
+         {"a enable 0", "b returned -1", "a enable 1", "the box returned 0", "a returned -1"}}}},
       {"Focus never shows a hidden dialog", false, [](World& w) { w.Dialog("a", kHome, "", false); },
        {{[](World& w) { w["a"].Focus(); }, {}},
         {[](World& w) { w.Note(w["a"].IsVisible() ? "visible" : "hidden"); }, {"hidden"}},

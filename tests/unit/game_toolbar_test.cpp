@@ -322,7 +322,10 @@ TEST_F(GameTest, ExitQuestion) {
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[1], "MessageBox owner=174 [此操作将退出游戏，确定此次操作？] [提示] 4");
     if (!c.ends) {
-      EXPECT_EQ(calls.size(), 2u) << "nothing after the question";
+      // The question takes the window's input while it is open, as every message box does.
+      EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.end()),
+                (std::vector<std::string>{"Window.Enable id=174 0", "Window.Enable id=174 1"}))
+          << "nothing after the question";
       ASSERT_NE(game, nullptr);
       EXPECT_NE(game->GetWindow(), nullptr);
       continue;
@@ -374,6 +377,8 @@ TEST_F(GameTest, ClearCache) {
                                     "Window.Command id=3009",
                                     "ClearInternetCache",
                                     "MessageBox owner=174 [已清空缓存] [" + c.caption + "] 0",
+                                    "Window.Enable id=174 0",
+                                    "Window.Enable id=174 1",
                                 }));
     EXPECT_NE(game->GetWindow(), nullptr);
   }

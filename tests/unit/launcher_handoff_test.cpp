@@ -205,6 +205,35 @@ TEST_F(LauncherTest, ADeletedGameWindowIsNeverUsed) {
   EXPECT_EQ(fake::GetState().liveFonts, 0);
 }
 
+// The player asked to quit the launcher and, its question still open, picked a server beside it
+// and then left the game with Yes: the quit ends the launcher's question with no answer, which
+// does nothing more (no second quit), and the launcher's run ends with it. Nothing reaches the
+// deleted game window.
+TEST_F(LauncherTest, TheGameExitEndsTheLaunchersOpenQuestion) {
+  int boxes = 0;
+  int result = Run([&](CQuorvelDlg& dlg) {
+    fake::GetState().whileMessageBoxOpen = [&] {
+      if (++boxes != 1) return;  // the game's question, answered Yes
+      ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+      ASSERT_NE(dlg.m_pGameDlg, nullptr);
+      dlg.m_pGameDlg->OnCommand(kCmdExit);
+      EXPECT_EQ(dlg.m_pGameDlg, nullptr);
+      EXPECT_EQ(Window(kGameWindowId), nullptr);
+    };
+    // A Yes for each question: the launcher's must not take its own.
+    fake::GetState().messageAnswers = {plat::kAnswerYes, plat::kAnswerYes};
+    launcher_fixture::Click(kLauncherExit);
+    fake::GetState().whileMessageBoxOpen = nullptr;
+  });
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(Count("MessageBox owner=102 [你确定要退出微端？]"), 1u);
+  EXPECT_EQ(Count("MessageBox owner=174 [此操作将退出游戏，确定此次操作？]"), 1u);
+  EXPECT_EQ(Count("QuitProgram"), 1u) << "the launcher's question, ended by the quit, quit again";
+  EXPECT_EQ(fake::GetState().messageAnswers.size(), 1u) << "the launcher's question took an answer";
+  EXPECT_EQ(result, -1) << "the launcher's run ends with the quit";
+  EXPECT_EQ(Window(kGameWindowId), nullptr);
+}
+
 // A game window still open when the launcher's run ends goes first, before the drawing library
 // stops (its toolbar's pictures belong to that library); the rest of the clean-up keeps its order.
 // The program ends with the game window open by Yes on the launcher's exit question or by a quit

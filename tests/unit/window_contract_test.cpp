@@ -37,6 +37,8 @@ TEST(WindowContract, EveryCaseOnTheFake) {
     fake::GetState().onModal = [](plat::Window& window) {
       return RunTasks([&window] { return fake::ModalEnded(window); }) ? 0 : -99;
     };
+    // So does a message box's; one nobody ends gives the fake's answer when no task is left.
+    fake::GetState().whileMessageBoxOpen = [] { RunTasks([] { return fake::MessageBoxEnded(); }); };
     SCOPED_TRACE(c.name);
     EXPECT_EQ(window_contract::RunCase(c), "");
   }

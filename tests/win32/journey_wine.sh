@@ -4,7 +4,8 @@
 # tests/win32/launcher_probe.cpp: Wine renders no page, so the login page's navigation to a game
 # start address is raised by the probe, as a pick of a server would raise it; everything after
 # it is the real program driven with X input. A second start ends through the launcher's exit
-# question while its game window is open.
+# question while its game window is open; a third through the game window's exit while the
+# launcher's question is open.
 set -u
 [ -n "${VELMORA_TRACE:-}" ] && set -x
 build=$1
@@ -165,7 +166,7 @@ be_restore() { xdotool windowactivate "$1" 2>/dev/null; }
 be_enter() { wine_box_keys "$1" Return; }
 be_end_code() {
   end_code=
-  wait_until 300 '! kill -0 $probe 2>/dev/null' || return 0
+  wait_until "${1:-300}" '! kill -0 $probe 2>/dev/null' || return 0
   wait "$probe"
   end_code=$?
   probe=
@@ -191,5 +192,7 @@ run=2
 # window that had it (the login dialog) where Windows activates the launcher's last active popup,
 # the question.
 run_journey $(printf '%s\n' "${journey_second[@]}" | grep -vx owner_press)
+run=3
+run_journey "${journey_third[@]}"
 [ $fail = 0 ] || { import -window root "$shots/end.png"; tail -n 20 "$shots"/probe*.log; }
 finish
