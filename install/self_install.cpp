@@ -1,5 +1,6 @@
 #include "install/self_install.h"
 
+#include "brand_config.h"
 #include "install/settings_store.h"
 #include "platform/install.h"
 #include "platform/registry.h"
@@ -7,12 +8,12 @@
 #include "platform/text.h"
 
 const char16_t kUninstallParentKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char16_t kUninstallLeafKey[] = u"TovraGame";
+const char16_t* const kUninstallLeafKey = brand::kInstallFolder;
 
 namespace {
 
-const char16_t kUninstallKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovraGame";
-const char16_t kInstallFolderName[] = u"TovraGame";
+using brand::kUninstallKey;
+const char16_t* const kInstallFolderName = brand::kInstallFolder;
 const char16_t kUninstallSwitch[] = u"/uninst";
 // Paths are held as the system holds them: 259 characters and a terminator.
 const size_t kMaxPathChars = 259;
@@ -43,9 +44,9 @@ void SetText(plat::RegKey key, const char16_t* name, const std::u16string& text)
 // left out rather than written with a path that points nowhere.
 void WriteUninstallValues(plat::RegKey key, const std::u16string& copy) {
   if (!copy.empty()) SetText(key, u"DisplayIcon", copy);
-  SetText(key, u"DisplayName", u"Velmora");
-  SetText(key, u"DisplayVersion", u"1.0.0.0");
-  SetText(key, u"Publisher", u"Zentrova网络");
+  SetText(key, u"DisplayName", brand::kProduct);
+  SetText(key, u"DisplayVersion", brand::kVersion);
+  SetText(key, u"Publisher", brand::kPublisher);
   // Quoted: Windows would otherwise try each blank-separated prefix of the path as a program.
   if (!copy.empty()) SetText(key, u"UninstallString", u"\"" + copy + u"\" " + kUninstallSwitch);
 }
@@ -176,7 +177,9 @@ std::u16string LinkName(const std::u16string& fileName) {
   return ProgramStem(fileName) + plat::ShortcutExtension();
 }
 
-std::u16string UninstallLinkName(const std::u16string& fileName) { return u"卸载" + LinkName(fileName); }
+std::u16string UninstallLinkName(const std::u16string& fileName) {
+  return brand::text::kUninstallPrefix + LinkName(fileName);
+}
 
 bool SelfInstall(bool alreadyInstalled) {
   if (!alreadyInstalled && ReadInstalledFlag()) return true;

@@ -40,7 +40,7 @@ bool JoinPath(const std::u16string& folder, const std::u16string& name, std::u16
 
 // Where the Add/Remove Programs entry lives, under the user's key.
 extern const char16_t kUninstallParentKey[];
-extern const char16_t kUninstallLeafKey[];
+extern const char16_t* const kUninstallLeafKey;
 
 // The program file name is cached for the life of the process; tests that pretend to be another
 // program forget it first.
