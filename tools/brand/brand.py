@@ -163,6 +163,10 @@ class Brand:
         if folder is not None and self.file_name("install_folder", folder) and units(folder) > NAME_UNITS - 1:
             self.problem("install_folder", "is longer than %d units" % (NAME_UNITS - 1))
 
+        style = d.get("art_style", {})
+        if not isinstance(style, dict):
+            self.problem("art_style", "must be an object (it is read by tools/art/make_art.py only)")
+
         self.check_portal()
         self.check_hosts("game_hosts")
         self.check_texts(stem)
@@ -417,6 +421,9 @@ def write_cmake(brand, path):
     values = {
         "BRAND_ID": d["id"], "BRAND_APP_ID": d["app_id"], "BRAND_PRODUCT": d["product"],
         "BRAND_PUBLISHER": d["publisher"], "BRAND_VERSION": d["version"],
+        # The four numbers a manifest and a version resource want.
+        "BRAND_VERSION4": ".".join((d["version"].split(".") + ["0"] * 4)[:4]),
+        "BRAND_PRODUCT_XML": d["product"].replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;"),
         "BRAND_WINDOWS_PROGRAM": d["windows_program"],
         "BRAND_WINDOWS_STEM": d["windows_program"][:-len(".exe")],
         "BRAND_PORTAL_BASE": d["portal"]["base"], "BRAND_GAME_HOSTS": ",".join(d["game_hosts"]),
