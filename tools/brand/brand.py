@@ -3,6 +3,8 @@
 
     python3 tools/brand/brand.py check BRAND_DIR
     python3 tools/brand/brand.py configure BRAND_DIR --header OUT.h --cmake OUT.cmake [--rc OUT.rc.h]
+    python3 tools/brand/brand.py get BRAND_DIR KEY      (a dotted key: texts.hotkey_caption; "art" is
+                                                        the art folder's absolute path)
 
 A brand folder holds brand.json and the brand's art (the folder named by its "art" key, with
 png/<id>.png for every picture the program loads, icon/<brand id>.ico, -48.png and -256.png, and
@@ -460,13 +462,28 @@ def write_if_changed(path, content):
 
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("command", choices=["check", "configure"])
+    ap.add_argument("command", choices=["check", "configure", "get"])
     ap.add_argument("folder")
+    ap.add_argument("key", nargs="?")
     ap.add_argument("--header")
     ap.add_argument("--cmake")
     ap.add_argument("--rc")
     args = ap.parse_args(argv)
     brand = Brand(args.folder)
+    if args.command == "get":
+        if not brand.load():
+            print("\n".join(brand.problems), file=sys.stderr)
+            return 1
+        value = brand.data
+        for part in (args.key or "").split("."):
+            if not isinstance(value, dict) or part not in value:
+                print("%s: %s: missing" % (brand.json_path, args.key), file=sys.stderr)
+                return 1
+            value = value[part]
+        if args.key == "art":
+            value = os.path.normpath(os.path.join(brand.folder, value))
+        print(",".join(value) if isinstance(value, list) else value)
+        return 0
     problems = brand.check()
     for line in problems:
         print(line)
