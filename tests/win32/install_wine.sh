@@ -30,6 +30,7 @@ run cmd /c exit >/dev/null 2>&1  # boots a new prefix once
 # test starts from a user who never installed it.
 # The names are the brand's the build was made from.
 folder_name=$(brand_value install_folder) program=$(brand_value windows_program)
+version4=$(brand_value version | awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 }')
 prefix=$(brand_value texts.uninstall_prefix) message_caption=$(brand_value texts.uninstall_caption)
 run reg delete "HKCU\\$(brand_value settings_key)" /f >/dev/null 2>&1
 run reg delete "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$folder_name" /f >/dev/null 2>&1
@@ -84,6 +85,19 @@ uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows pa
 
 # The uninstall shortcut starts the copy: make the copy the real program.
 cp "$build/$program" "$copy"
+# Who made it, read back from the file and, under Wine, as Windows reads it from the installed copy.
+made_by=$(printf 'CompanyName=%s\nFileDescription=%s\nProductName=%s\nFileVersion=%s\nProductVersion=%s\nOriginalFilename=%s\nLegalCopyright=\302\251 %s' \
+  "$(brand_value publisher)" "$(brand_value texts.desktop_comment)" "$(brand_value product)" "$version4" "$version4" \
+  "$program" "$(brand_value publisher)")
+check "the program's version resource names who made it (read from the file)" \
+  '[ "$(python3 "$source_dir/tools/brand/version_info.py" "$copy" | grep -v "^\(FileVersionNumbers\|InternalName\)=" | sort)" = "$(sort <<<"$made_by")" ]'
+manifest=$(wrestool -x --type=24 --raw "$copy" | tr -d '\r')
+supported=(35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38
+           1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)
+check "its manifest declares Windows 7, 8, 8.1 and 10/11 as supported" \
+  '[ "$(grep -o "<supportedOS Id=\"{[0-9a-f-]*}\"/>" <<<"$manifest" | grep -c -F -f <(printf "%s\n" "${supported[@]}"))" = 4 ]'
+check "and Windows reads the same from the installed copy" \
+  '[ "$(run "C:\velmora-install\dl\a & b.exe" version "$copy_win" | tr -d "\r")" = "$made_by" ]'
 uninstall_run copy "$copy" "$copy_win"
 check "shortcuts and menu folder removed" '[ ! -e "$desktop_link" ] && [ ! -e "$menu" ]'
 check "keys removed" '[ "$(run "C:\velmora-install\dl\a & b.exe" keys | tr -d "\r")" = "settings=0 uninstall=0" ]'

@@ -441,9 +441,18 @@ def rc_quote(text):
 
 
 def write_rc(brand, path):
-    t = brand.data["texts"]
+    d = brand.data
+    t = d["texts"]
+    numbers = (d["version"].split(".") + ["0"] * 4)[:4]
     lines = ["// Written by tools/brand/brand.py; do not edit. UTF-8, for #pragma code_page(65001).",
-             "#define BRAND_HOTKEY_CAPTION %s" % rc_quote(t["hotkey_caption"])]
+             "#define BRAND_HOTKEY_CAPTION %s" % rc_quote(t["hotkey_caption"]),
+             "#define BRAND_VERSION_NUMBERS %s" % ",".join(numbers),
+             "#define BRAND_VERSION_TEXT %s" % rc_quote(".".join(numbers)),
+             "#define BRAND_COMPANY %s" % rc_quote(d["publisher"]),
+             "#define BRAND_PRODUCT %s" % rc_quote(d["product"]),
+             "#define BRAND_DESCRIPTION %s" % rc_quote(t["desktop_comment"]),
+             "#define BRAND_ORIGINAL_FILENAME %s" % rc_quote(d["windows_program"]),
+             "#define BRAND_COPYRIGHT %s" % rc_quote("\u00a9 " + d["publisher"])]
     write_if_changed(path, "\n".join(lines) + "\n")
 
 
