@@ -19,6 +19,15 @@ const char16_t kUninstallSwitch[] = u"/uninst";
 const size_t kMaxPathChars = 259;
 const size_t kFileNameUnits = 50;
 
+std::u16string& PackageLocationValue() {
+#ifdef VELMORA_PACKAGE_LOCATION
+  static std::u16string location = VELMORA_PACKAGE_LOCATION;
+#else
+  static std::u16string location;
+#endif
+  return location;
+}
+
 std::u16string& CachedProgramFileName() {
   static std::u16string name;
   return name;
@@ -181,8 +190,16 @@ std::u16string UninstallLinkName(const std::u16string& fileName) {
   return brand::text::kUninstallPrefix + LinkName(fileName);
 }
 
+const std::u16string& PackageLocation() { return PackageLocationValue(); }
+void SetPackageLocation(const std::u16string& path) { PackageLocationValue() = path; }
+
+bool RunsFromPackage() { return !PackageLocation().empty() && plat::ProgramPath() == PackageLocation(); }
+
 bool SelfInstall(bool alreadyInstalled) {
   if (!alreadyInstalled && ReadInstalledFlag()) return true;
+  // The package brought the program, its menu entry and its icons: only the program's own
+  // first-run flag is left to set.
+  if (RunsFromPackage()) return alreadyInstalled || MarkInstalled();
   plat::BeginShellObjects();
   bool ran = InstallSteps(alreadyInstalled);
   plat::EndShellObjects();

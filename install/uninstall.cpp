@@ -65,6 +65,15 @@ void StartSelfDeletion() {
 }
 
 void RunUninstallMode() {
+  // A package's program goes with the package; the player's own data goes here.
+  if (RunsFromPackage()) {
+    DeleteSettingsKey();
+    RemoveBrowserFeatures();
+    plat::RemoveProgramData();
+    plat::ShowMessageBox(nullptr, brand::text::kPackageUninstalled, brand::text::kUninstallCaption,
+                         plat::MessageButtons::Ok);
+    return;
+  }
   // The message names the file as it is, not cut like the names installation derives from it,
   // so its ending is never lost.
   const std::u16string message = GetWholeProgramFileName() + brand::text::kUninstalled;
