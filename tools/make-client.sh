@@ -2,7 +2,7 @@
 # Makes a publisher's programs from its brand folder on a fresh Debian 12 machine (as root):
 #   bash tools/make-client.sh brands/NAME
 # checks the brand (every problem one line naming its file and key), builds its Windows release
-# program (32-bit) and its Linux program, and puts them into dist/<id>/.
+# program (32-bit), its Linux program and its Debian package, and puts them into dist/<id>/.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: bash tools/make-client.sh BRAND_FOLDER" >&2; exit 2; }
@@ -28,7 +28,8 @@ build "$work/win32" "$work/win32.log" -DCMAKE_BUILD_TYPE=Release --toolchain "$r
 build "$work/linux" "$work/linux.log" -DCMAKE_BUILD_TYPE=Release || exit 1
 cp "$work/win32/$program" "$out/$program"
 strip -o "$out/$id" "$work/linux/$id"
+deb=$(bash tools/package/make-deb.sh "$brand" "$out" "$work") || { echo "making the Debian package failed" >&2; exit 1; }
 echo "made from $brand:"
-for f in "$out/$program" "$out/$id"; do
+for f in "$out/$program" "$out/$id" "$deb"; do
   printf '  %s  %s bytes  %s\n' "$f" "$(stat -c %s "$f")" "$(file -b "$f" | cut -d, -f1-2)"
 done

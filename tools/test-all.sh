@@ -127,6 +127,14 @@ else
   failed=$((failed + 1))
 fi
 
+echo "== the sample brand's Debian package, installed into this system and removed again"
+bash tools/package/check-deb.sh dist/starfall/starfall_*_amd64.deb build/client/starfall/package
+case $? in
+  0) passed=$((passed + 1)) ;;
+  77) skipped=$((skipped + 1)) ;;
+  *) failed=$((failed + 1)) ;;
+esac
+
 echo "== demo portal"
 python3 tools/portal/test_portal.py
 case $? in

@@ -44,7 +44,7 @@ PORTAL_PATHS = ["landing", "top_up", "service", "official"]
 FILE_NAME_FORBIDDEN = set('\\/:*?"<>|')
 WINDOWS_DEVICES = {"con", "prn", "aux", "nul"} | {"com%d" % i for i in range(1, 10)} | {"lpt%d" % i for i in range(1, 10)}
 HOST_LABEL = re.compile(r"^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?$")
-APP_ID_ELEMENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_-]*$")
+APP_ID_ELEMENT = re.compile(r"^[a-z_][a-z0-9_-]*$")
 
 
 def units(text):
@@ -123,8 +123,12 @@ class Brand:
         if app_id is not None:
             elements = app_id.split(".")
             if len(elements) < 2 or len(app_id) > 255 or not all(APP_ID_ELEMENT.match(e) for e in elements):
-                self.problem("app_id", "must be a reverse-DNS id such as org.example.Game (two or more "
-                             "elements of letters, digits, '_' or '-', none starting with a digit)")
+                self.problem("app_id", "must be a lower-case reverse-DNS id such as org.example.game (two or "
+                             "more elements of letters, digits, '_' or '-', none starting with a digit)")
+
+        maintainer = self.text("maintainer")
+        if maintainer is not None and not re.match(r"^[^<>@,]+ <[^<>@\s]+@[^<>@\s]+\.[^<>@\s]+>$", maintainer):
+            self.problem("maintainer", "must be a name and a mail address: Name <mail@example.com>")
 
         for key in ("product", "publisher"):
             value = self.text(key)

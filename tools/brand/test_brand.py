@@ -68,7 +68,9 @@ CASES = [
     ("an id with capitals", with_key("id", "Velmora"), ("brand.json: id:",)),
     ("an id with a blank", with_key("id", "vel mora"), ("brand.json: id:",)),
     ("an app id of one element", with_key("app_id", "velmora"), ("brand.json: app_id:",)),
-    ("an app id element starting with a digit", with_key("app_id", "com.2zentrova.Game"), ("brand.json: app_id:",)),
+    ("an app id element starting with a digit", with_key("app_id", "com.2zentrova.game"), ("brand.json: app_id:",)),
+    ("an app id with capitals", with_key("app_id", "com.zentrova.Velmora"), ("brand.json: app_id: must be a lower-case",)),
+    ("a maintainer without a mail address", with_key("maintainer", "Zentrova Games"), ("brand.json: maintainer:",)),
     ("a version that is no number", with_key("version", "1.0-beta"), ("brand.json: version:",)),
     ("a version number over 65535", with_key("version", "1.70000"), ("brand.json: version:",)),
     ("a program that is not .exe", with_key("windows_program", "Velmora.com"), ("windows_program: must end with .exe",)),
@@ -176,7 +178,7 @@ def main():
                                  capture_output=True, text=True)
             said = out.stdout + out.stderr
             check("configuring with a broken brand fails naming the file and key",
-                  out.returncode != 0 and folder + "/brand.json: app_id: must be a reverse-DNS id" in said, said[-1500:])
+                  out.returncode != 0 and folder + "/brand.json: app_id: must be a lower-case reverse-DNS id" in said, said[-1500:])
 
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
