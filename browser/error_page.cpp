@@ -1,5 +1,6 @@
 #include "browser/error_page.h"
 
+#include "brand_config.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
 #include "res/resource.h"
@@ -41,14 +42,14 @@ PageProblem ProblemOf(plat::LoadError error) {
 
 const char* ProblemText(PageProblem problem) {
   switch (problem) {
-    case PageProblem::kNoConnection: return "无法连接到服务器。";
-    case PageProblem::kNameNotResolved: return "找不到服务器的地址。";
-    case PageProblem::kCertificate: return "服务器的安全证书无效，页面没有打开。";
-    case PageProblem::kConnectionClosed: return "服务器断开了连接。";
+    case PageProblem::kNoConnection: return brand::text::kErrorNoConnectionUtf8;
+    case PageProblem::kNameNotResolved: return brand::text::kErrorNameNotResolvedUtf8;
+    case PageProblem::kCertificate: return brand::text::kErrorCertificateUtf8;
+    case PageProblem::kConnectionClosed: return brand::text::kErrorConnectionClosedUtf8;
     case PageProblem::kOther: break;
-    case PageProblem::kCrashes: return "页面多次意外关闭，已停止自动重新载入。";
+    case PageProblem::kCrashes: return brand::text::kErrorCrashesUtf8;
   }
-  return "页面无法打开。";
+  return brand::text::kErrorOtherUtf8;
 }
 
 std::string ErrorPageHtml(const std::u16string& address, PageProblem problem) {
@@ -58,7 +59,8 @@ std::string ErrorPageHtml(const std::u16string& address, PageProblem problem) {
   if (plat::FindHtmlResource(IDR_ERROR_PAGE, &bytes, &size))
     page.assign(static_cast<const char*>(bytes), size);
   if (page.find("{{TEXT}}") == std::string::npos || page.find("{{ADDRESS}}") == std::string::npos)
-    page = "<!doctype html><meta charset=\"utf-8\"><p>{{TEXT}}</p><p><a href=\"{{ADDRESS}}\">重试</a></p>";
+    page = std::string("<!doctype html><meta charset=\"utf-8\"><p>{{TEXT}}</p><p><a href=\"{{ADDRESS}}\">") +
+           brand::text::kErrorRetryUtf8 + "</a></p>";
   // The address first: the text is the program's own and holds no placeholder.
   ReplaceAll(&page, "{{ADDRESS}}", EscapeHtml(plat::ToUtf8(address)));
   ReplaceAll(&page, "{{TEXT}}", EscapeHtml(ProblemText(problem)));

@@ -1,5 +1,6 @@
 #include "game/game_dialog.h"
 
+#include "brand_config.h"
 #include "portal/portal_links.h"
 #include "controls/png_resource.h"
 #include "game/boss_key.h"
@@ -53,16 +54,16 @@ struct ButtonSpec {
 
 // In member order, which is the order of creation.
 const ButtonSpec kToolbar[] = {
-    {&CGameDialog::m_pRefreshButton, kCmdRefresh, u"刷新", 400, 10, 500, 30, 159, 161, 160},
-    {&CGameDialog::m_pTopUpButton, kCmdTopUp, u"充值", 400, 10, 500, 30, 156, 158, 157},
-    {&CGameDialog::m_pOfficialSiteButton, kCmdOfficialSite, u"官网", 400, 10, 500, 30, 162, 164, 163},
+    {&CGameDialog::m_pRefreshButton, kCmdRefresh, brand::text::kToolbarRefresh, 400, 10, 500, 30, 159, 161, 160},
+    {&CGameDialog::m_pTopUpButton, kCmdTopUp, brand::text::kToolbarTopUp, 400, 10, 500, 30, 156, 158, 157},
+    {&CGameDialog::m_pOfficialSiteButton, kCmdOfficialSite, brand::text::kToolbarOfficial, 400, 10, 500, 30, 162, 164, 163},
     {&CGameDialog::m_pMinimizeButton, kCmdMinimize, nullptr, 200, 0, 300, 30, 165, 167, 166},
     {&CGameDialog::m_pMaximizeButton, kCmdMaximize, nullptr, 200, 0, 300, 30, 168, 170, 169},
     {&CGameDialog::m_pExitButton, kCmdExit, nullptr, 200, 0, 300, 30, 171, 173, 172},
     {&CGameDialog::m_pLogoButton, kLogoId, nullptr, 0, 0, 100, 100, 150, 0, 0},
     {&CGameDialog::m_pHideButton, kCmdHide, nullptr, 0, 0, 100, 100, 179, 180, 0},
-    {&CGameDialog::m_pBossKeyButton, kCmdBossKey, u"老板键", 0, 0, 100, 100, 177, 178, 0},
-    {&CGameDialog::m_pClearCacheButton, kCmdClearCache, u"清缓存", 0, 0, 100, 100, 184, 185, 0},
+    {&CGameDialog::m_pBossKeyButton, kCmdBossKey, brand::text::kToolbarBossKey, 0, 0, 100, 100, 177, 178, 0},
+    {&CGameDialog::m_pClearCacheButton, kCmdClearCache, brand::text::kToolbarClearCache, 0, 0, 100, 100, 184, 185, 0},
 };
 
 void PlaceButton(CImageButton* button, int x, int y) {
@@ -290,7 +291,7 @@ void CGameDialog::OnCommand(int id) {
 void CGameDialog::OnTopUp() { OpenInDefaultBrowser(TopUpAddress(PayPageAddress(), m_szServerId, m_szAccount)); }
 
 void CGameDialog::OnExit() {
-  int answer = plat::ShowMessageBox(m_window.get(), u"此操作将退出游戏，确定此次操作？", u"提示",
+  int answer = plat::ShowMessageBox(m_window.get(), brand::text::kGameExitQuestion, brand::text::kGameExitCaption,
                                     plat::MessageButtons::YesNo);
   if (answer != plat::kAnswerYes) return;
   DestroyWindow();
@@ -312,5 +313,5 @@ void CGameDialog::OnBossKey() {
 
 void CGameDialog::OnClearCache() {
   plat::ClearInternetCache();
-  plat::ShowMessageBox(m_window.get(), u"已清空缓存", ProgramTitle(GetProgramFileName()), plat::MessageButtons::Ok);
+  plat::ShowMessageBox(m_window.get(), brand::text::kCacheCleared, ProgramTitle(GetProgramFileName()), plat::MessageButtons::Ok);
 }

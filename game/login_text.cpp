@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "brand_config.h"
 #include "platform/text.h"
 
 std::u16string ServerLabelText(const std::u16string& serverId) {
-  static const std::u16string kBefore = u"双线";
-  static const std::u16string kAfter = u"区";
+  static const std::u16string kBefore = brand::text::kLabelBefore;
+  static const std::u16string kAfter = brand::text::kLabelAfter;
   // What is left of the 99 units for the server id after the format's own three.
   const size_t room = kLabelUnits - 1 - kBefore.size() - kAfter.size();
   return kBefore + plat::CutToUnits(serverId, room + 1) + kAfter;

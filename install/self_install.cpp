@@ -1,5 +1,6 @@
 #include "install/self_install.h"
 
+#include "brand_config.h"
 #include "install/settings_store.h"
 #include "platform/install.h"
 #include "platform/registry.h"
@@ -7,16 +8,25 @@
 #include "platform/text.h"
 
 const char16_t kUninstallParentKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char16_t kUninstallLeafKey[] = u"TovraGame";
+const char16_t* const kUninstallLeafKey = brand::kInstallFolder;
 
 namespace {
 
-const char16_t kUninstallKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovraGame";
-const char16_t kInstallFolderName[] = u"TovraGame";
+using brand::kUninstallKey;
+const char16_t* const kInstallFolderName = brand::kInstallFolder;
 const char16_t kUninstallSwitch[] = u"/uninst";
 // Paths are held as the system holds them: 259 characters and a terminator.
 const size_t kMaxPathChars = 259;
 const size_t kFileNameUnits = 50;
+
+std::u16string& PackageLocationValue() {
+#ifdef VELMORA_PACKAGE_LOCATION
+  static std::u16string location = VELMORA_PACKAGE_LOCATION;
+#else
+  static std::u16string location;
+#endif
+  return location;
+}
 
 std::u16string& CachedProgramFileName() {
   static std::u16string name;
@@ -43,9 +53,9 @@ void SetText(plat::RegKey key, const char16_t* name, const std::u16string& text)
 // left out rather than written with a path that points nowhere.
 void WriteUninstallValues(plat::RegKey key, const std::u16string& copy) {
   if (!copy.empty()) SetText(key, u"DisplayIcon", copy);
-  SetText(key, u"DisplayName", u"Velmora");
-  SetText(key, u"DisplayVersion", u"1.0.0.0");
-  SetText(key, u"Publisher", u"Zentrova网络");
+  SetText(key, u"DisplayName", brand::kProduct);
+  SetText(key, u"DisplayVersion", brand::kVersion);
+  SetText(key, u"Publisher", brand::kPublisher);
   // Quoted: Windows would otherwise try each blank-separated prefix of the path as a program.
   if (!copy.empty()) SetText(key, u"UninstallString", u"\"" + copy + u"\" " + kUninstallSwitch);
 }
@@ -176,10 +186,20 @@ std::u16string LinkName(const std::u16string& fileName) {
   return ProgramStem(fileName) + plat::ShortcutExtension();
 }
 
-std::u16string UninstallLinkName(const std::u16string& fileName) { return u"卸载" + LinkName(fileName); }
+std::u16string UninstallLinkName(const std::u16string& fileName) {
+  return brand::text::kUninstallPrefix + LinkName(fileName);
+}
+
+const std::u16string& PackageLocation() { return PackageLocationValue(); }
+void SetPackageLocation(const std::u16string& path) { PackageLocationValue() = path; }
+
+bool RunsFromPackage() { return !PackageLocation().empty() && plat::ProgramPath() == PackageLocation(); }
 
 bool SelfInstall(bool alreadyInstalled) {
   if (!alreadyInstalled && ReadInstalledFlag()) return true;
+  // The package brought the program, its menu entry and its icons: only the program's own
+  // first-run flag is left to set.
+  if (RunsFromPackage()) return alreadyInstalled || MarkInstalled();
   plat::BeginShellObjects();
   bool ran = InstallSteps(alreadyInstalled);
   plat::EndShellObjects();

@@ -40,7 +40,15 @@ bool JoinPath(const std::u16string& folder, const std::u16string& name, std::u16
 
 // Where the Add/Remove Programs entry lives, under the user's key.
 extern const char16_t kUninstallParentKey[];
-extern const char16_t kUninstallLeafKey[];
+extern const char16_t* const kUninstallLeafKey;
+
+// Where a package build puts the program (/usr/bin/<id>); empty for the per-user build, which
+// installs itself. The build sets it; tests that pretend to be a package build set it too.
+const std::u16string& PackageLocation();
+void SetPackageLocation(const std::u16string& path);
+// Whether this program runs from where its package put it: the package manager installed it and
+// removes it, so the program makes no copy, shortcut or entry of its own.
+bool RunsFromPackage();
 
 // The program file name is cached for the life of the process; tests that pretend to be another
 // program forget it first.

@@ -1,12 +1,13 @@
 #include "install/settings_store.h"
 
+#include "brand_config.h"
 #include "platform/registry.h"
 
 namespace {
 
-const char16_t kSettingsKey[] = u"Software\\TovraMicroClient";
-const char16_t kSettingsParent[] = u"Software";
-const char16_t kSettingsLeaf[] = u"TovraMicroClient";
+using brand::kSettingsKey;
+using brand::kSettingsParent;
+using brand::kSettingsLeaf;
 
 // Reads a value the way the settings have always been read: into four bytes preset to zero,
 // whatever its type, so a shorter value fills only its own bytes and a longer one fails.

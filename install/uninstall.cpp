@@ -1,5 +1,6 @@
 #include "install/uninstall.h"
 
+#include "brand_config.h"
 #include "install/browser_features.h"
 #include "install/self_install.h"
 #include "install/settings_store.h"
@@ -64,13 +65,22 @@ void StartSelfDeletion() {
 }
 
 void RunUninstallMode() {
+  // A package's program goes with the package; the player's own data goes here.
+  if (RunsFromPackage()) {
+    DeleteSettingsKey();
+    RemoveBrowserFeatures();
+    plat::RemoveProgramData();
+    plat::ShowMessageBox(nullptr, brand::text::kPackageUninstalled, brand::text::kUninstallCaption,
+                         plat::MessageButtons::Ok);
+    return;
+  }
   // The message names the file as it is, not cut like the names installation derives from it,
   // so its ending is never lost.
-  const std::u16string message = GetWholeProgramFileName() + u" 已成功卸载";
+  const std::u16string message = GetWholeProgramFileName() + brand::text::kUninstalled;
 
   RemoveInstallation();
   RemoveBrowserFeatures();
   plat::RemoveProgramData();
   StartSelfDeletion();
-  plat::ShowMessageBox(nullptr, message, u"卸载程序", plat::MessageButtons::Ok);
+  plat::ShowMessageBox(nullptr, message, brand::text::kUninstallCaption, plat::MessageButtons::Ok);
 }

@@ -1,5 +1,6 @@
 #include "launcher/browser_dlg.h"
 
+#include "brand_config.h"
 #include "portal/portal_links.h"
 #include "game/game_dialog.h"
 #include "launcher/game_start_address.h"
@@ -91,7 +92,7 @@ void CBrowserDlg::HandOff(const std::u16string& address) {
   m_bHandedOff = true;
 
   plat::Window* gameWindow = game->GetWindow();
-  gameWindow->SetTitle(u"Velmora");
+  gameWindow->SetTitle(brand::kProduct);
   gameWindow->Show(plat::ShowCommand::kShow);
   plat::Variant empty;
   game->m_browser.Navigate(address, &empty, &empty, &empty, &empty);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "brand_config.h"
 #include "portal/portal_links.h"
 #include "controls/png_resource.h"
 #include "game/boss_key.h"
@@ -102,7 +103,7 @@ bool CQuorvelDlg::OnInitDialog() {
   m_nid = plat::TrayIcon::Add(*m_pWnd, kProgramIconId, kProgramIconId, stem);
   // A tray may show the icon only later, or never: a hidden game must have a way back.
   SetTrayIconPresent(m_nid && m_nid->IsShown());
-  m_pWnd->SetTitle(u"Velmora");
+  m_pWnd->SetTitle(brand::kProduct);
   return true;
 }
 
@@ -182,7 +183,7 @@ void CQuorvelDlg::OnCommand(int id) {
       if (m_pWnd) m_pWnd->Show(plat::ShowCommand::kMinimize);
       break;
     case kLauncherExit:
-      if (plat::ShowMessageBox(m_pWnd, u"你确定要退出微端？", u"登录器", plat::MessageButtons::YesNo) ==
+      if (plat::ShowMessageBox(m_pWnd, brand::text::kLauncherExitQuestion, brand::text::kLauncherExitCaption, plat::MessageButtons::YesNo) ==
           plat::kAnswerYes)
         plat::QuitProgram();
       break;

@@ -1,5 +1,6 @@
 #include "portal/portal_links.h"
 
+#include "brand_config.h"
 #include "platform/shell.h"
 
 #ifndef VELMORA_PORTAL_BASE
@@ -12,22 +13,22 @@ const std::u16string& PortalBaseAddress() {
 }
 
 const std::u16string& LandingPageAddress() {
-  static const std::u16string address = PortalBaseAddress() + u"/url/weiduan.php?gn=qzlt";
+  static const std::u16string address = PortalBaseAddress() + brand::kLandingPath;
   return address;
 }
 
 const std::u16string& PayPageAddress() {
-  static const std::u16string address = PortalBaseAddress() + u"/url/pay.php";
+  static const std::u16string address = PortalBaseAddress() + brand::kTopUpPath;
   return address;
 }
 
 const std::u16string& ServicePageAddress() {
-  static const std::u16string address = PortalBaseAddress() + u"/url/service.php";
+  static const std::u16string address = PortalBaseAddress() + brand::kServicePath;
   return address;
 }
 
 const std::u16string& OfficialSiteAddress() {
-  static const std::u16string address = PortalBaseAddress() + u"/url/guanwang.php?gn=qzlt";
+  static const std::u16string address = PortalBaseAddress() + brand::kOfficialPath;
   return address;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "brand_config.h"
+
 namespace dialogs {
 
 struct Template {
@@ -23,7 +25,7 @@ struct Template {
 constexpr Template kLauncher{102, 0x90000048u, 0x00040000u, 444, 289, 9, u""};
 constexpr Template kLoginDialog{154, 0x80080048u, 0, 413, 239, 8, u""};
 constexpr Template kGameDialog{174, 0x80080048u, 0, 865, 433, 8, u""};
-constexpr Template kHotkeyDialog{181, 0x80C800C8u, 0, 217, 68, 8, u"设置老板键"};
+constexpr Template kHotkeyDialog{181, 0x80C800C8u, 0, 217, 68, 8, brand::text::kHotkeyCaption};
 
 // A control the program makes itself on one of the templates.
 struct Control {
@@ -36,7 +38,7 @@ struct Control {
 };
 
 // The boss-key dialog's OK button (the default button) and its hot key field.
-constexpr Control kHotkeyOkButton{1, 131, 26, 55, 17, u"确定"};
+constexpr Control kHotkeyOkButton{1, 131, 26, 55, 17, brand::text::kHotkeyOk};
 constexpr Control kHotkeyField{1003, 23, 26, 96, 16, u""};
 
 }  // namespace dialogs

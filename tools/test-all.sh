@@ -23,6 +23,12 @@ build win64 || exit 1
 build win32 || exit 1
 build linux-asan || exit 1
 build fuzz || exit 1
+# The sample brand (brands/starfall): its Linux program and tests, its Windows program for Wine,
+# and its two release programs as a publisher makes them.
+build linux-sample || exit 1
+build win64-sample || exit 1
+bash tools/make-client.sh brands/starfall >build-sample.log 2>&1 || { cat build-sample.log; echo "making the sample brand's programs failed"; exit 1; }
+rm -f build-sample.log
 if ! file build/win32/Velmora.exe | grep -q 'PE32 executable (GUI) Intel 80386'; then
   echo "build/win32/Velmora.exe is not a 32-bit GUI program"; exit 1
 fi
@@ -109,6 +115,25 @@ count "$scratch/fuzz.log"
 echo "== tests of the Win32 backend under Wine"
 ctest --test-dir build/win64 --output-on-failure 2>&1 | tee "$scratch/win64.log"
 count "$scratch/win64.log"
+
+echo "== the sample brand's programs: the player's journey, the Windows installation, nothing of the default brand"
+ctest --test-dir build/linux-sample -R '^gtk-journey_e2e$' --output-on-failure 2>&1 | tee "$scratch/sample-linux.log"
+count "$scratch/sample-linux.log"
+ctest --test-dir build/win64-sample -R '^win32-install_wine$' --output-on-failure 2>&1 | tee "$scratch/sample-win64.log"
+count "$scratch/sample-win64.log"
+if python3 tools/brand/no_default_left.py brands/starfall dist/starfall/StarfallKeep.exe dist/starfall/starfall; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
+echo "== the sample brand's Debian package, installed into this system and removed again"
+bash tools/package/check-deb.sh dist/starfall/starfall_*_amd64.deb build/client/starfall/package
+case $? in
+  0) passed=$((passed + 1)) ;;
+  77) skipped=$((skipped + 1)) ;;
+  *) failed=$((failed + 1)) ;;
+esac
 
 echo "== demo portal"
 python3 tools/portal/test_portal.py

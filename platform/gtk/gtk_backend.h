@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brand_config.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -15,11 +16,11 @@ namespace gtk {
 void SetArguments(int argc, char** argv);
 
 // The program's name on the desktop, whatever its file is called: its windows' class
-// (WM_CLASS "velmora", "Velmora"), the StartupWMClass of its desktop entries, the name of its
-// icon in the icon theme, and the folders its web data goes to ($XDG_DATA_HOME/velmora and
-// $XDG_CACHE_HOME/velmora, named by WebKit after the program name).
-constexpr char kProgramName[] = "velmora";
-constexpr char kProgramClass[] = "Velmora";
+// (WM_CLASS "velmora", "Velmora" for the default brand: the brand's id), the StartupWMClass of
+// its desktop entries, the name of its icon in the icon theme, and the folders its web data goes
+// to ($XDG_DATA_HOME/velmora and $XDG_CACHE_HOME/velmora, named by WebKit after the program name).
+constexpr const char* kProgramName = brand::kIdUtf8;
+constexpr const char* kProgramClass = brand::kWindowClassUtf8;
 // Gives the process that name; main() calls it before GTK or WebKit start.
 void NameProgram();
 

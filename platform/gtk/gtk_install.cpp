@@ -362,7 +362,7 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                       "Type=Application\n"
                       "Version=1.0\n"
                       "Name=" + EntryText(name) + "\n"
-                      "Comment=" + EntryText("Velmora \u6e38\u620f\u5ba2\u6237\u7aef") + "\n"
+                      "Comment=" + EntryText(brand::text::kDesktopCommentUtf8) + "\n"
                       "Exec=" + EntryText(exec) + "\n"
                       "Terminal=false\n"
                       "Categories=Game;\n"

@@ -26,6 +26,7 @@
 
 #include <glib.h>
 
+#include "brand_config.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -41,12 +42,13 @@ std::string SettingsFilePath() {
   std::string base;
   if (config && *config == '/') base = config;
   else base = std::string(g_get_home_dir()) + "/.config";
-  return base + "/velmora/settings";
+  return base + "/" + brand::kIdUtf8 + "/settings";
 }
 
 namespace {
 
-const char kHeader[] = "velmora-settings 1";
+// The file's first line: the brand's id and the format's version ("velmora-settings 1").
+const std::string kHeader = std::string(brand::kIdUtf8) + "-settings 1";
 
 struct Value {
   uint32_t type = 0;

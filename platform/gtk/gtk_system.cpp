@@ -44,7 +44,7 @@ void EnsureInitialised() {
         FontDesc song;
         song.face = u"\u5B8B\u4F53";
         for (const FontDesc& desc : {FontDesc(), song})
-          if (auto font = Font::Create(desc)) font->Measure(u"Velmora \u6E38\u620F");
+          if (auto font = Font::Create(desc)) font->Measure(brand::text::kDesktopComment);
         return G_SOURCE_REMOVE;
       },
       nullptr, nullptr);

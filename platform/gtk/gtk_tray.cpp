@@ -247,7 +247,7 @@ class GtkTrayIcon : public TrayIcon {
     auto* self = static_cast<GtkTrayIcon*>(data);
     const std::string name = property;
     if (name == "Category") return g_variant_new_string("ApplicationStatus");
-    if (name == "Id") return g_variant_new_string(g_get_prgname() ? g_get_prgname() : "velmora");
+    if (name == "Id") return g_variant_new_string(g_get_prgname() ? g_get_prgname() : gtk::kProgramName);
     if (name == "Title") return g_variant_new_string(self->m_tooltip.c_str());
     if (name == "Status") return g_variant_new_string("Active");
     if (name == "IconName") return g_variant_new_string("");

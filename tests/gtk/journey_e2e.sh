@@ -28,7 +28,7 @@ journey_sid=5 journey_acc=player1
 shot=$work/shot.png  # the snapshot snap takes
 
 be_start() {
-  "$build/velmora" >"$work/velmora$run.log" 2>&1 &
+  "$build/$(brand_value id)" >"$work/velmora$run.log" 2>&1 &
   pid=$!; pids+=($pid)
   wait_until 200 'launcher=$(sized $pid 1304 832); login=$(sized $pid 660 440); [ -n "$launcher" ] && [ -n "$login" ]'
 }

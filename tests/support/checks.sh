@@ -41,6 +41,13 @@ finish() {
   exit 0
 }
 
+# A value of the brand the build in $build was made from (a dotted key of its brand.json:
+# texts.hotkey_caption, portal.top_up, id): the names and texts a check looks for are that brand's.
+brand_value() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../../tools/brand/brand.py" get \
+    "$(sed -n 's/^BRAND:PATH=//p' "$build/CMakeCache.txt")" "$1"
+}
+
 # Runs a check until it holds, for at most three times $1 tenths of a second: a machine busy with
 # other work can take seconds for one screenshot, and a check that holds returns at once.
 wait_until() {

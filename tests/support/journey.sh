@@ -81,7 +81,7 @@ journey_label() {
 journey_boss_key() {
   local dlg keys=ctrl+shift+F12
   be_press 3008
-  dlg=$(be_question 设置老板键)
+  dlg=$(be_question "$(brand_value texts.hotkey_caption)")
   check "the boss-key button opens its dialog" '[ -n "$dlg" ]'
   [ -n "$dlg" ] || return 1
   be_type_boss_key "$dlg" $keys
@@ -112,7 +112,7 @@ journey_tray() {
 }
 
 journey_top_up() {
-  local want="$portal/url/pay.php?server=$journey_sid&account=$journey_acc"
+  local want="$portal$(brand_value portal.top_up)?server=$journey_sid&account=$journey_acc"
   be_press 3002
   check "top-up opens $want in the default browser" 'wait_until 50 "[ \"\$(be_opened)\" = \"$want\" ]"'
 }
@@ -143,7 +143,7 @@ journey_maximise() {
 journey_exit_game() {
   local box
   be_press 3006
-  box=$(be_question 提示)
+  box=$(be_question "$(brand_value texts.game_exit_caption)")
   check "exit asks its question" '[ -n "$box" ]'
   [ -n "$box" ] || return 1
   check "Enter on it reaches the question, once it has the focus" 'be_enter $box'
@@ -151,7 +151,7 @@ journey_exit_game() {
 
 journey_ask_launcher_exit() {
   be_press_launcher 2006
-  launcher_question=$(be_question 登录器)
+  launcher_question=$(be_question "$(brand_value texts.launcher_exit_caption)")
   check "the launcher's exit asks its question" '[ -n "$launcher_question" ]'
   [ -n "$launcher_question" ]
 }

@@ -53,7 +53,9 @@ for places_id in 2001 2002 2003 2004 2005 2006 3001 3002 3003 3004 3005 3006 300
   [ -n "${launcher_x[$places_id]:-}${toolbar_right[$places_id]:-}" ] ||
     { echo "FAILED: tests/support/places.sh found no button $places_id in the program's source"; exit 1; }
 done
-picture_size() { identify -format '%w %h' "$places_src/res/png/$1.png"; }
+# The pictures of the brand the build in $build was made from (every brand's have the same sizes).
+places_art() { if [ -f "${build:-}/CMakeCache.txt" ]; then brand_value art; else echo "$places_src/res"; fi; }
+picture_size() { identify -format '%w %h' "$(places_art)/png/$1.png"; }
 toolbar_point() {
   local w h
   read -r w h <<<"$(picture_size "${toolbar_normal[$1]}")"
@@ -69,6 +71,6 @@ toolbar_laid_out() {
   import -window root "$work/toolbar.png"
   convert "$work/toolbar.png" -crop "${pw}x${ph}+$(($1 + $3 - toolbar_right[3006]))+$(($2 + toolbar_top[3006]))" +repage \
     "$work/exit_button.png"
-  convert -size "${pw}x${ph}" xc:black "$places_src/res/png/${toolbar_normal[3006]}.png" -composite "$work/exit_want.png"
+  convert -size "${pw}x${ph}" xc:black "$(places_art)/png/${toolbar_normal[3006]}.png" -composite "$work/exit_want.png"
   [ "$(compare -metric AE -fuzz 8% "$work/exit_button.png" "$work/exit_want.png" null: 2>&1 | cut -d' ' -f1)" -le 24 ]
 }

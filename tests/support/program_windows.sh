@@ -30,7 +30,8 @@ start_demo_portal() {
   port=${portal##*:}
   portal_log=$work/portal.log
   (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && return 0
-  python3 "$src/tools/portal/portal.py" --port "$port" --log "$portal_log" >/dev/null 2>&1 &
+  python3 "$src/tools/portal/portal.py" --port "$port" --log "$portal_log" \
+    --brand "$(sed -n 's/^BRAND:PATH=//p' "$build/CMakeCache.txt")" >/dev/null 2>&1 &
   pids+=($!)
   wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the demo portal did not start"; return 1; }
 }
@@ -68,7 +69,7 @@ demo_login() {
 # The program's XEmbed tray icon: a shown 24 x 24 window of its class inside the bottom panel.
 xembed_icon() {
   local w info
-  for w in $(xdotool search --onlyvisible --class velmora 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --class "$(brand_value id)" 2>/dev/null); do
     info=$(xwininfo -id "$w" 2>/dev/null)
     [[ "$info" == *"Width: 24"*"Height: 24"* ]] &&
       [ "$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" -ge 1040 ] && { echo "$w"; return 0; }

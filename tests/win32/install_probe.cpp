@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <string>
 
+#include "brand_config.h"
 #include "install/self_install.h"
 #include "platform/install.h"
 #include "platform/text.h"
@@ -28,6 +29,16 @@ bool KeyExists(const wchar_t* path) {
   if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
+}
+
+// A text value of the uninstall entry as UTF-8; empty when there is none.
+std::string EntryText(const wchar_t* name) {
+  wchar_t text[512] = L"";
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(brand::kUninstallKey), name, RRF_RT_REG_SZ,
+                   nullptr, text, &size) != ERROR_SUCCESS)
+    return "";
+  return plat::ToUtf8(plat::win32::U(text));
 }
 
 // One line each: the current folder, whether the process has a console and a console window,
@@ -69,8 +80,35 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (argc == 2 && std::wcscmp(argv[1], L"keys") == 0) {
-    std::printf("settings=%d uninstall=%d\n", KeyExists(L"Software\\TovraMicroClient") ? 1 : 0,
-                KeyExists(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovraGame") ? 1 : 0);
+    std::printf("settings=%d uninstall=%d\n", KeyExists(reinterpret_cast<const wchar_t*>(brand::kSettingsKey)) ? 1 : 0,
+                KeyExists(reinterpret_cast<const wchar_t*>(brand::kUninstallKey)) ? 1 : 0);
+    return 0;
+  }
+  if (argc == 3 && std::wcscmp(argv[1], L"version") == 0) {
+    // As Explorer reads it: the first language of the translation table, then its strings.
+    DWORD ignored = 0, size = GetFileVersionInfoSizeW(argv[2], &ignored);
+    std::string data(size, '\0');
+    if (!size || !GetFileVersionInfoW(argv[2], 0, size, &data[0])) return 1;
+    struct Translation { WORD language, codePage; }* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(&data[0], L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof *translation)
+      return 1;
+    for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"ProductName", L"FileVersion", L"ProductVersion",
+                                L"OriginalFilename", L"LegalCopyright"}) {
+      wchar_t path[128];
+      swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codePage, name);
+      wchar_t* text = nullptr;
+      UINT chars = 0;
+      bool found = VerQueryValueW(&data[0], path, reinterpret_cast<void**>(&text), &chars) && text;
+      std::printf("%s=%s\n", plat::ToUtf8(plat::win32::U(name)).c_str(),
+                  found ? plat::ToUtf8(plat::win32::U(text)).c_str() : "");
+    }
+    return 0;
+  }
+  if (argc == 2 && std::wcscmp(argv[1], L"entry") == 0) {
+    for (const wchar_t* name : {L"DisplayName", L"Publisher", L"DisplayVersion"})
+      std::printf("%s=%s\n", plat::ToUtf8(plat::win32::U(name)).c_str(), EntryText(name).c_str());
     return 0;
   }
   if (argc == 4 && std::wcscmp(argv[1], L"feature") == 0) {

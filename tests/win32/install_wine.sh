@@ -28,8 +28,12 @@ run() { "$source_dir/tools/wine-run.sh" "$@"; }
 run cmd /c exit >/dev/null 2>&1  # boots a new prefix once
 # The test command's other tests share its prefix and may have left the program installed; this
 # test starts from a user who never installed it.
-run reg delete 'HKCU\Software\TovraMicroClient' /f >/dev/null 2>&1
-run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovraGame' /f >/dev/null 2>&1
+# The names are the brand's the build was made from.
+folder_name=$(brand_value install_folder) program=$(brand_value windows_program)
+version4=$(brand_value version | awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 }')
+prefix=$(brand_value texts.uninstall_prefix) message_caption=$(brand_value texts.uninstall_caption)
+run reg delete "HKCU\\$(brand_value settings_key)" /f >/dev/null 2>&1
+run reg delete "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$folder_name" /f >/dev/null 2>&1
 drive=$WINEPREFIX/drive_c
 unix() { WINEDEBUG=-all /usr/lib/wine/wine64 winepath -u "$1" 2>/dev/null; }
 wait_gone() { local file=$1; wait_until 100 '[ ! -e "$file" ]'; }
@@ -43,9 +47,12 @@ copy=$(unix "$copy_win")
 desktop_link=$(unix "$(sed -n 's/^desktop=//p' <<<"$out")")
 menu=$(unix "$(sed -n 's/^menu=//p' <<<"$out")")
 check "first run reports success" 'grep -qx "installed 1" <<<"$out"'
-check "program copy under the install folder" '[[ "$copy_win" == *'"'"'\TovraGame\a & b.exe'"'"' ]] && cmp -s "$copy" "$drive/velmora-install/dl/a & b.exe"'
+check "program copy under the install folder $folder_name" '[[ "$copy_win" == *"\\$folder_name\\a & b.exe" ]] && cmp -s "$copy" "$drive/velmora-install/dl/a & b.exe"'
 check "desktop shortcut a & b.lnk" '[ -f "$desktop_link" ] && [[ "$desktop_link" == *"/a & b.lnk" ]]'
-check "menu folder with both shortcuts" '[ -f "$menu/a & b.lnk" ] && [ -f "$menu/卸载a & b.lnk" ]'
+check "menu folder with both shortcuts" '[ -f "$menu/a & b.lnk" ] && [ -f "$menu/${prefix}a & b.lnk" ]'
+entry=$(run 'C:\velmora-install\dl\a & b.exe' entry | tr -d '\r')
+check "the uninstall entry names the brand's product, publisher and version" \
+  '[ "$entry" = "$(printf "DisplayName=%s\nPublisher=%s\nDisplayVersion=%s" "$(brand_value product)" "$(brand_value publisher)" "$(brand_value version)")" ]'
 check "keys made" '[ "$(run "C:\velmora-install\dl\a & b.exe" keys | tr -d "\r")" = "settings=1 uninstall=1" ]'
 
 uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows path
@@ -59,7 +66,7 @@ uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows pa
   (cd "$folder" && WINE_RUN_TIMEOUT=120 exec "$source_dir/tools/wine-run.sh" "$file_win" /uninst) & local runner=$!; runners+=($runner)
   # The box is the Windows program's, found by its pid below the runner.
   local win= pid=
-  wait_until 100 'pid=$(wine_pid $runner "$(basename "$file")")' && win=$(wait_named "$pid" 卸载程序 100)
+  wait_until 100 'pid=$(wine_pid $runner "$(basename "$file")")' && win=$(wait_named "$pid" "$message_caption" 100)
   check "the message box appears ($label)" '[ -n "$win" ]'
   [ -n "$win" ] || return
   # Answers to ten pings in a row: the program has gone round its loop with the box up (painted
@@ -77,7 +84,20 @@ uninstall_run() {  # $1: label, $2: unix path of the program, $3: its Windows pa
 }
 
 # The uninstall shortcut starts the copy: make the copy the real program.
-cp "$build/Velmora.exe" "$copy"
+cp "$build/$program" "$copy"
+# Who made it, read back from the file and, under Wine, as Windows reads it from the installed copy.
+made_by=$(printf 'CompanyName=%s\nFileDescription=%s\nProductName=%s\nFileVersion=%s\nProductVersion=%s\nOriginalFilename=%s\nLegalCopyright=\302\251 %s' \
+  "$(brand_value publisher)" "$(brand_value texts.desktop_comment)" "$(brand_value product)" "$version4" "$version4" \
+  "$program" "$(brand_value publisher)")
+check "the program's version resource names who made it (read from the file)" \
+  '[ "$(python3 "$source_dir/tools/brand/version_info.py" "$copy" | grep -v "^\(FileVersionNumbers\|InternalName\)=" | sort)" = "$(sort <<<"$made_by")" ]'
+manifest=$(wrestool -x --type=24 --raw "$copy" | tr -d '\r')
+supported=(35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38
+           1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a)
+check "its manifest declares Windows 7, 8, 8.1 and 10/11 as supported" \
+  '[ "$(grep -o "<supportedOS Id=\"{[0-9a-f-]*}\"/>" <<<"$manifest" | grep -c -F -f <(printf "%s\n" "${supported[@]}"))" = 4 ]'
+check "and Windows reads the same from the installed copy" \
+  '[ "$(run "C:\velmora-install\dl\a & b.exe" version "$copy_win" | tr -d "\r")" = "$made_by" ]'
 uninstall_run copy "$copy" "$copy_win"
 check "shortcuts and menu folder removed" '[ ! -e "$desktop_link" ] && [ ! -e "$menu" ]'
 check "keys removed" '[ "$(run "C:\velmora-install\dl\a & b.exe" keys | tr -d "\r")" = "settings=0 uninstall=0" ]'
@@ -86,7 +106,7 @@ check "the install folder stays" '[ -d "$(dirname "$copy")" ]'
 # A name full of what the interpreter treats specially, with neighbours a misread command would hit.
 mkdir -p "$drive/velmora-install/odd"
 odd_name='100% (x) ^!& y.exe'
-cp "$build/Velmora.exe" "$drive/velmora-install/odd/$odd_name"
+cp "$build/$program" "$drive/velmora-install/odd/$odd_name"
 touch "$drive/velmora-install/odd/100" "$drive/velmora-install/odd/y.exe"
 uninstall_run odd "$drive/velmora-install/odd/$odd_name" "C:\\velmora-install\\odd\\$odd_name"
 check "neighbours untouched" '[ -f "$drive/velmora-install/odd/100" ] && [ -f "$drive/velmora-install/odd/y.exe" ]'

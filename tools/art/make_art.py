@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Generates every PNG the program carries, and its icon, from code.
 
-Run from anywhere:  python3 tools/art/make_art.py [--out DIR]
-Writes DIR/png/<id>.png, DIR/png/catalogue.txt and DIR/icon/velmora.ico (+ velmora-48.png),
-DIR defaulting to the repository's res/. The output is byte-for-byte the same on every run:
-all randomness is seeded by name and the PNG writer adds no text or time chunks.
+Run from anywhere:  python3 tools/art/make_art.py [--out DIR] [--brand BRAND_DIR]
+Writes DIR/png/<id>.png, DIR/png/catalogue.txt and DIR/icon/<name>.ico (+ <name>-48.png,
+<name>-256.png), DIR defaulting to the repository's res/. With --brand, the brand's "art_style"
+(title, crest letter, button labels, advisory lines, hue turn) and id make the brand's own art,
+written into the brand's art folder unless --out says otherwise; without it, the default art.
+The output is byte-for-byte the same on every run: all randomness is seeded by name and the PNG
+writer adds no text or time chunks.
 """
 import argparse
 import io
+import json
 import os
 import shutil
 import struct
@@ -191,20 +195,28 @@ def controls_layer(size):
     return layer
 
 
-HEALTH_ADVICE = ["抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。",
-                 "适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。"]
+# What a brand's art says and how it is coloured; the default is the default brand's.
+STYLE = {
+    "name": "velmora",  # the icon files' name and the seeds' prefix
+    "title": "Velmora",
+    "letter": "V",
+    "advice": ["抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。",
+               "适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。"],
+    "buttons": {"official": "官方网站", "top_up": "充值中心", "service": "客服中心", "forum": "游戏论坛"},
+    "hue": 0,  # degrees every picture's hue is turned by
+}
 
 
 def launcher_background():
     size = (1304, 832)
     w, h = size
-    img = paint_scene(size, moon=(252, 222, 92), castle_at=(250, 580), seed="velmora-launcher",
+    img = paint_scene(size, moon=(252, 222, 92), castle_at=(250, 580), seed=STYLE["name"] + "-launcher",
                       trees=[(70, 800, 86, 7), (1236, 806, 78, 6)])
     # darken behind the title so the gold reads against the sky
     paint(img, radial(size, (800, 66), 300, [(0, hexc("05030a", 170)), (1, hexc("000000", 0))], squash=0.3))
 
     def title(canvas):
-        return gold_text(canvas, "Velmora", SERIF_BOLD, 84, (800, 68), tracking=5, ss=4, anchor="mm",
+        return gold_text(canvas, STYLE["title"], SERIF_BOLD, 84, (800, 68), tracking=5, ss=4, anchor="mm",
                          outline=(2, hexc("140804", 230)), glow_color=hexc("ff6a2a", 150), glow_radius=16,
                          shadow=(0, 4, hexc("000000", 200)), ramp=TITLE_RAMP)
 
@@ -230,10 +242,10 @@ def launcher_background():
     px, py, pw, ph = LOGIN_PANEL
     paint(img, radial(size, (px + pw / 2, py + ph + 46), 260, [(0, hexc("06040a", 150)), (1, hexc("000000", 0))],
                       squash=0.16))
-    for i, line in enumerate(HEALTH_ADVICE):
+    for i, line in enumerate(STYLE["advice"]):
         gold_text(img, line, SANS_REG, 12, (px + pw / 2, py + ph + 30 + i * 20), anchor="mt",
                   ramp=[(0, hexc("b8a68c", 210)), (1, hexc("8e7c66", 210))], shadow=(1, 1, hexc("000000", 200)))
-    img.putalpha(smoky_edge_alpha(size, 10, 46, "velmora-launcher-edge"))
+    img.putalpha(smoky_edge_alpha(size, 10, 46, STYLE["name"] + "-launcher-edge"))
     return img
 
 
@@ -477,7 +489,7 @@ def crest(size, detail):
         paint(img, fill((s, s), hexc("d8b060", 150), ring))
     # the V monogram
     vsize = s * (0.56 if detail >= 1 else 0.7)
-    vm, _ = text_mask("V", SERIF_BOLD, vsize, ss=4 if s < 200 else 1)
+    vm, _ = text_mask(STYLE["letter"], SERIF_BOLD, vsize, ss=4 if s < 200 else 1)
     cy = 0.56 * s if detail >= 1 else 0.52 * s
     full = place((s, s), vm, (s / 2.0 - vm.width / 2.0, cy - vm.height / 2.0))
     paint(img, fill((s, s), hexc("1a0604", 200), full.filter(ImageFilter.MaxFilter(3)) if s >= 32 else full))
@@ -525,10 +537,10 @@ def banner():
     """A wide title banner: the castle under the moon with the name across the night."""
     size = (954, 498)
     w, h = size
-    img = paint_scene(size, moon=(700, 150, 64), castle_at=(705, 352), seed="velmora-banner", castle_scale=0.72,
+    img = paint_scene(size, moon=(700, 150, 64), castle_at=(705, 352), seed=STYLE["name"] + "-banner", castle_scale=0.72,
                       trees=[(40, 490, 60, 6), (930, 494, 54, 6)])
     paint(img, radial(size, (330, 240), 300, [(0, hexc("05030a", 170)), (1, hexc("000000", 0))], squash=0.45))
-    box = gold_text(img, "Velmora", SERIF_BOLD, 92, (330, 232), tracking=6, ss=4, anchor="mm",
+    box = gold_text(img, STYLE["title"], SERIF_BOLD, 92, (330, 232), tracking=6, ss=4, anchor="mm",
                     outline=(2, hexc("140804", 230)), glow_color=hexc("ff6a2a", 150), glow_radius=16,
                     shadow=(0, 4, hexc("000000", 200)), ramp=TITLE_RAMP)
     x, y, bw, bh = box
@@ -546,7 +558,7 @@ def banner():
     for cx, cy2 in ((26, 26), (w - 26, 26), (26, h - 26), (w - 26, h - 26)):
         diamond(fr, (cx, cy2), 5)
     paint(img, gradient_v(size, [(0, hexc("f0d590")), (1, hexc("b08840"))]), fr.mask())
-    img.putalpha(smoky_edge_alpha(size, 6, 30, "velmora-banner-edge"))
+    img.putalpha(smoky_edge_alpha(size, 6, 30, STYLE["name"] + "-banner-edge"))
     return img
 
 
@@ -564,10 +576,11 @@ def catalogue():
         (152, 128, 128, "RGBA", "crest emblem (not loaded by the program)", emblem_128),
         (183, 954, 498, "RGBA", "title banner (not loaded by the program)", banner),
     ]
-    large = [(2001, "official site", "官方网站", 162, (133, 134, 132)),
-             (2002, "top-up centre", "充值中心", 162, (136, 137, 135)),
-             (2003, "customer service", "客服中心", 157, (142, 143, 141)),
-             (2004, "game forum", "游戏论坛", 157, (139, 140, 138))]
+    labels = STYLE["buttons"]
+    large = [(2001, "official site", labels["official"], 162, (133, 134, 132)),
+             (2002, "top-up centre", labels["top_up"], 162, (136, 137, 135)),
+             (2003, "customer service", labels["service"], 157, (142, 143, 141)),
+             (2004, "game forum", labels["forum"], 157, (139, 140, 138))]
     for cmd, what, label, w, ids in large:
         for rid, look in zip(ids, LOOKS):
             items.append((rid, w, 38, "RGBA", "launcher button %d %s: %s" % (cmd, what, _look_name(look)),
@@ -621,10 +634,19 @@ def save_png(img, path):
 
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--out", default=os.path.join(REPO, "res"), help="resource folder to write into")
+    ap.add_argument("--out", help="resource folder to write into (default: res/, or the brand's art folder)")
+    ap.add_argument("--brand", help="a brand folder whose art_style and id make the art")
     ap.add_argument("--only", type=int, action="append", help="render only these ids (no icon, no catalogue)")
     ap.add_argument("--icon-only", action="store_true", help="write only the program's icon")
     args = ap.parse_args(argv)
+    out = args.out or os.path.join(REPO, "res")
+    if args.brand:
+        with open(os.path.join(args.brand, "brand.json"), encoding="utf-8") as f:
+            brand = json.load(f)
+        STYLE.update(brand.get("art_style", {}))
+        STYLE["name"] = brand["id"]
+        out = args.out or os.path.normpath(os.path.join(args.brand, brand.get("art", "art")))
+    args.out = out
     if args.icon_only:
         write_icon(os.path.join(args.out, "icon"))
         return 0
@@ -638,7 +660,7 @@ def main(argv=None):
         img = painter()
         if img.size != (w, h):
             raise SystemExit("image %d came out %dx%d, expected %dx%d" % (rid, img.size[0], img.size[1], w, h))
-        img = clean_transparent(img.convert("RGBA")) if mode == "RGBA" else flatten(img)
+        img = clean_transparent(turn_hue(img.convert("RGBA"))) if mode == "RGBA" else flatten(turn_hue(img))
         save_png(img, os.path.join(png_dir, "%d.png" % rid))
     if args.only:
         return 0
@@ -662,7 +684,7 @@ def icon_image(n):
 
 def write_icon(icon_dir):
     os.makedirs(icon_dir, exist_ok=True)
-    frames = {n: clean_transparent(icon_image(n)) for n in ICON_SIZES}
+    frames = {n: clean_transparent(turn_hue(icon_image(n))) for n in ICON_SIZES}
     # Each frame's image data as the file holds it: a BMP one as Pillow writes it alone (the
     # directory entry, 16 bytes after the 6-byte header, points at it), a PNG one packed as the
     # program's pictures are.
@@ -675,7 +697,7 @@ def write_icon(icon_dir):
             size, offset = struct.unpack("<II", data[14:22])
             blobs.append((n, 32, data[offset:offset + size]))
         else:
-            path = os.path.join(icon_dir, "velmora-%d.png" % n)
+            path = os.path.join(icon_dir, "%s-%d.png" % (STYLE["name"], n))
             save_png(frames[n], path)
             with open(path, "rb") as f:
                 blobs.append((n, 32, f.read()))
@@ -686,10 +708,25 @@ def write_icon(icon_dir):
     for n, bits, data in blobs:
         entries += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, bits, len(data), offset + len(body))
         body += data
-    with open(os.path.join(icon_dir, "velmora.ico"), "wb") as f:
+    with open(os.path.join(icon_dir, STYLE["name"] + ".ico"), "wb") as f:
         f.write(header + entries + body)
-    save_png(frames[48], os.path.join(icon_dir, "velmora-48.png"))
-    save_png(frames[256], os.path.join(icon_dir, "velmora-256.png"))
+    save_png(frames[48], os.path.join(icon_dir, STYLE["name"] + "-48.png"))
+    save_png(frames[256], os.path.join(icon_dir, STYLE["name"] + "-256.png"))
+
+
+def turn_hue(img):
+    """The picture with every colour's hue turned by the style's degrees (none by default)."""
+    turn = int(round(STYLE["hue"] * 256 / 360.0)) % 256
+    if not turn:
+        return img
+    alpha = img.getchannel("A") if img.mode == "RGBA" else None
+    h, s_, v = img.convert("RGB").convert("HSV").split()
+    h = h.point(lambda x: (x + turn) % 256)
+    turned = Image.merge("HSV", (h, s_, v)).convert("RGB")
+    if alpha is not None:
+        turned = turned.convert("RGBA")
+        turned.putalpha(alpha)
+    return turned
 
 
 def flatten(img):

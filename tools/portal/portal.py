@@ -6,7 +6,10 @@ top-up, service and official-site pages on loopback, so the client can show the
 whole flow on a machine with no publisher and no network.  Standard library only:
 a fresh Debian machine runs it with what it ships.
 
-    python3 tools/portal/portal.py [--host 127.0.0.1] [--port 18080] [--log FILE]
+    python3 tools/portal/portal.py [--host 127.0.0.1] [--port 18080] [--log FILE] [--brand DIR]
+
+With --brand, the pages stand at the brand's four paths (its brand.json "portal") and carry its
+product and publisher, so that a brand's programs show their whole flow too.
 """
 
 import argparse
@@ -1282,6 +1285,29 @@ def method_not_allowed_page():
         "你要找的页面已迷失在星陨之门的另一侧……", "此页面不接受这种请求方式。"))
 
 
+# The default brand's paths, as the pages' own links name them; a brand's are put in their place.
+DEFAULT_PATHS = (LANDING_PATH, PAY_PATH, SERVICE_PATH, SITE_PATH)
+
+
+def use_brand(folder):
+    """Serves the pages at the brand's paths, with its product and publisher."""
+    global LANDING_PATH, PAY_PATH, SERVICE_PATH, SITE_PATH, GAME, PUBLISHER
+    with open(folder.rstrip("/") + "/brand.json", encoding="utf-8") as f:
+        brand = json.load(f)
+    portal = brand["portal"]
+    LANDING_PATH, PAY_PATH, SERVICE_PATH, SITE_PATH = (
+        urllib.parse.urlsplit(portal[k]).path for k in ("landing", "top_up", "service", "official"))
+    GAME, PUBLISHER = brand["product"], brand["publisher"]
+
+
+def brand_links(body):
+    """The pages' links to the default paths, at the paths in use."""
+    for default, used in zip(DEFAULT_PATHS, (LANDING_PATH, PAY_PATH, SERVICE_PATH, SITE_PATH)):
+        if default != used:
+            body = body.replace(default, used)
+    return body
+
+
 def route(path, query):
     """(status, html) for a GET of path?query."""
     params = query_values(query)
@@ -1350,7 +1376,7 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
         self.server.request_log.write(self.command, self.path)
         path, query = self._target_parts()
         status, body = route(path, query)
-        self._send(status, body, with_body)
+        self._send(status, brand_links(body), with_body)
 
     def do_GET(self):
         self._serve(True)
@@ -1384,11 +1410,14 @@ def parse_args(argv):
     parser.add_argument("--host", default="127.0.0.1", help="address to bind (default 127.0.0.1)")
     parser.add_argument("--port", type=int, default=18080, help="port to bind, 0 for any free port (default 18080)")
     parser.add_argument("--log", metavar="FILE", help="append one line per request: METHOD PATH?QUERY")
+    parser.add_argument("--brand", metavar="DIR", help="serve at this brand folder's paths, with its names")
     return parser.parse_args(argv)
 
 
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
+    if args.brand:
+        use_brand(args.brand)
 
     def on_term(_signum, _frame):
         raise SystemExit(0)
