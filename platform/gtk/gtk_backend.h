@@ -20,6 +20,10 @@ void SetArguments(int argc, char** argv);
 // $XDG_CACHE_HOME/velmora, named by WebKit after the program name).
 constexpr char kProgramName[] = "velmora";
 constexpr char kProgramClass[] = "Velmora";
+// The program's app id: the reverse-DNS name its menu entry is installed under
+// ($XDG_DATA_HOME/applications/<app id>.desktop), by which the desktop's services know the
+// program (the portal asks for it before it grants a global shortcut).
+constexpr char kAppId[] = "com.zentrova.Velmora";
 // Gives the process that name; main() calls it before GTK or WebKit start.
 void NameProgram();
 
