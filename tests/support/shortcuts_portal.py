@@ -22,6 +22,7 @@ Records each call as one line in LOG:
   Register <app id> <ok|refused>
   CreateSession <session handle>          (or: CreateSession refused)
   BindShortcuts <session handle> <id> trigger=<preferred trigger> description=<...> parent=<...>
+  Pending <request handle> <session handle>   (a BindShortcuts held back by --bind-delay)
   Response <request handle> <response code>
   Close <session handle or request handle>
 and prints READY once it owns org.freedesktop.portal.Desktop. The tests press a bound shortcut
@@ -120,7 +121,8 @@ class Portal:
     def on_name(self, _connection, _name):
         print("READY", flush=True)
 
-    def on_property(self, _connection, _sender, _path, _interface, name):
+    def on_property(self, _connection, sender, _path, _interface, name):
+        self.callers.add(sender)
         return GLib.Variant("u", 1) if name == "version" else None
 
     def request_path(self, sender, token):
@@ -212,6 +214,7 @@ class Portal:
             registration = connection.register_object(
                 request, self.node.lookup_interface("org.freedesktop.portal.Request"), self.on_call, None, None)
             self.requests[request] = (registration, GLib.timeout_add_seconds(self.bind_delay, answer))
+            self.record("Pending %s %s" % (request, session))
         elif method == "Activate":
             (shortcut_id,) = params.unpack()
             found = ""
