@@ -149,8 +149,8 @@ void StopWaiting(Pending& pending) {
 }
 
 // Ends binding `number` with `session` (empty: nothing bound) and tells its owner, unless the
-// owner ended it first.
-void Finish(unsigned number, const std::string& session) {
+// owner ended it first. The session is a copy: the binding's own goes with the binding.
+void Finish(unsigned number, std::string session) {
   Pending* pending = Find(number);
   if (!pending) return;
   StopWaiting(*pending);
