@@ -14,7 +14,8 @@
 #   desktop that answers BindShortcuts only after 8 s (as the player confirms it): the app id is
 #   registered before any other call, the game window answers pings and its toolbar shows a hover
 #   meanwhile, Activated works afterwards; a combination chosen while a binding is pending closes
-#   its request and its session first.
+#   its request and its session first. A desktop that gives no answer within 25 s: the request and
+#   its session are closed, and the X key grab takes the combination.
 # - In an X11 session the portal is not asked; the X key grab works.
 set -u
 build=$1
@@ -86,6 +87,7 @@ start_case() {
 # The X key grab's presses toggle the window: hidden, then shown.
 check_x_grab() {
   local n
+  check "$1: the X key grab holds Ctrl+Alt+Z" 'wait_until 100 "key_grabbed ctrl+alt+z"'
   n=$(count "^HOTKEY 1001")
   xdotool mousemove 700 500
   xdotool key ctrl+alt+z
@@ -111,7 +113,7 @@ n=$(count "^HOTKEY 1001")
 xdotool mousemove 700 500
 xdotool key ctrl+alt+z; pong
 check "the key is not grabbed on X besides: Ctrl+Alt+Z pressed on X changes nothing" \
-  '[ "$(count "^HOTKEY 1001")" = "$n" ] && visible $pid $win'
+  '! key_grabbed ctrl+alt+z && [ "$(count "^HOTKEY 1001")" = "$n" ] && visible $pid $win'
 check "Activated hides the window" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 0" 17 && wait_visible 0'
 shot portal-hidden
 check "Activated again shows it" '[ -n "$session" ] && [ "$(activate hotkey-1001)" = "$session" ] && wait_for "^HOTKEY 1001 SHOWN 1" 17 && wait_visible 1'
@@ -189,6 +191,19 @@ n=$(count "^HOTKEY 1001")
 check "Activated of the new binding hides the window" 'wait_until 30 "[ \"\$(activate hotkey-1001)\" = \"$latest\" ]" && wait_more "^HOTKEY 1001" "$n" 17 && wait_visible 0'
 check "and shows it again" '[ "$(activate hotkey-1001)" = "$latest" ] && wait_more "^HOTKEY 1001" $((n + 1)) 17 && wait_visible 1'
 portal_lines | sed 's/^/  portal: /'
+stop_case
+
+# A desktop that never answers within 25 seconds: the request and its session are closed, and the
+# X key grab takes the combination.
+check "wayland, portal 1.21 that does not answer: the game window starts" 'start_case wayland registry --bind-delay 3600'
+check "the desktop is asked to bind hotkey-1001" 'wait_until 100 "[ -n \"\$(bound_session hotkey-1001 CTRL+ALT+z)\" ]"'
+session=$(bound_session hotkey-1001 CTRL+ALT+z)
+request=$(held_request "$session")
+check "no X key grab while the desktop asks" '! key_grabbed ctrl+alt+z'
+check "after 25 s without an answer the request is closed ($request)" \
+  '[ -n "$request" ] && wait_until 150 "portal_lines | grep -aqx \"Close $request\""'
+check "and its session" 'wait_until 30 "portal_lines | grep -aqx \"Close $session\""'
+check_x_grab "wayland, portal 1.21 that does not answer"
 stop_case
 
 # --- An X11 session: the portal is not asked ------------------------------------------------
