@@ -6,8 +6,8 @@
 // desktop portal's global shortcuts hold the combination when the desktop offers them, and the
 // grab only when it does not. The portal's answer may take as long as the player takes to confirm
 // the shortcut in the desktop's own dialog: until it comes the registration is pending, and a
-// refusal or no answer takes the grab then. Stands on Xlib, GDK's X11 face, the portal (gtk_global_shortcuts)
-// and WebKitGTK's website-data manager.
+// refusal or no answer takes the grab then. Stands on Xlib, GDK's X11 face, the portal
+// (gtk_global_shortcuts) and WebKitGTK's website-data manager.
 #include <string>
 #include <vector>
 

@@ -141,7 +141,8 @@ void CloseObject(const std::string& path, const char* interface) {
 
 // Ends the step's wait: its Response subscription and its timeout.
 void StopWaiting(Pending& pending) {
-  if (pending.responseSubscription) g_dbus_connection_signal_unsubscribe(TheBus().connection, pending.responseSubscription);
+  if (pending.responseSubscription)
+    g_dbus_connection_signal_unsubscribe(TheBus().connection, pending.responseSubscription);
   pending.responseSubscription = 0;
   if (pending.timeout) g_source_remove(pending.timeout);
   pending.timeout = 0;

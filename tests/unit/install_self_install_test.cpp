@@ -455,7 +455,8 @@ TEST(SelfInstallFlatMenu, EntriesInTheProgramsFolderItselfUnderTheMenusNames) {
       expected = {"SaveShortcut " + plat::ToUtf8(program) + " target=" + copy + " ok",
                   "SaveShortcut " + plat::ToUtf8(uninstall) + " target=" + copy + " args=/uninst ok"};
     std::vector<std::string> saves;
-    for (const std::string& call : fake::CallsStartingWith("SaveShortcut " + plat::ToUtf8(programs))) saves.push_back(call);
+    for (const std::string& call : fake::CallsStartingWith("SaveShortcut " + plat::ToUtf8(programs)))
+      saves.push_back(call);
     EXPECT_EQ(saves, expected);
   }
 }
