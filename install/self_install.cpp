@@ -89,16 +89,21 @@ bool InstallSteps(bool alreadyInstalled) {
     if (!CreateShortcut(copy, desktop, link, nullptr)) return false;
   }
 
-  // The folder is made only when both shortcuts will fit in it (the uninstall one has the longer
-  // name): an empty menu folder would stop every later run from making them.
-  std::u16string programs, menu, longest;
-  if (!copy.empty() && plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
-      JoinPath(programs, stem, &menu) && JoinPath(menu, uninstallLink, &longest) &&
-      plat::GetPathKind(menu) != plat::PathKind::kFolder) {
-    plat::CreateFolder(menu);
-    CreateShortcut(copy, menu, link, nullptr);
+  // The folder is made only when both shortcuts will fit in it: an empty menu folder would stop
+  // every later run from making them. A menu without a folder of the program's own has its two
+  // entries made only when neither is there, as a folder's are only with the folder.
+  const plat::MenuNames names = plat::ProgramMenuNames(stem, link, uninstallLink);
+  std::u16string programs, menu, programLink, uninstallPath;
+  if (!copy.empty() && !stem.empty() && plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
+      (names.folder.empty() ? JoinPath(programs, u"", &menu) : JoinPath(programs, names.folder, &menu)) &&
+      JoinPath(menu, names.program, &programLink) && JoinPath(menu, names.uninstall, &uninstallPath) &&
+      (names.folder.empty() ? plat::GetPathKind(programLink) == plat::PathKind::kNothing &&
+                                  plat::GetPathKind(uninstallPath) == plat::PathKind::kNothing
+                            : plat::GetPathKind(menu) != plat::PathKind::kFolder)) {
+    if (!names.folder.empty()) plat::CreateFolder(menu);
+    CreateShortcut(copy, menu, names.program, nullptr);
     const std::u16string arguments = kUninstallSwitch;
-    CreateShortcut(copy, menu, uninstallLink, &arguments);
+    CreateShortcut(copy, menu, names.uninstall, &arguments);
   }
 
   if (!alreadyInstalled && !MarkInstalled()) return false;

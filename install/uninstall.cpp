@@ -35,10 +35,17 @@ void RemoveInstallation() {
   if (plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &desktop))
     RemoveShortcutIn(desktop, LinkName(name));
 
+  const std::u16string stem = ProgramStem(name);
   std::u16string programs, menu;
-  if (!ProgramStem(name).empty() && plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
-      JoinPath(programs, ProgramStem(name), &menu) &&
-      plat::GetPathKind(menu) == plat::PathKind::kFolder) {
+  if (stem.empty() || !plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs)) return;
+  const plat::MenuNames names = plat::ProgramMenuNames(stem, LinkName(name), UninstallLinkName(name));
+  if (names.folder.empty()) {
+    RemoveShortcutIn(programs, names.program);
+    RemoveShortcutIn(programs, names.uninstall);
+  }
+  // The menu folder named after the stem: the program's own on Windows, and where an earlier
+  // version kept its entries on a menu that now has none.
+  if (JoinPath(programs, stem, &menu) && plat::GetPathKind(menu) == plat::PathKind::kFolder) {
     RemoveShortcutIn(menu, LinkName(name));
     RemoveShortcutIn(menu, UninstallLinkName(name));
     plat::RemoveEmptyFolder(menu);

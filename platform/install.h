@@ -38,6 +38,21 @@ void BeginShellObjects();
 void EndShellObjects();
 // The ending of a shortcut file's name, the dot included (".lnk" on Windows).
 std::u16string ShortcutExtension();
+// Where the programs menu keeps the program's two shortcuts, given the program stem and their
+// link names: the folder inside the programs folder that holds them (empty: the programs folder
+// itself) and the file name of each. Windows: a folder named after the stem, which the Start menu
+// shows as a submenu, with the link names. A freedesktop menu shows no folders of its own (it
+// sorts entries by their categories) and knows a program by its entry's file name, the app id by
+// which the desktop's services name the program (the portal grants a global shortcut only to an
+// app id with an installed entry): the entries lie in the programs folder itself, the program's
+// named after the app id.
+struct MenuNames {
+  std::u16string folder;
+  std::u16string program;
+  std::u16string uninstall;
+};
+MenuNames ProgramMenuNames(const std::u16string& stem, const std::u16string& link,
+                           const std::u16string& uninstallLink);
 // Saves a shortcut at `linkPath` that opens `target` normally, with `arguments` when they are
 // given (one word).
 bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,

@@ -100,6 +100,12 @@ void EndShellObjects() {
 
 std::u16string ShortcutExtension() { return u".lnk"; }
 
+MenuNames ProgramMenuNames(const std::u16string& stem, const std::u16string& link,
+                           const std::u16string& uninstallLink) {
+  if (Disk().flatMenuProgram.empty()) return {stem, link, uninstallLink};
+  return {u"", Disk().flatMenuProgram, Disk().flatMenuUninstall};
+}
+
 bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                   const std::u16string* arguments) {
   std::string content = "shortcut target=" + T(target) + (arguments ? " args=" + T(*arguments) : "");

@@ -35,6 +35,9 @@ struct InstallState {
       {u"C:\\Users\\player\\Start Menu", {true, ""}},
       {u"C:\\Users\\player\\Start Menu\\Programs", {true, ""}},
   };
+  // The programs menu keeps the program's shortcuts in the programs folder itself, under these
+  // names, as a freedesktop menu does; empty: in a folder named after the stem, as Windows does.
+  std::u16string flatMenuProgram, flatMenuUninstall;
   // Shortcuts cannot be saved at these paths (a read-only folder, a policy...).
   std::set<std::u16string> shortcutFailures;
   // Paths whose short form differs from the path; a path not listed is its own short form.

@@ -21,6 +21,10 @@ void SetArguments(int argc, char** argv);
 // to ($XDG_DATA_HOME/velmora and $XDG_CACHE_HOME/velmora, named by WebKit after the program name).
 constexpr const char* kProgramName = brand::kIdUtf8;
 constexpr const char* kProgramClass = brand::kWindowClassUtf8;
+// The program's app id (the brand's): the reverse-DNS name its menu entry is installed under
+// ($XDG_DATA_HOME/applications/<app id>.desktop), by which the desktop's services know the
+// program (the portal asks for it before it grants a global shortcut).
+constexpr const char* kAppId = brand::kAppIdUtf8;
 // Gives the process that name; main() calls it before GTK or WebKit start.
 void NameProgram();
 

@@ -4,8 +4,10 @@
 // its presses are read in a GDK event filter. In a Wayland session the program runs through
 // XWayland, where such a grab fires only while one of its own windows has the focus: there the
 // desktop portal's global shortcuts hold the combination when the desktop offers them, and the
-// grab only when it does not. Stands on Xlib, GDK's X11 face, the portal (gtk_global_shortcuts)
-// and WebKitGTK's website-data manager.
+// grab only when it does not. The portal's answer may take as long as the player takes to confirm
+// the shortcut in the desktop's own dialog: until it comes the registration is pending, and a
+// refusal or no answer takes the grab then. Stands on Xlib, GDK's X11 face, the portal
+// (gtk_global_shortcuts) and WebKitGTK's website-data manager.
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct Grab {
   unsigned mask;                // the X modifiers of the combination
   std::vector<unsigned> locks;  // the lock states grabbed with it
   std::string portalSession;    // the portal session that holds it instead of a grab; empty for a grab
+  unsigned portalBinding = 0;   // the portal's binding while its answer is awaited
 };
 
 std::vector<Grab>& Grabs() {
@@ -99,6 +102,10 @@ void OnPortalShortcut(const std::string& session) {
 }
 
 void Ungrab(Display* display, const Grab& grab) {
+  if (grab.portalBinding) {
+    gtk::CancelPortalBinding(grab.portalBinding);
+    return;
+  }
   if (!grab.portalSession.empty()) {
     gtk::ClosePortalSession(grab.portalSession);
     return;
@@ -108,6 +115,47 @@ void Ungrab(Display* display, const Grab& grab) {
   for (unsigned lock : grab.locks) XUngrabKey(display, grab.keycode, grab.mask | lock, DefaultRootWindow(display));
   XSync(display, False);
   gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+}
+
+// Grabs the combination on the root window for each lock state; false, with nothing left
+// grabbed, when another client holds any of them.
+bool GrabOnX(Display* display, const Grab& grab) {
+  // Another client holding any of the states answers BadAccess. The trap keeps the error from
+  // GDK's handler (which would end the process); the grabs of the other states that did
+  // succeed are taken back, so that a refused combination leaves nothing behind.
+  GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
+  ::Window root = DefaultRootWindow(display);
+  gdk_x11_display_error_trap_push(gdkDisplay);
+  for (unsigned lock : grab.locks)
+    XGrabKey(display, grab.keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
+  XSync(display, False);
+  if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
+    Ungrab(display, grab);
+    return false;
+  }
+  static bool filterInstalled = false;
+  if (!filterInstalled) {
+    filterInstalled = true;
+    gdk_window_add_filter(nullptr, OnXEvent, nullptr);
+  }
+  return true;
+}
+
+// The portal's answer for a registration: its session holds the combination from now on, or,
+// refused or unanswered, the X key grab takes it as it would have without a portal. A grab that
+// fails then leaves the registration silently without a key, as a refused one does.
+void OnPortalBound(unsigned binding, const std::string& session) {
+  auto& grabs = Grabs();
+  for (auto it = grabs.begin(); it != grabs.end(); ++it) {
+    if (it->portalBinding != binding) continue;
+    it->portalBinding = 0;
+    it->portalSession = session;
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    if (session.empty() && !(gdkDisplay && GDK_IS_X11_DISPLAY(gdkDisplay) &&
+                             GrabOnX(GDK_DISPLAY_XDISPLAY(gdkDisplay), *it)))
+      grabs.erase(it);
+    return;
+  }
 }
 
 // A window's hotkeys end with it, as on Windows: its handler is gone. (A weak reference, not the
@@ -163,29 +211,11 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
     const gchar* title = widget && GTK_IS_WINDOW(widget) ? gtk_window_get_title(GTK_WINDOW(widget)) : nullptr;
     std::string description = title && *title ? title : g_get_prgname() ? g_get_prgname() : "hotkey";
     if (!trigger.empty())
-      grab.portalSession =
-          gtk::BindPortalShortcut(widget, "hotkey-" + std::to_string(id), description, trigger, OnPortalShortcut);
+      grab.portalBinding = gtk::BindPortalShortcut(widget, "hotkey-" + std::to_string(id), description, trigger,
+                                                   OnPortalShortcut, OnPortalBound);
   }
 
-  if (grab.portalSession.empty()) {
-    // Another client holding any of the states answers BadAccess. The trap keeps the error from
-    // GDK's handler (which would end the process); the grabs of the other states that did
-    // succeed are taken back, so that a refused combination leaves nothing behind.
-    ::Window root = DefaultRootWindow(display);
-    gdk_x11_display_error_trap_push(gdkDisplay);
-    for (unsigned lock : grab.locks)
-      XGrabKey(display, keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
-      Ungrab(display, grab);
-      return false;
-    }
-    static bool filterInstalled = false;
-    if (!filterInstalled) {
-      filterInstalled = true;
-      gdk_window_add_filter(nullptr, OnXEvent, nullptr);
-    }
-  }
+  if (grab.portalBinding == 0 && !GrabOnX(display, grab)) return false;
 
   if (widget && !g_object_get_data(G_OBJECT(widget), "velmora-hotkeys")) {
     g_object_set_data(G_OBJECT(widget), "velmora-hotkeys", &window);

@@ -247,6 +247,10 @@ void EndShellObjects() {}
 
 std::u16string ShortcutExtension() { return u".desktop"; }
 
+MenuNames ProgramMenuNames(const std::u16string&, const std::u16string&, const std::u16string& uninstallLink) {
+  return {u"", U(std::string(gtk::kAppId) + ".desktop"), uninstallLink};
+}
+
 namespace {
 
 // The icon sizes installed into the user's hicolor theme: what menus, panels and the desktop
@@ -355,6 +359,8 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
   const std::string extension = ".desktop";
   if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
     name.resize(name.size() - extension.size());
+  // The entry named by the app id is the program's own in the menu: it shows the product's name.
+  if (name == gtk::kAppId) name = brand::kProductUtf8;
   std::string exec = ExecArgument(ToUtf8(target));
   if (arguments) exec += " " + ExecArgument(ToUtf8(*arguments));
   // StartupWMClass is the windows' class, so the panel shows the entry's windows as its own.

@@ -80,6 +80,11 @@ void EndShellObjects() { CoUninitialize(); }
 
 std::u16string ShortcutExtension() { return u".lnk"; }
 
+MenuNames ProgramMenuNames(const std::u16string& stem, const std::u16string& link,
+                           const std::u16string& uninstallLink) {
+  return {stem, link, uninstallLink};
+}
+
 bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                   const std::u16string* arguments) {
   Microsoft::WRL::ComPtr<IShellLinkW> link;

@@ -22,28 +22,37 @@ probe=$home/dl/$name
 cp "$build/tests/velmora_install_probe" "$probe"
 copy=$XDG_DATA_HOME/TovraGame/$name
 desktop_link=$home/Desktop/$stem.desktop
-menu=$XDG_DATA_HOME/applications/$stem
+# The menu's entries lie in its folder itself, the program's named after the app id; an earlier
+# version kept them in a folder named after the stem.
+menu=$XDG_DATA_HOME/applications
+app_id=com.zentrova.velmora
+menu_link=$menu/$app_id.desktop
+uninstall_link=$menu/卸载$stem.desktop
+earlier=$menu/$stem
 uninstall_key='SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\TovraGame'
 
 # First run.
 check "first run reports success" '[ "$("$probe" install 0)" = "installed 1" ]'
 check "the program copy is the running program" 'cmp -s "$probe" "$copy" && [ -x "$copy" ]'
 check "desktop shortcut" '[ -x "$desktop_link" ] && grep -qxF "Exec=\"$copy\"" "$desktop_link"'
-check "menu shortcuts" 'grep -qxF "Exec=\"$copy\"" "$menu/$stem.desktop" && grep -qxF "Exec=\"$copy\" /uninst" "$menu/卸载$stem.desktop"'
+check "menu entries" 'grep -qxF "Exec=\"$copy\"" "$menu_link" && grep -qxF "Exec=\"$copy\" /uninst" "$uninstall_link"'
+# What a desktop's services look up: the entry of the app id (GIO as the portal uses it).
+app_name() { /usr/bin/python3 -c 'import sys, gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio; a = Gio.DesktopAppInfo.new(sys.argv[1]); print(a.get_name() if a else "")' "$1"; }
+check "the desktop knows the program by its app id $app_id, named Velmora" '[ "$(app_name "$app_id.desktop")" = Velmora ]'
 check "settings key and uninstall entry" 'has_key "Software\TovraMicroClient" && has_key "$uninstall_key"'
 # Every entry follows the Desktop Entry rules, the Exec line quoted for the name's blank, & and '.
-for entry in "$desktop_link" "$menu/$stem.desktop" "$menu/卸载$stem.desktop"; do
+for entry in "$desktop_link" "$menu_link" "$uninstall_link"; do
   check "desktop-file-validate passes on ${entry#$home/}" '[ -z "$(desktop-file-validate "$entry" 2>&1)" ] && desktop-file-validate "$entry"'
   check "${entry#$home/}: a game with a comment, the windows' class and the theme's icon" 'grep -qx "Categories=Game;" "$entry" && grep -q "^Comment=." "$entry" && grep -qx "StartupWMClass=Velmora" "$entry" && grep -qx "Icon=velmora" "$entry"'
 done
 check "the icon is in the user's hicolor theme, 48 and 256 pixels" '[ "$(identify -format "%wx%h" "$XDG_DATA_HOME/icons/hicolor/48x48/apps/velmora.png")" = 48x48 ] && [ "$(identify -format "%wx%h" "$XDG_DATA_HOME/icons/hicolor/256x256/apps/velmora.png")" = 256x256 ]'
 
-# Second run: a deleted desktop shortcut comes back, a deleted menu shortcut does not.
-rm "$desktop_link" "$menu/$stem.desktop"
+# Second run: a deleted desktop shortcut comes back, a deleted menu entry does not.
+rm "$desktop_link" "$menu_link"
 echo "older copy" > "$copy.old" && cp "$copy.old" "$copy"
 check "second run reports success" '[ "$("$probe" install 1)" = "installed 1" ]'
 check "desktop shortcut made again" '[ -f "$desktop_link" ]'
-check "menu shortcut not made again" '[ ! -e "$menu/$stem.desktop" ] && [ -f "$menu/卸载$stem.desktop" ]'
+check "menu entry not made again" '[ ! -e "$menu_link" ] && [ -f "$uninstall_link" ]'
 check "an existing copy is never replaced" 'cmp -s "$copy.old" "$copy"'
 rm "$copy.old"
 
@@ -70,15 +79,17 @@ uninstall_from_copy() {
   check "the program file is gone after the program ended ($1)" 'wait_gone "$copy"'
 }
 uninstall_from_copy all
-check "shortcuts and menu folder removed" '[ ! -e "$desktop_link" ] && [ ! -e "$menu" ]'
+check "shortcuts and menu entries removed" '[ ! -e "$desktop_link" ] && [ ! -e "$menu_link" ] && [ ! -e "$uninstall_link" ] && [ -d "$menu" ]'
 check "settings key and uninstall entry removed" '! has_key "Software\TovraMicroClient" && ! has_key "$uninstall_key"'
 check "the install folder stays" '[ -d "$XDG_DATA_HOME/TovraGame" ]'
 
-# A file of the user's keeps the menu folder.
-check "installs again as a first run" '[ "$("$probe" install 0)" = "installed 1" ] && [ -f "$menu/$stem.desktop" ]'
-echo notes > "$menu/notes.txt"
-uninstall_from_copy extra-file
-check "the menu folder stays with the user's file only" '[ "$(ls -A "$menu")" = "notes.txt" ]'
+# An earlier version's menu folder loses its entries; a file of the user's keeps the folder.
+check "installs again as a first run" '[ "$("$probe" install 0)" = "installed 1" ] && [ -f "$menu_link" ] && [ -f "$uninstall_link" ]'
+mkdir -p "$earlier"
+cp "$menu_link" "$earlier/$stem.desktop"; cp "$uninstall_link" "$earlier/卸载$stem.desktop"
+echo notes > "$earlier/notes.txt"
+uninstall_from_copy earlier-folder
+check "the earlier menu folder stays with the user's file only" '[ "$(ls -A "$earlier")" = "notes.txt" ] && [ ! -e "$menu_link" ]'
 
 # The deletion command takes any file name as data.
 mkdir -p "$home/w"

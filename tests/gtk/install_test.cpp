@@ -225,8 +225,9 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   ASSERT_EQ(name.find('.'), std::string::npos) << "this test expects a program name without a dot";
   const std::string copy = m_home + "/data/TovraGame/" + name;
   const std::string desktopLink = m_home + "/Desktop/" + name + ".desktop";
-  const std::string menu = m_home + "/data/applications/" + name;
-  const std::string menuLink = menu + "/" + name + ".desktop";
+  // The menu's entries lie in its folder itself, the program's named after the app id.
+  const std::string menu = m_home + "/data/applications";
+  const std::string menuLink = menu + "/com.zentrova.velmora.desktop";
   const std::string uninstallLink = menu + "/卸载" + name + ".desktop";
   const char16_t* uninstallKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovraGame";
 
@@ -237,6 +238,14 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   for (const std::string& link : {desktopLink, menuLink, uninstallLink}) EXPECT_TRUE(Exists(link)) << link;
   EXPECT_NE(ReadAll(desktopLink).find("\nExec=" + copy + "\n"), std::string::npos) << ReadAll(desktopLink);
   EXPECT_NE(ReadAll(uninstallLink).find("\nExec=" + copy + " /uninst\n"), std::string::npos);
+  // The menu shows the program's name for the entry named after the app id.
+  for (const auto& shown : {std::make_pair(menuLink, std::string("Velmora")),
+                            std::make_pair(uninstallLink, "卸载" + name)}) {
+    GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(shown.first.c_str());
+    ASSERT_NE(app, nullptr) << ReadAll(shown.first);
+    EXPECT_EQ(std::string(g_app_info_get_name(G_APP_INFO(app))), shown.second);
+    g_object_unref(app);
+  }
   EXPECT_TRUE(ReadInstalledFlag());
   std::vector<uint8_t> bytes;
   const struct {
@@ -266,31 +275,40 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   ASSERT_TRUE(SelfInstall(true));
   EXPECT_EQ(ReadAll(copy), "older copy");
   EXPECT_TRUE(Exists(desktopLink)) << "a deleted desktop shortcut is made again";
-  EXPECT_FALSE(Exists(menuLink)) << "a shortcut deleted from the menu folder is not";
+  EXPECT_FALSE(Exists(menuLink)) << "a menu entry deleted beside the other is not";
   ASSERT_TRUE(Text(uninstallKey, u"DisplayName", &bytes));
   EXPECT_EQ(bytes, Utf16WithTerminator(u"Velmora"));
 
-  // Removal with another file in the menu folder keeps the folder with that file.
-  WriteFile(menu + "/notes.txt", "mine");
   RemoveInstallation();
   EXPECT_FALSE(ReadInstalledFlag());
   EXPECT_FALSE(Text(uninstallKey, u"DisplayName", &bytes));
   EXPECT_FALSE(Exists(desktopLink));
   EXPECT_FALSE(Exists(uninstallLink));
-  EXPECT_TRUE(Exists(menu + "/notes.txt"));
   EXPECT_TRUE(Exists(copy)) << "the install folder and the copy stay";
 
-  // The folder that stayed keeps the next installation from making its shortcuts; once the user
-  // has removed it, they are made again, and a removal then leaves nothing of it.
-  ASSERT_TRUE(SelfInstall(false));
-  EXPECT_FALSE(Exists(menuLink));
-  unlink((menu + "/notes.txt").c_str());
-  rmdir(menu.c_str());
-  ASSERT_TRUE(SelfInstall(true));
-  EXPECT_TRUE(Exists(menuLink));
-  RemoveInstallation();
-  EXPECT_FALSE(Exists(menu));
-  EXPECT_TRUE(IsDir(m_home + "/data/applications"));
+  // With neither entry there they are made again. An earlier version's menu folder, named after
+  // the stem, loses its entries on removal, and the folder too unless another file is in it.
+  const std::string earlier = menu + "/" + name;
+  for (bool othersFile : {true, false}) {
+    SCOPED_TRACE(othersFile ? "a file of the user's in the earlier folder" : "the earlier folder alone");
+    ASSERT_EQ(mkdir(earlier.c_str(), 0755), 0);
+    WriteFile(earlier + "/" + name + ".desktop", "[Desktop Entry]\n");
+    WriteFile(earlier + "/卸载" + name + ".desktop", "[Desktop Entry]\n");
+    if (othersFile) WriteFile(earlier + "/notes.txt", "mine");
+    ASSERT_TRUE(SelfInstall(false));
+    EXPECT_TRUE(Exists(menuLink));
+    EXPECT_TRUE(Exists(uninstallLink));
+    RemoveInstallation();
+    EXPECT_FALSE(Exists(menuLink));
+    EXPECT_FALSE(Exists(uninstallLink));
+    EXPECT_FALSE(Exists(earlier + "/" + name + ".desktop"));
+    EXPECT_FALSE(Exists(earlier + "/卸载" + name + ".desktop"));
+    EXPECT_EQ(Exists(earlier + "/notes.txt"), othersFile);
+    EXPECT_EQ(Exists(earlier), othersFile);
+    unlink((earlier + "/notes.txt").c_str());
+    rmdir(earlier.c_str());
+  }
+  EXPECT_TRUE(IsDir(menu));
 }
 
 // The entries follow the Desktop Entry rules, so every desktop shows them: desktop-file-validate

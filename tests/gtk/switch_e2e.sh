@@ -17,9 +17,9 @@ program=$folder/velmora
 cp "$build/velmora" "$program"
 cp "$build/tests/velmora_install_probe" "$folder/velmora-probe"
 desktop_link=$home/Desktop/velmora.desktop
-menu=$XDG_DATA_HOME/applications/velmora
+menu=$XDG_DATA_HOME/applications/com.zentrova.velmora.desktop
 settings=$XDG_CONFIG_HOME/velmora/settings
-installed() { [ -f "$desktop_link" ] && [ -d "$menu" ] && grep -qixF "key Software\TovraMicroClient" "$settings"; }
+installed() { [ -f "$desktop_link" ] && [ -f "$menu" ] && grep -qixF "key Software\TovraMicroClient" "$settings"; }
 
 # An installation under the program's name, made by the probe copied next to it as "velmora".
 cp "$folder/velmora-probe" "$home/velmora" && "$home/velmora" install 0 >/dev/null && rm "$home/velmora"

@@ -254,3 +254,7 @@ tray_icon() {
   done
   return 1
 }
+
+# Whether some X client holds the combination $1 (xdotool's words: ctrl+alt+z) grabbed on the root
+# window, as a global hotkey is.
+key_grabbed() { python3 "$src/tests/support/xkeygrab.py" "$1"; }

@@ -56,3 +56,19 @@ choose_boss_key() {
   [ -n "${2:-}" ] && shot "$2-typed"
   xdotool mousemove --sync $((dx + ox + ow / 2)) $((dy + oy + oh / 2)) click 1
 }
+
+# Rests the pointer on toolbar button $1 and waits, for $2 (34 when not given), until the
+# screen shows the button's hover picture where its picture is (as game_e2e finds the pictures);
+# false when the look never came. Its hover picture differs from its normal one.
+hover_look() {
+  local id=$1 bx by bw bh size top
+  read -r bx by bw bh <<<"$(place "$id")"
+  size=$(identify -format %w "$src/res/png/${toolbar_hover[$id]}.png")
+  top=$(( (bh - size) / 2 ))
+  expect "hover$id-want" black "${toolbar_hover[$id]}" "$size" "$size"
+  expect "hover$id-normal" black "${toolbar_normal[$id]}" "$size" "$size"
+  [ "$(differ "hover$id-want" "hover$id-normal")" -gt $((size * size / 20)) ] || return 1
+  xdotool mousemove --sync $(centre "$(place "$id")")
+  wait_until "${2:-34}" 'import -window root "$shots/hover$id.png"; crop "hover$id-seen" "hover$id" "$bx" $((by + top)) "$size" "$size"
+    [ "$(differ "hover$id-seen" "hover$id-want")" -le $((size * size / 20)) ]'
+}

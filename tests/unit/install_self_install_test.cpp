@@ -416,3 +416,47 @@ TEST_F(SelfInstallTest, CreateShortcutJoinsFolderAndName) {
 }
 
 }  // namespace
+
+// A menu that shows no folders of programs (a freedesktop one) takes the two entries into the
+// programs folder itself under the names it gives, and makes no folder; a later run makes them
+// again only when neither is there, as a folder's shortcuts come only with the folder.
+TEST(SelfInstallFlatMenu, EntriesInTheProgramsFolderItselfUnderTheMenusNames) {
+  const std::u16string programs = u"C:\\Users\\player\\Start Menu\\Programs";
+  const std::u16string program = programs + u"\\com.example.App.lnk", uninstall = programs + u"\\卸载client.lnk";
+  const std::string copy = plat::ToUtf8(kCopy);
+  const struct {
+    const char* name;
+    std::vector<std::u16string> deleted;  // entries the player deleted after the first run
+    bool madeAgain;
+  } cases[] = {
+      {"none deleted", {}, false},
+      {"both deleted", {program, uninstall}, true},
+      {"the program's entry deleted", {program}, false},
+      {"the uninstall entry deleted", {uninstall}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    ForgetProgramFileName();
+    fake::InstallState& disk = fake::GetState().install;
+    disk.flatMenuProgram = u"com.example.App.lnk";
+    disk.flatMenuUninstall = u"卸载client.lnk";
+    ASSERT_TRUE(SelfInstall(false));
+    EXPECT_EQ(disk.files[program].content, "shortcut target=" + copy);
+    EXPECT_EQ(disk.files[uninstall].content, "shortcut target=" + copy + " args=/uninst");
+    EXPECT_EQ(disk.files.count(kMenu), 0u) << "no menu folder";
+    EXPECT_TRUE(fake::CallsStartingWith("CreateFolder " + plat::ToUtf8(programs)).empty());
+
+    for (const std::u16string& path : c.deleted) disk.files.erase(path);
+    fake::Calls().clear();
+    ASSERT_TRUE(SelfInstall(true));
+    std::vector<std::string> expected;
+    if (c.madeAgain)
+      expected = {"SaveShortcut " + plat::ToUtf8(program) + " target=" + copy + " ok",
+                  "SaveShortcut " + plat::ToUtf8(uninstall) + " target=" + copy + " args=/uninst ok"};
+    std::vector<std::string> saves;
+    for (const std::string& call : fake::CallsStartingWith("SaveShortcut " + plat::ToUtf8(programs)))
+      saves.push_back(call);
+    EXPECT_EQ(saves, expected);
+  }
+}

@@ -125,6 +125,37 @@ TEST_F(UninstallTest, FromTheUninstallShortcutRemovesEverythingButTheInstallFold
   EXPECT_TRUE(fake::CallsStartingWith("Window.Create").empty());
 }
 
+// A menu without folders of programs: its two entries go from the programs folder itself, and
+// so do an earlier version's, which lay in a folder named after the stem, with that folder.
+TEST_F(UninstallTest, AFlatMenuLosesItsEntriesAndAnEarlierVersionsFolder) {
+  const std::u16string programs = u"C:\\Users\\player\\Start Menu\\Programs";
+  const struct {
+    const char* name;
+    bool earlier;
+  } cases[] = {{"installed by this version", false}, {"with an earlier version's menu folder", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    ForgetProgramFileName();
+    // The earlier version made the folder; this one, run again, its entries beside.
+    if (c.earlier) ASSERT_TRUE(SelfInstall(false));
+    Disk().flatMenuProgram = u"com.example.App.lnk";
+    Disk().flatMenuUninstall = u"卸载client.lnk";
+    ASSERT_TRUE(SelfInstall(true));
+    fake::GetState().programPath = kCopy;
+    ForgetProgramFileName();
+    ASSERT_TRUE(Exists(programs + u"\\com.example.App.lnk"));
+    ASSERT_EQ(Exists(kMenu), c.earlier);
+    RunUninstallMode();
+    EXPECT_FALSE(Exists(programs + u"\\com.example.App.lnk"));
+    EXPECT_FALSE(Exists(programs + u"\\卸载client.lnk"));
+    EXPECT_FALSE(Exists(kMenu + u"\\client.lnk"));
+    EXPECT_FALSE(Exists(kMenu + u"\\卸载client.lnk"));
+    EXPECT_FALSE(Exists(kMenu));
+    EXPECT_TRUE(Exists(programs));
+  }
+}
+
 TEST_F(UninstallTest, AnotherFileKeepsTheMenuFolder) {
   Installed(kCopy);
   Disk().files[kMenu + u"\\readme.txt"] = {false, "user's"};
