@@ -10,9 +10,12 @@
 
 namespace {
 
-void RemoveShortcutIn(const std::u16string& folder, const std::u16string& linkName) {
-  std::u16string path;
-  if (JoinPath(folder, linkName, &path)) plat::RemoveFile(path);
+// Only a shortcut that opens the program copy is the installation's: one of the same name that
+// opens anything else is the user's, which installation left alone, and stays.
+void RemoveShortcutIn(const std::u16string& folder, const std::u16string& linkName, const std::u16string& copy) {
+  std::u16string path, target;
+  if (JoinPath(folder, linkName, &path) && plat::ReadShortcutTarget(path, &target) && target == copy)
+    plat::RemoveFile(path);
 }
 
 }  // namespace
@@ -28,20 +31,24 @@ void RemoveInstallation() {
 
   // Without a file name installation made no shortcuts, and without a stem its menu folder would
   // be the Programs folder itself: those steps are skipped, as installation skips them.
+  // Without the copy's path installation made none either: whatever has their names is not its.
   const std::u16string name = GetProgramFileName();
-  if (name.empty()) return;
+  std::u16string copy;
+  if (name.empty() || !JoinPath(GetInstallFolder(), name, &copy)) return;
+  plat::BeginShellObjects();
   std::u16string desktop;
   if (plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &desktop))
-    RemoveShortcutIn(desktop, LinkName(name));
+    RemoveShortcutIn(desktop, LinkName(name), copy);
 
   std::u16string programs, menu;
   if (!ProgramStem(name).empty() && plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs) &&
       JoinPath(programs, ProgramStem(name), &menu) &&
       plat::GetPathKind(menu) == plat::PathKind::kFolder) {
-    RemoveShortcutIn(menu, LinkName(name));
-    RemoveShortcutIn(menu, UninstallLinkName(name));
+    RemoveShortcutIn(menu, LinkName(name), copy);
+    RemoveShortcutIn(menu, UninstallLinkName(name), copy);
     plat::RemoveEmptyFolder(menu);
   }
+  plat::EndShellObjects();
 }
 
 void StartSelfDeletion() {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -257,6 +258,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
 
   // Second run: the user deleted both shortcuts, an older copy is in place, a value changed.
   WriteFile(copy, "older copy");
+  chmod(copy.c_str(), 0755);
   unlink(desktopLink.c_str());
   unlink(menuLink.c_str());
   plat::RegKey key = 0;
@@ -264,7 +266,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   plat::RegSet(key, u"DisplayName", plat::kRegSz, "x\0\0", 4);
   plat::RegClose(key);
   ASSERT_TRUE(SelfInstall(true));
-  EXPECT_EQ(ReadAll(copy), "older copy");
+  EXPECT_TRUE(ReadAll(copy) == ReadAll(self)) << "the older copy is not replaced by the running program";
   EXPECT_TRUE(Exists(desktopLink)) << "a deleted desktop shortcut is made again";
   EXPECT_FALSE(Exists(menuLink)) << "a shortcut deleted from the menu folder is not";
   ASSERT_TRUE(Text(uninstallKey, u"DisplayName", &bytes));
@@ -291,6 +293,124 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   RemoveInstallation();
   EXPECT_FALSE(Exists(menu));
   EXPECT_TRUE(IsDir(m_home + "/data/applications"));
+}
+
+// Another user of the machine may have made the install folder first (or may write to it), with
+// a program of theirs under this program's name: installation then makes nothing at all.
+TEST_F(InstallOnLinux, AnInstallFolderThatIsNotTheUsersOwnIsNotUsed) {
+  const std::string self = T(plat::ProgramPath());
+  const std::string name = self.substr(self.rfind('/') + 1);
+  const std::string folder = m_home + "/data/TovraGame", elsewhere = m_home + "/elsewhere";
+  const struct {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    bool linked;  // the folder's place holds a link to a folder of the user's
+  } cases[] = {
+      {"made by another user", 12345, 0755, false},
+      {"writable by anyone", 0, 0777, false},
+      {"writable by the group", 0, 0775, false},
+      {"a link in its place", 0, 0755, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_home + "/data' '" + elsewhere + "' '" + m_home + "/config'").c_str()), 0);
+    const std::string real = c.linked ? elsewhere : folder;
+    ASSERT_EQ(g_mkdir_with_parents(real.c_str(), 0755), 0);
+    ASSERT_EQ(g_mkdir_with_parents((m_home + "/data").c_str(), 0700), 0);
+    if (c.linked) ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+    WriteFile(real + "/" + name, "#!/bin/sh\necho someone else's\n");
+    ASSERT_EQ(chmod((real + "/" + name).c_str(), 0755), 0);
+    ASSERT_EQ(chown(real.c_str(), c.owner == 0 ? geteuid() : c.owner, c.owner == 0 ? getegid() : c.owner), 0);
+    ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
+
+    EXPECT_TRUE(SelfInstall(false));
+    EXPECT_EQ(ReadAll(real + "/" + name), "#!/bin/sh\necho someone else's\n");
+    EXPECT_FALSE(Exists(m_home + "/Desktop/" + name + ".desktop"));
+    EXPECT_FALSE(Exists(m_home + "/data/applications/" + name));
+    EXPECT_FALSE(ReadInstalledFlag()) << "nothing is installed, so the flag stays unset";
+    ForgetProgramFileName();
+  }
+}
+
+// A file under the copy's name is the program's copy only when it is a file of the user's, not a
+// link, holding the running program's bytes; anything else there is replaced before a shortcut
+// names it, and nothing it pointed at is touched.
+TEST_F(InstallOnLinux, OnlyTheRunningProgramsBytesAreTheCopy) {
+  const std::string self = T(plat::ProgramPath());
+  const std::string name = self.substr(self.rfind('/') + 1);
+  const std::string folder = m_home + "/data/TovraGame", copy = folder + "/" + name;
+  const std::string foreign = m_home + "/foreign-program";
+  const std::string desktopLink = m_home + "/Desktop/" + name + ".desktop";
+  const std::string program = ReadAll(self);
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"another program", [&] { WriteFile(copy, "#!/bin/sh\necho someone else's\n"); }},
+      {"a link to another program", [&] { ASSERT_EQ(symlink(foreign.c_str(), copy.c_str()), 0); }},
+      {"a link to the running program", [&] { ASSERT_EQ(symlink(self.c_str(), copy.c_str()), 0); }},
+      {"the same bytes, writable by anyone",
+       [&] {
+         WriteFile(copy, program);
+         ASSERT_EQ(chmod(copy.c_str(), 0777), 0);
+       }},
+      {"the same bytes, another user's",
+       [&] {
+         WriteFile(copy, program);
+         ASSERT_EQ(chown(copy.c_str(), 12345, 12345), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_home + "/data' '" + m_home + "/config' '" + desktopLink + "'").c_str()), 0);
+    WriteFile(foreign, "#!/bin/sh\necho someone else's\n");
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0755), 0);
+    c.prepare();
+
+    EXPECT_TRUE(SelfInstall(false));
+    struct stat info;
+    ASSERT_EQ(lstat(copy.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link stayed in the copy's place";
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 022, 0u) << "others may write to the copy";
+    EXPECT_TRUE(ReadAll(copy) == program) << "the copy does not hold the running program";
+    EXPECT_EQ(ReadAll(foreign), "#!/bin/sh\necho someone else's\n") << "written through the link";
+    EXPECT_NE(ReadAll(desktopLink).find("\nExec=" + copy + "\n"), std::string::npos);
+    ForgetProgramFileName();
+  }
+}
+
+// Desktop entries of the program's names that open anything but the program copy are not the
+// installation's (it never replaces one): removal leaves them, and the menu folder that holds one.
+TEST_F(InstallOnLinux, RemovalTakesOnlyEntriesThatOpenTheCopy) {
+  const std::string self = T(plat::ProgramPath());
+  const std::string name = self.substr(self.rfind('/') + 1);
+  const std::string desktopLink = m_home + "/Desktop/" + name + ".desktop";
+  const std::string menu = m_home + "/data/applications/" + name;
+  const std::string menuLink = menu + "/" + name + ".desktop", uninstallLink = menu + "/卸载" + name + ".desktop";
+  const std::string other = "[Desktop Entry]\nType=Application\nName=mine\nExec=/usr/bin/xterm\n";
+  const std::string copyElsewhere = "[Desktop Entry]\nType=Application\nName=mine\nExec=" + m_home + "/old/" + name + "\n";
+  const struct {
+    const char* name;
+    std::string path, content;
+  } cases[] = {
+      {"the desktop's, to another program", desktopLink, other},
+      {"the desktop's, no desktop entry", desktopLink, "the player's notes"},
+      {"the menu's, to another program", menuLink, other},
+      {"the menu's uninstall entry, to a copy elsewhere", uninstallLink, copyElsewhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_home + "/data' '" + m_home + "/config' '" + desktopLink + "'").c_str()), 0);
+    ASSERT_TRUE(SelfInstall(false));
+    WriteFile(c.path, c.content);
+    RemoveInstallation();
+    EXPECT_EQ(ReadAll(c.path), c.content);
+    for (const std::string& own : {desktopLink, menuLink, uninstallLink})
+      if (own != c.path) EXPECT_FALSE(Exists(own)) << own;
+    EXPECT_EQ(Exists(menu), c.path != desktopLink);
+  }
 }
 
 // The entries follow the Desktop Entry rules, so every desktop shows them: desktop-file-validate

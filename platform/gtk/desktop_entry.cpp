@@ -1,0 +1,43 @@
+#include "platform/gtk/desktop_entry.h"
+
+namespace plat {
+namespace gtk {
+
+std::string EntryText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (c == ' ' && i == 0) out += "\\s";
+    else out += c;
+  }
+  return out;
+}
+
+std::string ExecArgument(const std::string& argument) {
+  bool quote = argument.empty() ||
+               argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+  std::string out = quote ? "\"" : "";
+  for (char c : argument) {
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+    out += c;
+    if (c == '%') out += '%';
+  }
+  if (quote) out += '"';
+  return out;
+}
+
+std::string ExecProgram(const std::string& parsed) {
+  std::string out;
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    out += parsed[i];
+    if (parsed[i] == '%' && i + 1 < parsed.size() && parsed[i + 1] == '%') ++i;
+  }
+  return out;
+}
+
+}  // namespace gtk
+}  // namespace plat
