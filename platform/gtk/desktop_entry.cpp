@@ -18,8 +18,10 @@ std::string EntryText(const std::string& text) {
 }
 
 std::string ExecArgument(const std::string& argument) {
-  bool quote = argument.empty() ||
-               argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+  // Control characters too: the key file drops a form feed at the start of a value, which only
+  // the quotes keep.
+  bool quote = argument.empty() || argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+  for (unsigned char c : argument) quote = quote || c < 0x20 || c == 0x7f;
   std::string out = quote ? "\"" : "";
   for (char c : argument) {
     if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
