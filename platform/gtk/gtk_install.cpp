@@ -1,9 +1,9 @@
 // GTK backend: folders, files, shortcuts and the deletion process for installing the program.
 // Stands on the XDG base and user folders, POSIX files and processes, the Desktop Entry format
 // for shortcuts, the icon theme's folders for their icon, and GIO for marking a desktop shortcut
-// trusted. Linux has no short paths, and an ordinary user cannot raise a process above others,
-// so those two calls change nothing here; the deletion command waits for the program's end by
-// itself.
+// trusted, and WebKit for the web context that the program's data folders decide. Linux has no
+// short paths, and an ordinary user cannot raise a process above others, so those two calls
+// change nothing here; the deletion command waits for the program's end by itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -19,6 +19,7 @@
 
 #include <gio/gio.h>
 #include <glib.h>
+#include <webkit2/webkit2.h>
 
 #include "platform/gtk/desktop_entry.h"
 #include "platform/gtk/gtk_backend.h"
@@ -360,6 +361,21 @@ std::vector<std::string> WebDataFolders() {
   for (const char* base : {g_get_user_data_dir(), g_get_user_cache_dir()})
     if (base && *base == '/') folders.push_back(std::string(base) + "/" + program);
   return folders;
+}
+
+bool WebDataFoldersAreOwn() {
+  for (const std::string& folder : WebDataFolders()) {
+    struct stat info;
+    if (lstat(folder.c_str(), &info) == 0 && !IsOwnFolder(folder)) return false;
+  }
+  return true;
+}
+
+WebKitWebContext* ProgramWebContext() {
+  // Decided once: every view of the program shares the one context.
+  static WebKitWebContext* context =
+      WebDataFoldersAreOwn() ? webkit_web_context_get_default() : webkit_web_context_new_ephemeral();
+  return context;
 }
 
 void RemoveOwnFolder(const std::string& folder) {

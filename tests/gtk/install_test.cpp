@@ -381,6 +381,49 @@ TEST_F(InstallOnLinux, OnlyTheRunningProgramsBytesAreTheCopy) {
   }
 }
 
+// The web data folders are used only when they are the user's own; one that another user made,
+// or that others may write to, or a link in its place, makes the program's pages keep nothing on
+// disk (what that means for the real program shows in the settings faults desktop check).
+TEST_F(InstallOnLinux, WebDataFoldersAreUsedOnlyWhenTheUsersOwn) {
+  ScopedProgramName program;
+  const std::vector<std::string> folders = plat::gtk::WebDataFolders();
+  ASSERT_EQ(folders.size(), 2u);
+  const std::string elsewhere = m_home + "/elsewhere";
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> prepare;
+    bool own;
+  } cases[] = {
+      {"not there yet", [](const std::string&) {}, true},
+      {"the user's own", [](const std::string& f) { ASSERT_EQ(mkdir(f.c_str(), 0700), 0); }, true},
+      {"made by another user",
+       [](const std::string& f) {
+         ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+         ASSERT_EQ(chown(f.c_str(), 12345, 12345), 0);
+       },
+       false},
+      {"writable by anyone",
+       [](const std::string& f) {
+         ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(f.c_str(), 0777), 0);
+       },
+       false},
+      {"a link in its place", [&](const std::string& f) { ASSERT_EQ(symlink(elsewhere.c_str(), f.c_str()), 0); },
+       false},
+  };
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  for (const auto& c : cases) {
+    for (size_t which = 0; which < folders.size(); ++which) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << folders[which]);
+      for (const std::string& folder : folders) ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+      g_mkdir_with_parents(folders[which].substr(0, folders[which].rfind('/')).c_str(), 0700);
+      c.prepare(folders[which]);
+      EXPECT_EQ(plat::gtk::WebDataFoldersAreOwn(), c.own);
+    }
+  }
+  for (const std::string& folder : folders) ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
 // Desktop entries of the program's names that open anything but the program copy are not the
 // installation's (it never replaces one): removal leaves them, and the menu folder that holds one.
 TEST_F(InstallOnLinux, RemovalTakesOnlyEntriesThatOpenTheCopy) {

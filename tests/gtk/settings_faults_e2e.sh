@@ -18,7 +18,7 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 mkdir -p "$home/Desktop"
 # The launcher's installation runs on after the launcher shows, and the program's end waits for
 # it: the program is ended as a player ends it, through its exit question, so that every write
@@ -50,18 +50,20 @@ check "a held lock: the program still starts to its launcher and ends through it
 check "a held lock: nothing was written without it" '[ ! -e "$folder/settings" ]'
 kill "$holder"; wait "$holder" 2>/dev/null
 
-# Folders another user prepared: not the user's own, so neither is used. The settings folder holds
+# Folders another user prepared: not the user's own, so none is used. The settings folder holds
 # a file that cannot be read and a link where its copy would go; the install folder holds a
-# program of the other user's under the program's name.
+# program of the other user's under the program's name; the web data folders, where WebKit keeps
+# the pages' storage and caches, are empty.
 install=$XDG_DATA_HOME/TovraGame
+web=("$XDG_DATA_HOME/velmora" "$XDG_CACHE_HOME/velmora")
 outside=$home/outside
 for prepared in "owned by another user" "writable by anyone"; do
-  rm -rf "$folder" "$install" "$outside" "$home/Desktop"/* "$XDG_DATA_HOME/applications"
-  mkdir -p "$folder" "$install" "$outside"
+  rm -rf "$folder" "$install" "$outside" "$home/Desktop"/* "$XDG_DATA_HOME/applications" "${web[@]}"
+  mkdir -p "$folder" "$install" "$outside" "${web[@]}"
   echo "garbage" > "$folder/settings"
   ln -s "$outside/written-through-the-link" "$folder/settings.unreadable"
   printf '#!/bin/sh\necho the other user ran\n' > "$install/velmora"; chmod 755 "$install/velmora"
-  for f in "$folder" "$install"; do
+  for f in "$folder" "$install" "${web[@]}"; do
     if [ "$prepared" = "owned by another user" ]; then chown -R 12345:12345 "$f"; else chmod 777 "$f"; fi
   done
   before_settings=$(tree "$folder"); before_install=$(tree "$install")
@@ -70,8 +72,9 @@ for prepared in "owned by another user" "writable by anyone"; do
     '[ "$(tree "$folder")" = "$before_settings" ] && [ -z "$(ls -A "$outside")" ]'
   check "$prepared: nothing in the install folder changed, and no shortcut runs its program" \
     '[ "$(tree "$install")" = "$before_install" ] && [ -z "$(ls -A "$home/Desktop")" ] && ! grep -rqs velmora "$XDG_DATA_HOME/applications"'
+  check "$prepared: nothing written into the web data folders" '[ -z "$(find "${web[@]}" -mindepth 1)" ]'
 done
-rm -rf "$folder" "$install" "$outside"
+rm -rf "$folder" "$install" "$outside" "${web[@]}"
 
 mkdir -p "$folder"
 check "a first start makes the launcher and ends through its exit question" 'run_once'
