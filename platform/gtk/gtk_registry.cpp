@@ -21,11 +21,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <glib.h>
@@ -230,7 +235,40 @@ bool WriteStore(const Store& store, Load loaded) {
 // that thread a second at most, not a second per change.
 std::atomic<bool> g_lockWaitRanOut{false};
 const gint64 kLockWait = G_USEC_PER_SEC;
-const gulong kLockRetryMicroseconds = 10000;
+
+// Takes the lock on `fd` within `wait` microseconds. The waiting itself is flock's own, in a
+// thread of its own, so that the kernel hands the lock over as soon as it is free (a loop that
+// tries now and then can miss every short gap between another copy's changes); a wait that runs
+// out leaves that thread to let go of the lock once it gets it.
+bool LockWithin(int fd, gint64 wait) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if ((errno != EWOULDBLOCK && errno != EINTR) || wait <= 0) return false;
+  struct Waiting {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false, locked = false, abandoned = false;
+  };
+  // The same open file, so the lock the thread takes is this descriptor's.
+  int same = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (same < 0) return false;
+  auto waiting = std::make_shared<Waiting>();
+  std::thread([waiting, same] {
+    int locked;
+    do locked = flock(same, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    std::lock_guard<std::mutex> hold(waiting->mutex);
+    waiting->finished = true;
+    waiting->locked = locked == 0;
+    if (waiting->abandoned && waiting->locked) flock(same, LOCK_UN);
+    close(same);
+    waiting->done.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> hold(waiting->mutex);
+  if (waiting->done.wait_for(hold, std::chrono::microseconds(wait), [&] { return waiting->finished; }))
+    return waiting->locked;
+  waiting->abandoned = true;
+  return false;
+}
 
 class StoreLock {
  public:
@@ -245,16 +283,9 @@ class StoreLock {
       if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || !IsOwnFolder(folder)) return;
       m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (m_fd < 0) return;
-      int locked;
-      for (;;) {
-        locked = flock(m_fd, LOCK_EX | LOCK_NB);
-        if (locked == 0 || (errno != EWOULDBLOCK && errno != EINTR)) break;
-        if (g_get_monotonic_time() >= deadline) {
-          g_lockWaitRanOut = true;
-          break;
-        }
-        g_usleep(kLockRetryMicroseconds);
-      }
+      const gint64 left = deadline - g_get_monotonic_time();
+      const int locked = LockWithin(m_fd, left) ? 0 : -1;
+      if (locked != 0 && left > 0 && g_get_monotonic_time() >= deadline) g_lockWaitRanOut = true;
       if (locked == 0) g_lockWaitRanOut = false;
       struct stat held, named;
       if (locked == 0 && fstat(m_fd, &held) == 0 && stat(m_path.c_str(), &named) == 0 &&
