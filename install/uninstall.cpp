@@ -29,9 +29,9 @@ void RemoveInstallation() {
     plat::RegClose(parent);
   }
 
-  // Without a file name installation made no shortcuts, and without a stem its menu folder would
-  // be the Programs folder itself: those steps are skipped, as installation skips them.
-  // Without the copy's path installation made none either: whatever has their names is not its.
+  // Without a file name, or without the copy's path, installation made no shortcuts (whatever has
+  // their names is not its), and without a stem its menu folder would be the Programs folder
+  // itself: those steps are skipped, as installation skips them.
   const std::u16string name = GetProgramFileName();
   std::u16string copy;
   if (name.empty() || !JoinPath(GetInstallFolder(), name, &copy)) return;
