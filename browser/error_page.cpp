@@ -22,10 +22,6 @@ std::string EscapeHtml(const std::string& text) {
   return out;
 }
 
-void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
-  for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
-    text->replace(at, from.size(), to);
-}
 
 }  // namespace
 
@@ -61,8 +57,21 @@ std::string ErrorPageHtml(const std::u16string& address, PageProblem problem) {
   if (page.find("{{TEXT}}") == std::string::npos || page.find("{{ADDRESS}}") == std::string::npos)
     page = std::string("<!doctype html><meta charset=\"utf-8\"><p>{{TEXT}}</p><p><a href=\"{{ADDRESS}}\">") +
            brand::text::kErrorRetryUtf8 + "</a></p>";
-  // The address first: the text is the program's own and holds no placeholder.
-  ReplaceAll(&page, "{{ADDRESS}}", EscapeHtml(plat::ToUtf8(address)));
-  ReplaceAll(&page, "{{TEXT}}", EscapeHtml(ProblemText(problem)));
-  return page;
+  // One pass over the template: the address is a page's choice and may hold a placeholder's
+  // name itself, which must stay text of the address.
+  const std::string text = EscapeHtml(ProblemText(problem)), link = EscapeHtml(plat::ToUtf8(address));
+  const std::string kText = "{{TEXT}}", kAddress = "{{ADDRESS}}";
+  std::string out;
+  for (size_t at = 0; at < page.size();) {
+    if (page.compare(at, kText.size(), kText) == 0) {
+      out += text;
+      at += kText.size();
+    } else if (page.compare(at, kAddress.size(), kAddress) == 0) {
+      out += link;
+      at += kAddress.size();
+    } else {
+      out += page[at++];
+    }
+  }
+  return out;
 }

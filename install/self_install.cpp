@@ -70,13 +70,24 @@ bool InstallSteps(bool alreadyInstalled) {
   const std::u16string installFolder = GetInstallFolder();
   if (installFolder.empty()) return true;
   if (installFolder.size() <= kMaxPathChars) plat::CreateFolder(installFolder);
+  // A folder of that name that someone else made, or may write to, is no such place either.
+  if (!plat::IsOwnFolder(installFolder)) return true;
 
   // Without the program copy's path there is nothing for the shortcuts to open, so their steps
   // are skipped along with the copy.
   std::u16string copy;
   if (name.empty() || !JoinPath(installFolder, name, &copy)) copy.clear();
-  if (!copy.empty() && plat::GetPathKind(copy) != plat::PathKind::kFile && copy != self)
-    plat::CopyNewFile(self, copy);
+  if (!copy.empty() && copy != self) {
+    // A file already there is the program's copy only when it holds the running program's
+    // bytes: any other (an older copy, or a file put there under this name) is replaced, and
+    // one that cannot be replaced is never named by a shortcut or the uninstall entry.
+    const plat::PathKind kind = plat::GetPathKind(copy);
+    if (kind != plat::PathKind::kFile) {
+      plat::CopyNewFile(self, copy);
+    } else if (!plat::IsSameProgramFile(copy, self) && !plat::ReplaceWithCopy(self, copy)) {
+      copy.clear();
+    }
+  }
 
   const std::u16string link = LinkName(name);
   const std::u16string uninstallLink = UninstallLinkName(name);

@@ -11,9 +11,12 @@
 
 namespace {
 
-void RemoveShortcutIn(const std::u16string& folder, const std::u16string& linkName) {
-  std::u16string path;
-  if (JoinPath(folder, linkName, &path)) plat::RemoveFile(path);
+// Only a shortcut that opens the program copy is the installation's: one of the same name that
+// opens anything else is the user's, which installation left alone, and stays.
+void RemoveShortcutIn(const std::u16string& folder, const std::u16string& linkName, const std::u16string& copy) {
+  std::u16string path, target;
+  if (JoinPath(folder, linkName, &path) && plat::ReadShortcutTarget(path, &target) && target == copy)
+    plat::RemoveFile(path);
 }
 
 }  // namespace
@@ -27,29 +30,34 @@ void RemoveInstallation() {
     plat::RegClose(parent);
   }
 
-  // Without a file name installation made no shortcuts, and without a stem its menu folder would
-  // be the Programs folder itself: those steps are skipped, as installation skips them.
+  // Without a file name, or without the copy's path, installation made no shortcuts (whatever has
+  // their names is not its), and without a stem its menu folder would be the Programs folder
+  // itself: those steps are skipped, as installation skips them.
   const std::u16string name = GetProgramFileName();
-  if (name.empty()) return;
+  std::u16string copy;
+  if (name.empty() || !JoinPath(GetInstallFolder(), name, &copy)) return;
+  plat::BeginShellObjects();
   std::u16string desktop;
   if (plat::GetSpecialFolder(plat::SpecialFolder::kDesktop, &desktop))
-    RemoveShortcutIn(desktop, LinkName(name));
+    RemoveShortcutIn(desktop, LinkName(name), copy);
 
   const std::u16string stem = ProgramStem(name);
   std::u16string programs, menu;
-  if (stem.empty() || !plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs)) return;
-  const plat::MenuNames names = plat::ProgramMenuNames(stem, LinkName(name), UninstallLinkName(name));
-  if (names.folder.empty()) {
-    RemoveShortcutIn(programs, names.program);
-    RemoveShortcutIn(programs, names.uninstall);
+  if (!stem.empty() && plat::GetSpecialFolder(plat::SpecialFolder::kPrograms, &programs)) {
+    const plat::MenuNames names = plat::ProgramMenuNames(stem, LinkName(name), UninstallLinkName(name));
+    if (names.folder.empty()) {
+      RemoveShortcutIn(programs, names.program, copy);
+      RemoveShortcutIn(programs, names.uninstall, copy);
+    }
+    // The menu folder named after the stem: the program's own on Windows, and where an earlier
+    // version kept its entries on a menu that now has none.
+    if (JoinPath(programs, stem, &menu) && plat::GetPathKind(menu) == plat::PathKind::kFolder) {
+      RemoveShortcutIn(menu, LinkName(name), copy);
+      RemoveShortcutIn(menu, UninstallLinkName(name), copy);
+      plat::RemoveEmptyFolder(menu);
+    }
   }
-  // The menu folder named after the stem: the program's own on Windows, and where an earlier
-  // version kept its entries on a menu that now has none.
-  if (JoinPath(programs, stem, &menu) && plat::GetPathKind(menu) == plat::PathKind::kFolder) {
-    RemoveShortcutIn(menu, LinkName(name));
-    RemoveShortcutIn(menu, UninstallLinkName(name));
-    plat::RemoveEmptyFolder(menu);
-  }
+  plat::EndShellObjects();
 }
 
 void StartSelfDeletion() {

@@ -31,6 +31,16 @@ bool RemoveEmptyFolder(const std::u16string& path);
 // Copies `from` to `to` only when nothing exists at `to`: an existing file is never replaced,
 // and no half-written copy is ever left under the final name.
 bool CopyNewFile(const std::u16string& from, const std::u16string& to);
+// Copies `from` to `to` in place of the file there: a link at `to` is replaced as a link, never
+// written through, and `to` holds either the old file or the whole copy, never a part of it.
+bool ReplaceWithCopy(const std::u16string& from, const std::u16string& to);
+// The folder (itself, not a link to one) belongs to the user and no one else may write to it.
+// Windows: a real folder; the folders asked for lie in the user's profile, which only the user
+// and the system's administrators may write.
+bool IsOwnFolder(const std::u16string& path);
+// `copy` is a copy the program could have made of `original`: a file (not a link) of the user's
+// that no one else may write to, holding the same bytes.
+bool IsSameProgramFile(const std::u16string& copy, const std::u16string& original);
 bool RemoveFile(const std::u16string& path);
 
 // Shell objects (shortcuts) are made between these two calls, which nest.
@@ -57,6 +67,9 @@ MenuNames ProgramMenuNames(const std::u16string& stem, const std::u16string& lin
 // given (one word).
 bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
                   const std::u16string* arguments);
+// The program that the shortcut at `linkPath` opens, as SaveShortcut was given it; false when
+// there is no shortcut there that can be read.
+bool ReadShortcutTarget(const std::u16string& linkPath, std::u16string* target);
 
 // The form of an existing path that the command interpreter is given (the 8.3 form on Windows).
 bool GetShortPath(const std::u16string& path, std::u16string* shortPath);

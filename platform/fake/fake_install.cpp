@@ -80,6 +80,30 @@ bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
   return ok;
 }
 
+bool ReplaceWithCopy(const std::u16string& from, const std::u16string& to) {
+  auto source = Disk().files.find(from);
+  auto target = Disk().files.find(to);
+  bool ok = source != Disk().files.end() && !source->second.folder && target != Disk().files.end() &&
+            !target->second.folder && !Disk().replaceFailures.count(to);
+  Record("ReplaceWithCopy " + T(from) + " -> " + T(to) + (ok ? " ok" : " fail"));
+  if (ok) {
+    target->second.content = source->second.content;
+    Disk().notOwn.erase(to);
+  }
+  return ok;
+}
+
+bool IsOwnFolder(const std::u16string& path) {
+  auto found = Disk().files.find(path);
+  return found != Disk().files.end() && found->second.folder && !Disk().notOwn.count(path);
+}
+
+bool IsSameProgramFile(const std::u16string& copy, const std::u16string& original) {
+  auto a = Disk().files.find(copy), b = Disk().files.find(original);
+  return a != Disk().files.end() && b != Disk().files.end() && !a->second.folder && !b->second.folder &&
+         a->second.content == b->second.content && !Disk().notOwn.count(copy);
+}
+
 bool RemoveFile(const std::u16string& path) {
   auto found = Disk().files.find(path);
   bool ok = found != Disk().files.end() && !found->second.folder;
@@ -115,6 +139,18 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
             !(found != Disk().files.end() && found->second.folder) && ParentIsFolder(linkPath);
   Record("SaveShortcut " + T(linkPath) + " " + content.substr(9) + (ok ? " ok" : " fail"));
   if (ok) Disk().files[linkPath] = {false, content};
+  return ok;
+}
+
+bool ReadShortcutTarget(const std::u16string& linkPath, std::u16string* target) {
+  const std::string start = "shortcut target=";
+  auto found = Disk().files.find(linkPath);
+  bool ok = Disk().shellObjectDepth > 0 && found != Disk().files.end() && !found->second.folder &&
+            found->second.content.compare(0, start.size(), start) == 0;
+  if (ok) {
+    const std::string rest = found->second.content.substr(start.size());
+    *target = FromUtf8(rest.substr(0, rest.find(" args=")));
+  }
   return ok;
 }
 

@@ -40,6 +40,10 @@ struct InstallState {
   std::u16string flatMenuProgram, flatMenuUninstall;
   // Shortcuts cannot be saved at these paths (a read-only folder, a policy...).
   std::set<std::u16string> shortcutFailures;
+  // Folders and files that are not the user's own: another user's, or writable by others.
+  std::set<std::u16string> notOwn;
+  // Files that cannot be replaced (in use, say).
+  std::set<std::u16string> replaceFailures;
   // Paths whose short form differs from the path; a path not listed is its own short form.
   std::map<std::u16string, std::u16string> shortPaths;
   bool shortPathFails = false;

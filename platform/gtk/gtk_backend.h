@@ -9,6 +9,8 @@
 #include "brand_config.h"
 #include "platform/window.h"
 
+typedef struct _WebKitWebContext WebKitWebContext;
+
 namespace plat {
 namespace gtk {
 
@@ -31,6 +33,12 @@ void NameProgram();
 // The folders the default web context keeps the program's web data in (cookies, local storage,
 // caches): the user's data and cache folders, each with the program name as GLib gives it.
 std::vector<std::string> WebDataFolders();
+// Whether each of those folders is the user's own, or not there yet (WebKit then makes it).
+bool WebDataFoldersAreOwn();
+// The web context of every view: the default one, which keeps its data in WebDataFolders(); when
+// one of them is not the user's own (another user made it, or may write to it), a context that
+// keeps nothing on disk, so that no page data goes where someone else can read or change it.
+WebKitWebContext* ProgramWebContext();
 // Removes `folder` with everything in it when it is a real folder of this user's (not a link to
 // one); links inside are removed as links, never followed, and no other file system is entered.
 void RemoveOwnFolder(const std::string& folder);

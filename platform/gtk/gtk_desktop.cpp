@@ -238,9 +238,9 @@ void UnregisterHotkey(Window& window, int id) {
 
 void ClearInternetCache() {
   gtk::EnsureInitialised();
-  // Every web view of the program lives in the default web context, so its data manager holds
+  // Every web view of the program lives in the program's web context, so its data manager holds
   // all their cookies and caches. The clean-up runs on; nobody waits for it, as on Windows.
-  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(gtk::ProgramWebContext());
   webkit_website_data_manager_clear(
       manager,
       WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_DISK_CACHE |

@@ -1,9 +1,9 @@
 // GTK backend: folders, files, shortcuts and the deletion process for installing the program.
 // Stands on the XDG base and user folders, POSIX files and processes, the Desktop Entry format
 // for shortcuts, the icon theme's folders for their icon, and GIO for marking a desktop shortcut
-// trusted. Linux has no short paths, and an ordinary user cannot raise a process above others,
-// so those two calls change nothing here; the deletion command waits for the program's end by
-// itself.
+// trusted, and WebKit for the web context that the program's data folders decide. Linux has no
+// short paths, and an ordinary user cannot raise a process above others, so those two calls
+// change nothing here; the deletion command waits for the program's end by itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -19,8 +19,11 @@
 
 #include <gio/gio.h>
 #include <glib.h>
+#include <webkit2/webkit2.h>
 
+#include "platform/gtk/desktop_entry.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/own_files.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/install.h"
 #include "platform/text.h"
@@ -91,35 +94,9 @@ std::string DesktopFolder() {
 
 std::u16string U(const std::string& text) { return plat::FromUtf8(text); }
 
-// Text for a string value of a desktop entry: the format's own escapes.
-std::string EntryText(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else if (c == ' ' && i == 0) out += "\\s";
-    else out += c;
-  }
-  return out;
-}
-
-// One argument of an Exec line: quoted when it holds a reserved character, with the characters
-// that stay special inside quotes escaped, and every % doubled so no field code can appear.
-std::string ExecArgument(const std::string& argument) {
-  bool quote = argument.empty() ||
-               argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
-  std::string out = quote ? "\"" : "";
-  for (char c : argument) {
-    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
-    out += c;
-    if (c == '%') out += '%';
-  }
-  if (quote) out += '"';
-  return out;
-}
+using plat::gtk::EntryText;
+using plat::gtk::ExecArgument;
+using plat::gtk::ExecProgram;
 
 // GNOME's desktop asks before it runs a launcher that is not executable and marked trusted.
 void MarkLaunchable(const std::string& path) {
@@ -215,8 +192,11 @@ bool CreateFolder(const std::u16string& path) { return mkdir(ToUtf8(path).c_str(
 
 bool RemoveEmptyFolder(const std::u16string& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
 
-bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
-  std::string source = ToUtf8(from), target = ToUtf8(to);
+namespace {
+
+// Copies `source` into a new temporary file beside `target` that only this call made, with the
+// source's modes less the group's and others' right to write; false when it could not.
+bool CopyBeside(const std::string& source, const std::string& target, std::string* temp) {
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat info;
@@ -225,19 +205,68 @@ bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
     return false;
   }
   size_t slash = target.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                     ".velmora-copy.XXXXXX";
-  int out = mkostemp(&temp[0], O_CLOEXEC);
+  *temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".velmora-copy.XXXXXX";
+  int out = mkostemp(&(*temp)[0], O_CLOEXEC);
   if (out < 0) {
     close(in);
     return false;
   }
-  bool ok = CopyData(in, out) && fchmod(out, info.st_mode & 0777) == 0 && fsync(out) == 0;
+  bool ok = CopyData(in, out) && fchmod(out, info.st_mode & 0755) == 0 && fsync(out) == 0;
   ok = close(out) == 0 && ok;
   close(in);
-  ok = ok && PlaceWithoutReplacing(temp, target);
-  if (!ok) unlink(temp.c_str());
+  if (!ok) unlink(temp->c_str());
   return ok;
+}
+
+bool SameBytes(int a, int b) {
+  char one[65536], two[sizeof one];
+  for (;;) {
+    ssize_t n = read(a, one, sizeof one);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    ssize_t got = 0;
+    while (got < n) {
+      ssize_t m = read(b, two + got, size_t(n - got));
+      if (m < 0 && errno == EINTR) continue;
+      if (m <= 0) return false;
+      got += m;
+    }
+    if (memcmp(one, two, size_t(n)) != 0) return false;
+    if (n == 0) return true;
+  }
+}
+
+}  // namespace
+
+bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
+  std::string target = ToUtf8(to), temp;
+  if (!CopyBeside(ToUtf8(from), target, &temp)) return false;
+  if (PlaceWithoutReplacing(temp, target)) return true;
+  unlink(temp.c_str());
+  return false;
+}
+
+bool ReplaceWithCopy(const std::u16string& from, const std::u16string& to) {
+  std::string target = ToUtf8(to), temp;
+  if (!CopyBeside(ToUtf8(from), target, &temp)) return false;
+  if (rename(temp.c_str(), target.c_str()) == 0) return true;
+  unlink(temp.c_str());
+  return false;
+}
+
+bool IsOwnFolder(const std::u16string& path) { return gtk::IsOwnFolder(ToUtf8(path)); }
+
+bool IsSameProgramFile(const std::u16string& copy, const std::u16string& original) {
+  int a = open(ToUtf8(copy).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (a < 0) return false;
+  int b = open(ToUtf8(original).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat one, two;
+  bool same = b >= 0 && fstat(a, &one) == 0 && fstat(b, &two) == 0 && S_ISREG(one.st_mode) &&
+              one.st_uid == geteuid() && (one.st_mode & (S_IWGRP | S_IWOTH)) == 0 && one.st_size == two.st_size &&
+              SameBytes(a, b);
+  close(a);
+  if (b >= 0) close(b);
+  return same;
 }
 
 bool RemoveFile(const std::u16string& path) { return unlink(ToUtf8(path).c_str()) == 0; }
@@ -338,6 +367,21 @@ std::vector<std::string> WebDataFolders() {
   return folders;
 }
 
+bool WebDataFoldersAreOwn() {
+  for (const std::string& folder : WebDataFolders()) {
+    struct stat info;
+    if (lstat(folder.c_str(), &info) == 0 && !IsOwnFolder(folder)) return false;
+  }
+  return true;
+}
+
+WebKitWebContext* ProgramWebContext() {
+  // Decided once: every view of the program shares the one context.
+  static WebKitWebContext* context =
+      WebDataFoldersAreOwn() ? webkit_web_context_get_default() : webkit_web_context_new_ephemeral();
+  return context;
+}
+
 void RemoveOwnFolder(const std::string& folder) {
   size_t slash = folder.rfind('/');
   if (slash == std::string::npos || slash == 0) return;
@@ -377,6 +421,22 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
   if (!g_file_set_contents(path.c_str(), entry.data(), gssize(entry.size()), nullptr)) return false;
   MarkLaunchable(path);
   return true;
+}
+
+bool ReadShortcutTarget(const std::u16string& linkPath, std::u16string* target) {
+  // Read as a desktop reads it: the key file's escapes, then the Exec line's quoting, then its
+  // doubled percent signs.
+  GKeyFile* file = g_key_file_new();
+  gchar* exec = nullptr;
+  gchar** argv = nullptr;
+  bool ok = g_key_file_load_from_file(file, ToUtf8(linkPath).c_str(), G_KEY_FILE_NONE, nullptr) &&
+            (exec = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr)) &&
+            g_shell_parse_argv(exec, nullptr, &argv, nullptr);
+  if (ok) *target = U(ExecProgram(argv[0]));
+  g_strfreev(argv);
+  g_free(exec);
+  g_key_file_free(file);
+  return ok;
 }
 
 void RemoveProgramData() {

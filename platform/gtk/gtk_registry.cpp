@@ -4,7 +4,10 @@
 // replaced, so nothing it held is silently lost. Two copies of the program may change the store
 // at once: each change reads, changes and replaces the file under an advisory lock on a lock
 // file beside it, so neither drops what the other wrote; a change that changes nothing leaves
-// the file alone.
+// the file alone. The lock is waited for a second at most: a copy that holds it longer (stopped
+// in a debugger, hung on a dead network folder) costs the others a failed write, never a frozen
+// window. The folder is used only while it is the user's own (made by the user, writable by no
+// one else); another user's folder reads as no settings and takes no write.
 //
 // Format, one entry per line:
 //   velmora-settings 1
@@ -17,16 +20,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <glib.h>
 
 #include "brand_config.h"
+#include "platform/gtk/own_files.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -105,7 +115,13 @@ Load ParseStoreText(std::istream& in, Store* store) {
   return Load::kGood;
 }
 
+std::string SettingsFolder() {
+  std::string path = SettingsFilePath();
+  return path.substr(0, path.rfind('/'));
+}
+
 Load ParseStore(Store* store) {
+  if (!IsOwnFolder(SettingsFolder())) return Load::kMissing;
   std::ifstream in(SettingsFilePath(), std::ios::binary);
   if (!in) return access(SettingsFilePath().c_str(), F_OK) == 0 ? Load::kCorrupt : Load::kMissing;
   return ParseStoreText(in, store);
@@ -137,25 +153,49 @@ Load ReadStore(Store* store) {
   return loaded;
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!in || !out) return false;
-  out << in.rdbuf();
-  return bool(out);
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Keeps what the unreadable file holds under the first free name settings.unreadable[.<n>]. The
+// copy is a new file made by this call: a name already taken, by a file or by a link to one or to
+// nowhere, is skipped, never written through.
+bool KeepAside(const std::string& path) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  int fd = -1;
+  std::string aside;
+  for (int n = 0; fd < 0 && n < 100; ++n) {
+    aside = path + ".unreadable" + (n ? "." + std::to_string(n) : "");
+    fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok) unlink(aside.c_str());
+  return ok;
 }
 
 bool WriteStore(const Store& store, Load loaded) {
   std::string path = SettingsFilePath();
   std::string folder = path.substr(0, path.rfind('/'));
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return false;
-  if (loaded == Load::kCorrupt) {
-    // Whatever the unreadable file held stays beside the new one.
-    std::string aside = path + ".unreadable";
-    for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n)
-      aside = path + ".unreadable." + std::to_string(n);
-    if (!CopyFile(path, aside)) return false;
-  }
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || !IsOwnFolder(folder)) return false;
+  // Whatever the unreadable file held stays beside the new one.
+  if (loaded == Load::kCorrupt && !KeepAside(path)) return false;
   std::string data = FormatStore(store);
   // Only a file this call makes itself is written: whatever already has the name (a link
   // someone planted, a leftover of a process that had the same id) is neither followed nor
@@ -168,7 +208,7 @@ bool WriteStore(const Store& store, Load loaded) {
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = write(fd, data.data(), data.size()) == ssize_t(data.size()) && fsync(fd) == 0;
+  bool ok = WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok) {
     unlink(temp.c_str());
@@ -190,21 +230,65 @@ bool WriteStore(const Store& store, Load loaded) {
 // Holds the advisory lock that every read-modify-write of the store takes, on a lock file in the
 // settings folder (the settings file itself is replaced by each write, so it cannot carry the
 // lock). Made with the folder when missing; never through a link.
+//
+// The wait is bounded, and a process whose wait has once run out tries the lock only once more
+// on each later change until it wins it again: the launcher's installation makes several changes
+// in a row, and the hand-off and the exit wait for it on the GUI thread, so a held lock costs
+// that thread a second at most, not a second per change.
+std::atomic<bool> g_lockWaitRanOut{false};
+const gint64 kLockWait = G_USEC_PER_SEC;
+
+// Takes the lock on `fd` within `wait` microseconds. The waiting itself is flock's own, in a
+// thread of its own, so that the kernel hands the lock over as soon as it is free (a loop that
+// tries now and then can miss every short gap between another copy's changes); a wait that runs
+// out leaves that thread to let go of the lock once it gets it.
+bool LockWithin(int fd, gint64 wait) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if ((errno != EWOULDBLOCK && errno != EINTR) || wait <= 0) return false;
+  struct Waiting {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false, locked = false, abandoned = false;
+  };
+  // The same open file, so the lock the thread takes is this descriptor's.
+  int same = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (same < 0) return false;
+  auto waiting = std::make_shared<Waiting>();
+  std::thread([waiting, same] {
+    int locked;
+    do locked = flock(same, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    std::lock_guard<std::mutex> hold(waiting->mutex);
+    waiting->finished = true;
+    waiting->locked = locked == 0;
+    if (waiting->abandoned && waiting->locked) flock(same, LOCK_UN);
+    close(same);
+    waiting->done.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> hold(waiting->mutex);
+  if (waiting->done.wait_for(hold, std::chrono::microseconds(wait), [&] { return waiting->finished; }))
+    return waiting->locked;
+  waiting->abandoned = true;
+  return false;
+}
+
 class StoreLock {
  public:
   StoreLock() {
     std::string path = SettingsFilePath();
     std::string folder = path.substr(0, path.rfind('/'));
     m_path = path + ".lock";
+    const gint64 deadline = g_get_monotonic_time() + (g_lockWaitRanOut ? 0 : kLockWait);
     // The lock file goes with the store when its last value does (RemoveStore): a lock won on a
     // file no longer under its name locks nothing, and is taken again on the new one.
     for (int attempt = 0; attempt < 100; ++attempt) {
-      if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
+      if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || !IsOwnFolder(folder)) return;
       m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (m_fd < 0) return;
-      int locked;
-      do locked = flock(m_fd, LOCK_EX);
-      while (locked != 0 && errno == EINTR);
+      const gint64 left = deadline - g_get_monotonic_time();
+      const int locked = LockWithin(m_fd, left) ? 0 : -1;
+      if (locked != 0 && left > 0 && g_get_monotonic_time() >= deadline) g_lockWaitRanOut = true;
+      if (locked == 0) g_lockWaitRanOut = false;
       struct stat held, named;
       if (locked == 0 && fstat(m_fd, &held) == 0 && stat(m_path.c_str(), &named) == 0 &&
           held.st_dev == named.st_dev && held.st_ino == named.st_ino)

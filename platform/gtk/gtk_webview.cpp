@@ -81,7 +81,8 @@ class GtkWebViewImpl : public WebView {
     WebKitWebView* related = LiveViews().empty() ? nullptr : LiveViews().front()->m_view;
     m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
                                                     "related-view", related, nullptr))
-                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                                    "web-context", ProgramWebContext(), nullptr));
     LiveViews().push_back(this);
     if (ProgramMuted()) webkit_web_view_set_is_muted(m_view, TRUE);
     g_object_unref(content);

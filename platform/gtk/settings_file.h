@@ -6,8 +6,11 @@ namespace plat {
 namespace gtk {
 
 // $XDG_CONFIG_HOME/velmora/settings (or ~/.config/velmora/settings). Beside it: settings.lock,
-// on which every change holds an flock from its read to its replace, and settings.new.<pid>
-// (or .<pid>.<n> when that name is taken), the new contents before they replace the file.
+// on which every change holds an flock from its read to its replace (waited for a second at
+// most, else the change fails), settings.new.<pid> (or .<pid>.<n> when that name is taken), the
+// new contents before they replace the file, and settings.unreadable[.<n>], a copy of a file
+// that could not be read, made before it is first replaced. Every file is made mode 0600 by the
+// call that writes it, never through a link; a folder that is not the user's own is not used.
 std::string SettingsFilePath();
 
 // When the store holds no value (its keys, if any, are empty), removes the settings file, its

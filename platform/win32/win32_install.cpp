@@ -9,6 +9,9 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/install.h"
 
 namespace plat {
@@ -75,6 +78,78 @@ bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
 
 bool RemoveFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
 
+bool ReplaceWithCopy(const std::u16string& from, const std::u16string& to) {
+  // The copy is made under a new name of its own (fail-if-exists: nothing planted there is
+  // written through) and then takes the old file's place in one move.
+  const std::wstring target = W(to);
+  std::wstring temp;
+  bool copied = false;
+  for (int n = 0; !copied && n < 100; ++n) {
+    temp = target + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n);
+    copied = CopyFileW(W(from), temp.c_str(), TRUE) != 0;
+    if (!copied && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  if (!copied) return false;
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileW(temp.c_str());
+  return false;
+}
+
+bool IsOwnFolder(const std::u16string& path) {
+  // A junction or a link in the folder's place could lead anywhere; the folder's own rights
+  // come from the user's profile it lies in.
+  DWORD attributes = GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+namespace {
+
+struct FileHandle {
+  HANDLE handle;
+  explicit FileHandle(HANDLE h) : handle(h) {}
+  ~FileHandle() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+};
+
+bool ReadSome(HANDLE file, char* buffer, DWORD size, DWORD* got) {
+  *got = 0;
+  while (*got < size) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer + *got, size - *got, &n, nullptr)) return false;
+    if (n == 0) break;
+    *got += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsSameProgramFile(const std::u16string& copy, const std::u16string& original) {
+  FileHandle a(CreateFileW(W(copy), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FileHandle b(CreateFileW(W(original), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (a.handle == INVALID_HANDLE_VALUE || b.handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION one = {}, two = {};
+  if (!GetFileInformationByHandle(a.handle, &one) || !GetFileInformationByHandle(b.handle, &two)) return false;
+  const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((one.dwFileAttributes & notAFile) || one.nFileSizeHigh != two.nFileSizeHigh ||
+      one.nFileSizeLow != two.nFileSizeLow)
+    return false;
+  static char first[65536], second[sizeof first];
+  for (;;) {
+    DWORD n = 0, m = 0;
+    if (!ReadSome(a.handle, first, sizeof first, &n) || !ReadSome(b.handle, second, sizeof second, &m) || n != m ||
+        memcmp(first, second, n) != 0)
+      return false;
+    if (n == 0) return true;
+  }
+}
+
 void BeginShellObjects() { CoInitialize(nullptr); }
 void EndShellObjects() { CoUninitialize(); }
 
@@ -95,6 +170,18 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
   if (arguments) link->SetArguments(W(*arguments));
   link->SetShowCmd(SW_SHOWNORMAL);
   return SUCCEEDED(file->Save(W(linkPath), TRUE));
+}
+
+bool ReadShortcutTarget(const std::u16string& linkPath, std::u16string* target) {
+  Microsoft::WRL::ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return false;
+  Microsoft::WRL::ComPtr<IPersistFile> file;
+  if (FAILED(link.As(&file)) || FAILED(file->Load(W(linkPath), STGM_READ))) return false;
+  wchar_t path[MAX_PATH] = L"";
+  // The path as it was saved, not one the shell looks up again for a target that moved.
+  if (link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH) != S_OK || !path[0]) return false;
+  *target = U(path);
+  return true;
 }
 
 bool GetShortPath(const std::u16string& path, std::u16string* shortPath) {

@@ -47,14 +47,14 @@ for entry in "$desktop_link" "$menu_link" "$uninstall_link"; do
 done
 check "the icon is in the user's hicolor theme, 48 and 256 pixels" '[ "$(identify -format "%wx%h" "$XDG_DATA_HOME/icons/hicolor/48x48/apps/velmora.png")" = 48x48 ] && [ "$(identify -format "%wx%h" "$XDG_DATA_HOME/icons/hicolor/256x256/apps/velmora.png")" = 256x256 ]'
 
-# Second run: a deleted desktop shortcut comes back, a deleted menu entry does not.
+# Second run: a deleted desktop shortcut comes back, a deleted menu entry does not, and a copy
+# that is not the running program is replaced by it before any shortcut names it again.
 rm "$desktop_link" "$menu_link"
-echo "older copy" > "$copy.old" && cp "$copy.old" "$copy"
+echo "older copy" > "$copy"
 check "second run reports success" '[ "$("$probe" install 1)" = "installed 1" ]'
 check "desktop shortcut made again" '[ -f "$desktop_link" ]'
 check "menu entry not made again" '[ ! -e "$menu_link" ] && [ -f "$uninstall_link" ]'
-check "an existing copy is never replaced" 'cmp -s "$copy.old" "$copy"'
-rm "$copy.old"
+check "an older copy is replaced by the running program" 'cmp -s "$probe" "$copy" && [ -x "$copy" ]'
 
 # Uninstall from the copy: the copy is now the real program, started as its uninstall shortcut does.
 uninstall_from_copy() {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -266,6 +267,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
 
   // Second run: the user deleted both shortcuts, an older copy is in place, a value changed.
   WriteFile(copy, "older copy");
+  chmod(copy.c_str(), 0755);
   unlink(desktopLink.c_str());
   unlink(menuLink.c_str());
   plat::RegKey key = 0;
@@ -273,7 +275,7 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   plat::RegSet(key, u"DisplayName", plat::kRegSz, "x\0\0", 4);
   plat::RegClose(key);
   ASSERT_TRUE(SelfInstall(true));
-  EXPECT_EQ(ReadAll(copy), "older copy");
+  EXPECT_TRUE(ReadAll(copy) == ReadAll(self)) << "the older copy is not replaced by the running program";
   EXPECT_TRUE(Exists(desktopLink)) << "a deleted desktop shortcut is made again";
   EXPECT_FALSE(Exists(menuLink)) << "a menu entry deleted beside the other is not";
   ASSERT_TRUE(Text(uninstallKey, u"DisplayName", &bytes));
@@ -292,8 +294,10 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
   for (bool othersFile : {true, false}) {
     SCOPED_TRACE(othersFile ? "a file of the user's in the earlier folder" : "the earlier folder alone");
     ASSERT_EQ(mkdir(earlier.c_str(), 0755), 0);
-    WriteFile(earlier + "/" + name + ".desktop", "[Desktop Entry]\n");
-    WriteFile(earlier + "/卸载" + name + ".desktop", "[Desktop Entry]\n");
+    // As the earlier version wrote them: opening the copy.
+    WriteFile(earlier + "/" + name + ".desktop", "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + copy + "\n");
+    WriteFile(earlier + "/卸载" + name + ".desktop",
+              "[Desktop Entry]\nType=Application\nName=x\nExec=" + copy + " /uninst\n");
     if (othersFile) WriteFile(earlier + "/notes.txt", "mine");
     ASSERT_TRUE(SelfInstall(false));
     EXPECT_TRUE(Exists(menuLink));
@@ -309,6 +313,166 @@ TEST_F(InstallOnLinux, InstallRunsRepeatsAndRemoval) {
     rmdir(earlier.c_str());
   }
   EXPECT_TRUE(IsDir(menu));
+}
+
+// Another user of the machine may have made the install folder first (or may write to it), with
+// a program of theirs under this program's name: installation then makes nothing at all.
+TEST_F(InstallOnLinux, AnInstallFolderThatIsNotTheUsersOwnIsNotUsed) {
+  const std::string self = T(plat::ProgramPath());
+  const std::string name = self.substr(self.rfind('/') + 1);
+  const std::string folder = m_home + "/data/TovraGame", elsewhere = m_home + "/elsewhere";
+  const struct {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    bool linked;  // the folder's place holds a link to a folder of the user's
+  } cases[] = {
+      {"made by another user", 12345, 0755, false},
+      {"writable by anyone", 0, 0777, false},
+      {"writable by the group", 0, 0775, false},
+      {"a link in its place", 0, 0755, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_home + "/data' '" + elsewhere + "' '" + m_home + "/config'").c_str()), 0);
+    const std::string real = c.linked ? elsewhere : folder;
+    ASSERT_EQ(g_mkdir_with_parents(real.c_str(), 0755), 0);
+    ASSERT_EQ(g_mkdir_with_parents((m_home + "/data").c_str(), 0700), 0);
+    if (c.linked) ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+    WriteFile(real + "/" + name, "#!/bin/sh\necho someone else's\n");
+    ASSERT_EQ(chmod((real + "/" + name).c_str(), 0755), 0);
+    ASSERT_EQ(chown(real.c_str(), c.owner == 0 ? geteuid() : c.owner, c.owner == 0 ? getegid() : c.owner), 0);
+    ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
+
+    EXPECT_TRUE(SelfInstall(false));
+    EXPECT_EQ(ReadAll(real + "/" + name), "#!/bin/sh\necho someone else's\n");
+    EXPECT_FALSE(Exists(m_home + "/Desktop/" + name + ".desktop"));
+    EXPECT_FALSE(Exists(m_home + "/data/applications/" + name));
+    EXPECT_FALSE(ReadInstalledFlag()) << "nothing is installed, so the flag stays unset";
+    ForgetProgramFileName();
+  }
+}
+
+// A file under the copy's name is the program's copy only when it is a file of the user's, not a
+// link, holding the running program's bytes; anything else there is replaced before a shortcut
+// names it, and nothing it pointed at is touched.
+TEST_F(InstallOnLinux, OnlyTheRunningProgramsBytesAreTheCopy) {
+  const std::string self = T(plat::ProgramPath());
+  const std::string name = self.substr(self.rfind('/') + 1);
+  const std::string folder = m_home + "/data/TovraGame", copy = folder + "/" + name;
+  const std::string foreign = m_home + "/foreign-program";
+  const std::string desktopLink = m_home + "/Desktop/" + name + ".desktop";
+  const std::string program = ReadAll(self);
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"another program", [&] { WriteFile(copy, "#!/bin/sh\necho someone else's\n"); }},
+      {"a link to another program", [&] { ASSERT_EQ(symlink(foreign.c_str(), copy.c_str()), 0); }},
+      {"a link to the running program", [&] { ASSERT_EQ(symlink(self.c_str(), copy.c_str()), 0); }},
+      {"the same bytes, writable by anyone",
+       [&] {
+         WriteFile(copy, program);
+         ASSERT_EQ(chmod(copy.c_str(), 0777), 0);
+       }},
+      {"the same bytes, another user's",
+       [&] {
+         WriteFile(copy, program);
+         ASSERT_EQ(chown(copy.c_str(), 12345, 12345), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_home + "/data' '" + m_home + "/config' '" + desktopLink + "'").c_str()), 0);
+    WriteFile(foreign, "#!/bin/sh\necho someone else's\n");
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0755), 0);
+    c.prepare();
+
+    EXPECT_TRUE(SelfInstall(false));
+    struct stat info;
+    ASSERT_EQ(lstat(copy.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link stayed in the copy's place";
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 022, 0u) << "others may write to the copy";
+    EXPECT_TRUE(ReadAll(copy) == program) << "the copy does not hold the running program";
+    EXPECT_EQ(ReadAll(foreign), "#!/bin/sh\necho someone else's\n") << "written through the link";
+    EXPECT_NE(ReadAll(desktopLink).find("\nExec=" + copy + "\n"), std::string::npos);
+    ForgetProgramFileName();
+  }
+}
+
+// The web data folders are used only when they are the user's own; one that another user made,
+// or that others may write to, or a link in its place, makes the program's pages keep nothing on
+// disk (what that means for the real program shows in the settings faults desktop check).
+TEST_F(InstallOnLinux, WebDataFoldersAreUsedOnlyWhenTheUsersOwn) {
+  ScopedProgramName program;
+  const std::vector<std::string> folders = plat::gtk::WebDataFolders();
+  ASSERT_EQ(folders.size(), 2u);
+  const std::string elsewhere = m_home + "/elsewhere";
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> prepare;
+    bool own;
+  } cases[] = {
+      {"not there yet", [](const std::string&) {}, true},
+      {"the user's own", [](const std::string& f) { ASSERT_EQ(mkdir(f.c_str(), 0700), 0); }, true},
+      {"made by another user",
+       [](const std::string& f) {
+         ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+         ASSERT_EQ(chown(f.c_str(), 12345, 12345), 0);
+       },
+       false},
+      {"writable by anyone",
+       [](const std::string& f) {
+         ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(f.c_str(), 0777), 0);
+       },
+       false},
+      {"a link in its place", [&](const std::string& f) { ASSERT_EQ(symlink(elsewhere.c_str(), f.c_str()), 0); },
+       false},
+  };
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  for (const auto& c : cases) {
+    for (size_t which = 0; which < folders.size(); ++which) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << folders[which]);
+      for (const std::string& folder : folders) ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+      g_mkdir_with_parents(folders[which].substr(0, folders[which].rfind('/')).c_str(), 0700);
+      c.prepare(folders[which]);
+      EXPECT_EQ(plat::gtk::WebDataFoldersAreOwn(), c.own);
+    }
+  }
+  for (const std::string& folder : folders) ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
+// Desktop entries of the program's names that open anything but the program copy are not the
+// installation's (it never replaces one): removal leaves them.
+TEST_F(InstallOnLinux, RemovalTakesOnlyEntriesThatOpenTheCopy) {
+  const std::string self = T(plat::ProgramPath());
+  const std::string name = self.substr(self.rfind('/') + 1);
+  const std::string desktopLink = m_home + "/Desktop/" + name + ".desktop";
+  const std::string menu = m_home + "/data/applications";
+  const std::string menuLink = menu + "/com.zentrova.velmora.desktop", uninstallLink = menu + "/卸载" + name + ".desktop";
+  const std::string other = "[Desktop Entry]\nType=Application\nName=mine\nExec=/usr/bin/xterm\n";
+  const std::string copyElsewhere = "[Desktop Entry]\nType=Application\nName=mine\nExec=" + m_home + "/old/" + name + "\n";
+  const struct {
+    const char* name;
+    std::string path, content;
+  } cases[] = {
+      {"the desktop's, to another program", desktopLink, other},
+      {"the desktop's, no desktop entry", desktopLink, "the player's notes"},
+      {"the menu's, to another program", menuLink, other},
+      {"the menu's uninstall entry, to a copy elsewhere", uninstallLink, copyElsewhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_home + "/data' '" + m_home + "/config' '" + desktopLink + "'").c_str()), 0);
+    ASSERT_TRUE(SelfInstall(false));
+    WriteFile(c.path, c.content);
+    RemoveInstallation();
+    EXPECT_EQ(ReadAll(c.path), c.content);
+    for (const std::string& own : {desktopLink, menuLink, uninstallLink})
+      if (own != c.path) EXPECT_FALSE(Exists(own)) << own;
+  }
 }
 
 // The entries follow the Desktop Entry rules, so every desktop shows them: desktop-file-validate

@@ -1,11 +1,15 @@
 // The key store on Linux, against real files in a temporary config folder.
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -228,6 +232,139 @@ TEST_F(SettingsFile, PlantedLinkAtTheTemporaryNameIsLeftAlone) {
     EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link took the settings file's place";
     EXPECT_TRUE(ReadInstalledFlag());
   }
+}
+
+// Another user of the machine must not be able to prepare the settings folder: one that is not
+// the user's own (made by someone else, writable by the group or by anyone, a link in its place)
+// reads as no settings, and nothing is written into it or through it.
+TEST_F(SettingsFile, AFolderThatIsNotTheUsersOwnIsNotUsed) {
+  const std::string folder = m_dir + "/velmora", elsewhere = m_dir + "/elsewhere";
+  const std::string planted = "velmora-settings 1\nkey Software\\TovraMicroClient\nvalue 4 01000000 Installed\n";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;  // a folder at `folder` holding the planted settings
+  } cases[] = {
+      {"made by another user", [&] { ASSERT_EQ(chown(folder.c_str(), 12345, 12345), 0); }},
+      {"writable by anyone", [&] { ASSERT_EQ(chmod(folder.c_str(), 0777), 0); }},
+      {"writable by the group", [&] { ASSERT_EQ(chmod(folder.c_str(), 0770), 0); }},
+      {"a link in its place",
+       [&] {
+         ASSERT_EQ(rename(folder.c_str(), elsewhere.c_str()), 0);
+         ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+       }},
+  };
+  auto listing = [&] {
+    std::string names;
+    for (const std::string& place : {folder, elsewhere}) {
+      GDir* dir = g_dir_open(place.c_str(), 0, nullptr);
+      if (!dir) continue;
+      while (const char* name = g_dir_read_name(dir)) names += place + "/" + name + "=" + ReadAll(place + "/" + name) + ";";
+      g_dir_close(dir);
+    }
+    return names;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' '" + elsewhere + "'").c_str()), 0);
+    Write(planted);
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    c.prepare();
+    const std::string before = listing();
+
+    EXPECT_FALSE(ReadInstalledFlag()) << "the planted settings were read";
+    EXPECT_EQ(ReadHotkey(), 0u);
+    EXPECT_FALSE(MarkInstalled()) << "a key was made in a folder that is not the user's";
+    WriteHotkey(0x0241);
+    EXPECT_EQ(listing(), before) << "something was written into the folder";
+  }
+}
+
+// The copy of an unreadable file is a file the write makes itself, readable by the user alone:
+// a name already taken, by a file or by a link someone planted, is passed over.
+TEST_F(SettingsFile, TheUnreadableFilesCopyIsNeverWrittenThroughALink) {
+  const std::string target = m_dir + "/target";
+  const struct {
+    const char* name;
+    bool targetExists;
+  } cases[] = {{"link to nothing", false}, {"link to a file of the player's", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + m_dir + "/velmora' '" + target + "'").c_str()), 0);
+    Write("garbage");
+    if (c.targetExists) std::ofstream(target, std::ios::binary) << "the player's own file";
+    ASSERT_EQ(symlink(target.c_str(), (m_file + ".unreadable").c_str()), 0);
+
+    EXPECT_TRUE(MarkInstalled());
+
+    if (c.targetExists) EXPECT_EQ(ReadAll(target), "the player's own file");
+    else EXPECT_NE(access(target.c_str(), F_OK), 0) << "a file was made through the link";
+    EXPECT_EQ(ReadAll(m_file + ".unreadable.1"), "garbage") << "the copy takes the next free name";
+    struct stat info;
+    ASSERT_EQ(lstat((m_file + ".unreadable.1").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+}
+
+// A process that holds the lock and never lets go (stopped, hung) costs a change one second at
+// most: the change fails as a failed write does, and once the lock is free again changes work.
+// (The bound checked here is far above that second: it only tells a wait that ends from one
+// that does not.)
+TEST_F(SettingsFile, AHeldLockIsWaitedForBoundedly) {
+  ASSERT_TRUE(MarkInstalled());
+  WriteHotkey(0x0241);
+  const std::string before = ReadAll(m_file);
+  int release[2], held[2];
+  ASSERT_EQ(pipe(release), 0);
+  ASSERT_EQ(pipe(held), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    close(release[1]);
+    int fd = open((m_file + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(2);
+    char c = 'x';
+    if (write(held[1], &c, 1) != 1) _exit(3);
+    if (read(release[0], &c, 1) < 0) _exit(4);  // until the test lets go, or ends
+    _exit(0);
+  }
+  close(release[0]);
+  close(held[1]);
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1) << "the holder did not get the lock";
+
+  // Several changes in a row, as installation makes them, in a process of their own so that a
+  // wait without end shows as a failure, not a test that never ends.
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    plat::RegKey key = 0;
+    if (!plat::RegOpen(u"Software\\TovraMicroClient", &key)) _exit(2);
+    bool anyWritten = false;
+    for (uint32_t i = 0; i < 5; ++i)
+      anyWritten = plat::RegSet(key, u"hotkey", plat::kRegDword, &i, sizeof i) || anyWritten;
+    plat::RegClose(key);
+    _exit(anyWritten ? 1 : 0);
+  }
+  int status = -1;
+  pid_t ended = 0;
+  for (gint64 end = g_get_monotonic_time() + 30 * G_USEC_PER_SEC; ended == 0 && g_get_monotonic_time() < end;) {
+    ended = waitpid(writer, &status, WNOHANG);
+    if (ended == 0) g_usleep(20000);
+  }
+  if (ended == 0) {
+    kill(writer, SIGKILL);
+    waitpid(writer, &status, 0);
+  }
+  EXPECT_EQ(ended, writer) << "the changes still wait for the lock after 30 s";
+  EXPECT_TRUE(ended == writer && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a change was written without the lock";
+  EXPECT_EQ(ReadAll(m_file), before);
+
+  close(release[1]);
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  close(held[0]);
+  WriteHotkey(0x065A);
+  EXPECT_EQ(ReadHotkey(), 0x065Au) << "a free lock is taken again";
 }
 
 int g_replaces = 0;

@@ -2,7 +2,8 @@
 # The uninstall of the real Linux program leaves nothing of its own in the player's home: after a
 # first start (which installs), a login on the demo portal that opens the game and writes the web
 # views' data, and /uninst from the program copy, the home holds exactly what it held before the
-# first start, the install folder excepted (it stays by design).
+# first start (a menu entry of the player's under the program's name included), the install
+# folder excepted (it stays by design).
 set -u
 [ -n "${VELMORA_TRACE:-}" ] && set -x
 build=$1
@@ -25,6 +26,12 @@ name="Tovra game.x86"
 mkdir -p "$work/dl" && cp "$build/velmora" "$work/dl/$name"
 # Every file and folder under the home, the install folder excepted, with the target of each link.
 tree() { find "$home" -mindepth 1 ! -path "$install" ! -path "$install/*" -printf '%y %P %l\n' | sort; }
+
+# A menu entry of the player's own under the program's name, for another program: installation
+# leaves the folder that holds it alone, and so must the uninstall.
+mkdir -p "$XDG_DATA_HOME/applications/Tovra game"
+printf '[Desktop Entry]\nType=Application\nName=Tovra game\nExec=/usr/bin/xterm\n' \
+  >"$XDG_DATA_HOME/applications/Tovra game/Tovra game.desktop"
 
 start_desktop || exit 1
 start_demo_portal || exit 1

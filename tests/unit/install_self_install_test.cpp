@@ -141,19 +141,19 @@ TEST_F(SelfInstallTest, InstalledFlagEndsAnUntoldRunAtOnce) {
 
 TEST_F(SelfInstallTest, RepeatRunRewritesOnlyTheUninstallValues) {
   ASSERT_TRUE(SelfInstall(false));
-  // What the user or a newer download changed since: all of it stays, except the values.
-  Disk().files[kCopy].content = "older copy";
+  // What the user changed since: all of it stays, except the values.
   fake::GetState().registry[kUninstallKey][u"displayname"].data = {'x', 0, 0, 0};
   fake::GetState().registry[kSettingsKey][u"installed"].data = {2, 0, 0, 0};
   Disk().files.erase(kMenu + u"\\client.lnk");
   fake::Calls().clear();
 
   EXPECT_TRUE(SelfInstall(true));
-  EXPECT_EQ(Content(kCopy), "older copy");
+  EXPECT_EQ(Content(kCopy), "program C:\\Games\\client.exe");
   EXPECT_EQ(Entry(kMenu + u"\\client.lnk"), nullptr) << "a shortcut deleted from the menu folder stays deleted";
   EXPECT_EQ(Value(kSettingsKey, u"Installed")->data, (std::vector<uint8_t>{2, 0, 0, 0}));
   EXPECT_EQ(Value(kUninstallKey, u"DisplayName")->data, Utf16WithTerminator(u"Velmora"));
   EXPECT_TRUE(fake::CallsStartingWith("CopyNewFile").empty());
+  EXPECT_TRUE(fake::CallsStartingWith("ReplaceWithCopy").empty()) << "the copy holds the program already";
   EXPECT_TRUE(fake::CallsStartingWith("SaveShortcut").empty());
   EXPECT_TRUE(fake::CallsStartingWith("RegSet Installed").empty());
   EXPECT_EQ(fake::CallsStartingWith("RegSet").size(), 5u);
@@ -180,6 +180,82 @@ TEST_F(SelfInstallTest, StartedFromTheCopyCopiesNothing) {
   Disk().files.erase(kCopy);
   EXPECT_TRUE(SelfInstall(true));
   EXPECT_TRUE(fake::CallsStartingWith("CopyNewFile").empty());
+}
+
+// A file at the copy's path is the program's copy only when it holds the running program: any
+// other file there (an older copy, or a program someone put there under this name) is replaced
+// before a shortcut names it, and one that cannot be replaced is named by no shortcut at all.
+TEST_F(SelfInstallTest, AFileInTheCopysPlaceIsTheCopyOnlyWhenItHoldsTheProgram) {
+  const std::string program = "program C:\\Games\\client.exe";
+  const struct {
+    const char* name;
+    std::string content;
+    bool own;
+    bool replaceFails;
+    bool replaced;
+    std::string after;
+  } cases[] = {
+      {"the same program", program, true, false, false, program},
+      {"an older copy", "older copy", true, false, true, program},
+      {"a program of someone else's under its name", "someone else's program", true, false, true, program},
+      {"the same bytes, writable by others", program, false, false, true, program},
+      {"another file that cannot be replaced", "someone else's program", true, true, true,
+       "someone else's program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool alreadyInstalled : {false, true}) {
+      fake::Reset();
+      ForgetProgramFileName();
+      Disk().files[kInstall] = {true, ""};
+      Disk().files[kCopy] = {false, c.content};
+      if (!c.own) Disk().notOwn.insert(kCopy);
+      if (c.replaceFails) Disk().replaceFailures.insert(kCopy);
+      EXPECT_TRUE(SelfInstall(alreadyInstalled));
+      EXPECT_EQ(Content(kCopy), c.after);
+      EXPECT_TRUE(fake::CallsStartingWith("CopyNewFile").empty());
+      EXPECT_EQ(fake::CallsStartingWith("ReplaceWithCopy").size(), c.replaced ? 1u : 0u);
+      const bool named = c.after == program;
+      EXPECT_EQ(fake::CallsStartingWith("SaveShortcut").size(), named ? 3u : 0u);
+      EXPECT_EQ(Value(kUninstallKey, u"UninstallString") != nullptr, named);
+      EXPECT_EQ(Value(kUninstallKey, u"DisplayIcon") != nullptr, named);
+      EXPECT_NE(Value(kUninstallKey, u"DisplayName"), nullptr);
+    }
+  }
+}
+
+// An install folder that another user made, or that others may write to, could hold a program of
+// theirs under this program's name, or get one later: installation then makes nothing at all, as
+// when there is no folder.
+TEST_F(SelfInstallTest, AnInstallFolderThatIsNotTheUsersOwnInstallsNothing) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"another user's folder, empty", [] { Disk().files[kInstall] = {true, ""}; }},
+      {"another user's folder with a program in it",
+       [] {
+         Disk().files[kInstall] = {true, ""};
+         Disk().files[kCopy] = {false, "program of someone else"};
+       }},
+      {"a file in the folder's place", [] { Disk().files[kInstall] = {false, "a file"}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool alreadyInstalled : {false, true}) {
+      fake::Reset();
+      c.arrange();
+      Disk().notOwn.insert(kInstall);
+      const auto filesBefore = Disk().files;
+      EXPECT_TRUE(SelfInstall(alreadyInstalled));
+      EXPECT_EQ(Disk().files.size(), filesBefore.size()) << "a file or folder was made";
+      for (const auto& file : filesBefore) EXPECT_EQ(Content(file.first), file.second.folder ? "<none>" : file.second.content);
+      for (const char* step : {"CopyNewFile", "ReplaceWithCopy", "SaveShortcut", "RegCreate", "RegSet"})
+        EXPECT_TRUE(fake::CallsStartingWith(step).empty()) << step;
+      EXPECT_EQ(Value(kSettingsKey, u"Installed"), nullptr);
+      EXPECT_EQ(Disk().shellObjectDepth, 0);
+    }
+  }
 }
 
 TEST_F(SelfInstallTest, AFolderInTheCopysPlaceIsNoFile) {

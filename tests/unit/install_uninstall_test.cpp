@@ -65,7 +65,7 @@ TEST_F(UninstallTest, AnEmptyNameOrStemTouchesNoShortcutOrMenuFolder) {
     SCOPED_TRACE(plat::ToUtf8(c.programPath));
     fake::Reset();
     ForgetProgramFileName();
-    Disk().files[emptyStemLink] = {false, "shortcut"};
+    Disk().files[emptyStemLink] = {false, "shortcut target=" + plat::ToUtf8(kInstall) + "\\.hidden"};
     Disk().files[programs + u"\\.lnk"] = {false, "shortcut"};
     fake::GetState().programPath = c.programPath;
     ASSERT_TRUE(Exists(programs));
@@ -183,8 +183,7 @@ TEST_F(UninstallTest, ACopyElsewhereRemovesTheSameAndAimsAtItself) {
 TEST_F(UninstallTest, NothingInstalledStillSaysSo) {
   RunUninstallMode();
   EXPECT_TRUE(fake::CallsStartingWith("RemoveEmptyFolder").empty());
-  EXPECT_EQ(fake::CallsStartingWith("RemoveFile"),
-            (std::vector<std::string>{"RemoveFile C:\\Users\\player\\Desktop\\client.lnk fail"}));
+  EXPECT_TRUE(fake::CallsStartingWith("RemoveFile").empty()) << "there is no shortcut to remove";
   EXPECT_EQ(fake::Calls().back(), kMessageBox);
   EXPECT_EQ(fake::CallsStartingWith("MessageBox").size(), 1u);
 }
@@ -236,6 +235,43 @@ TEST_F(UninstallTest, FoldersTheShellCannotGive) {
     EXPECT_EQ(fake::CallsStartingWith("RemoveFile").size(), desktopGone ? 1u : 2u);
     EXPECT_FALSE(HasKey(kUninstallKey));
     EXPECT_EQ(fake::Calls().back(), kMessageBox);
+  }
+}
+
+// A shortcut is removed only when it opens the program copy: installation never replaces a file
+// of the shortcut's name, so whatever else has the name is the user's and stays, and a menu
+// folder that keeps one stays with it.
+TEST_F(UninstallTest, OnlyShortcutsThatOpenTheCopyAreRemoved) {
+  const std::string other = "shortcut target=C:\\Other\\client.exe";
+  const std::string copyWithArgs = "shortcut target=" + plat::ToUtf8(kCopy) + " args=/other";
+  const std::u16string menuLink = kMenu + u"\\client.lnk", uninstallLink = kMenu + u"\\卸载client.lnk";
+  const struct {
+    const char* name;
+    std::u16string path;
+    std::string content;
+    bool removed;
+  } cases[] = {
+      {"the desktop's, to another program", kDesktopLink, other, false},
+      {"the desktop's, no shortcut at all", kDesktopLink, "the player's notes", false},
+      {"the desktop's, to the copy with other arguments", kDesktopLink, copyWithArgs, true},
+      {"the menu's, to another program", menuLink, other, false},
+      {"the menu's uninstall shortcut, to another program", uninstallLink, other, false},
+      {"the menu's, to the copy in another install folder",
+       menuLink, "shortcut target=D:\\TovraGame\\client.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    ForgetProgramFileName();
+    Installed(kCopy);
+    Disk().files[c.path].content = c.content;
+    RunUninstallMode();
+    EXPECT_EQ(Exists(c.path), !c.removed);
+    if (!c.removed) EXPECT_EQ(Disk().files[c.path].content, c.content);
+    for (const std::u16string& own : {kDesktopLink, menuLink, uninstallLink})
+      if (own != c.path) EXPECT_FALSE(Exists(own)) << plat::ToUtf8(own);
+    EXPECT_EQ(Exists(kMenu), !c.removed && c.path != kDesktopLink);
+    EXPECT_EQ(Disk().shellObjectDepth, 0);
   }
 }
 

@@ -152,6 +152,15 @@ TEST(Install, SpecialFoldersAndShellLinks) {
   EXPECT_EQ(link.target, std::wstring(L"C:\\x.exe"));
   EXPECT_EQ(link.arguments, L"");
   EXPECT_FALSE(plat::SaveShortcut(plat::win32::U(Join(dir, L"no\\such.lnk").c_str()), u"C:\\x.exe", nullptr));
+  // Read back as it was saved.
+  std::u16string target;
+  EXPECT_TRUE(plat::ReadShortcutTarget(plat::win32::U(lnk.c_str()), &target));
+  EXPECT_EQ(plat::ToUtf8(target), "C:\\x.exe");
+  const std::wstring notALink = Join(dir, L"notes.lnk");
+  WriteBytes(notALink, "the player's notes");
+  EXPECT_FALSE(plat::ReadShortcutTarget(plat::win32::U(notALink.c_str()), &target));
+  EXPECT_FALSE(plat::ReadShortcutTarget(plat::win32::U(Join(dir, L"missing.lnk").c_str()), &target));
+  DeleteFileW(notALink.c_str());
   plat::EndShellObjects();
 
   // The copy never replaces.
@@ -162,6 +171,19 @@ TEST(Install, SpecialFoldersAndShellLinks) {
   WriteBytes(to, "old");
   EXPECT_FALSE(plat::CopyNewFile(plat::win32::U(from.c_str()), plat::win32::U(to.c_str())));
   EXPECT_EQ(ReadBytes(to), std::string("old"));
+  // The same bytes are the same program file; a replacing copy leaves nothing else behind.
+  EXPECT_FALSE(plat::IsSameProgramFile(plat::win32::U(to.c_str()), plat::win32::U(from.c_str())));
+  EXPECT_TRUE(plat::ReplaceWithCopy(plat::win32::U(from.c_str()), plat::win32::U(to.c_str())));
+  EXPECT_EQ(ReadBytes(to), std::string("new"));
+  EXPECT_TRUE(plat::IsSameProgramFile(plat::win32::U(to.c_str()), plat::win32::U(from.c_str())));
+  WriteBytes(to, "nex");
+  EXPECT_FALSE(plat::IsSameProgramFile(plat::win32::U(to.c_str()), plat::win32::U(from.c_str())));
+  EXPECT_TRUE(plat::IsOwnFolder(plat::win32::U(dir.c_str())));
+  EXPECT_FALSE(plat::IsOwnFolder(plat::win32::U(to.c_str()))) << "a file is no folder";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Join(dir, L"to.bin.new*").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary copy stayed";
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 
   std::u16string shortPath;
   EXPECT_TRUE(plat::GetShortPath(plat::win32::U(to.c_str()), &shortPath));
@@ -230,7 +252,7 @@ TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
   RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
   RegCloseKey(key);
   EXPECT_TRUE(SelfInstall(true));
-  EXPECT_EQ(ReadBytes(at.copy), std::string("older copy"));
+  EXPECT_TRUE(ReadBytes(at.copy) == ReadBytes(at.self)) << "the older copy is not replaced by the running program";
   EXPECT_TRUE(ReadLink(at.desktopLink).loaded);
   EXPECT_FALSE(Exists(at.menuLink));
   EXPECT_TRUE(RawValue(L"DisplayName", &type, &data));
@@ -259,6 +281,76 @@ TEST(Install, FirstRunRepeatRunAndRemovalInThePrefix) {
   at.Clear();
   EXPECT_FALSE(Exists(at.copy));
   if (!othersInFolder) EXPECT_FALSE(Exists(at.folder));
+  CoUninitialize();
+}
+
+// A file under the copy's name that does not hold the running program is not the program's copy:
+// it is replaced, and one that cannot be replaced (in use) is named by no shortcut and no
+// uninstall entry. Shortcuts of the program's names that open anything else are the user's, and
+// removal leaves them.
+TEST(Install, OnlyTheProgramsOwnCopyAndShortcutsAreTaken) {
+  CoInitialize(nullptr);
+  const Installation at;
+  at.Clear();
+  CreateDirectoryW(at.folder.c_str(), nullptr);
+  WriteBytes(at.copy, "someone else's program");
+  ASSERT_TRUE(SelfInstall(false));
+  EXPECT_TRUE(ReadBytes(at.copy) == ReadBytes(at.self)) << "the other file is still the copy";
+  EXPECT_TRUE(ReadLink(at.desktopLink).loaded);
+
+  // In use, so it cannot be replaced.
+  at.Clear();
+  CreateDirectoryW(at.folder.c_str(), nullptr);
+  WriteBytes(at.copy, "someone else's program");
+  HANDLE held = CreateFileW(at.copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SelfInstall(false));
+  CloseHandle(held);
+  EXPECT_EQ(ReadBytes(at.copy), std::string("someone else's program"));
+  EXPECT_FALSE(Exists(at.desktopLink)) << "a shortcut opens a file the program did not copy";
+  EXPECT_FALSE(Exists(at.menuLink));
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  EXPECT_FALSE(RawValue(L"UninstallString", &type, &data));
+  EXPECT_FALSE(RawValue(L"DisplayIcon", &type, &data));
+  EXPECT_TRUE(RawValue(L"DisplayName", &type, &data));
+
+  // Shortcuts of its names to another program stay at removal; the menu folder stays with one.
+  at.Clear();
+  ASSERT_TRUE(SelfInstall(false));
+  plat::BeginShellObjects();
+  const std::u16string other = u"C:\\windows\\notepad.exe";
+  ASSERT_TRUE(plat::SaveShortcut(plat::win32::U(at.desktopLink.c_str()), other, nullptr));
+  ASSERT_TRUE(plat::SaveShortcut(plat::win32::U(at.menuLink.c_str()), other, nullptr));
+  plat::EndShellObjects();
+  RemoveInstallation();
+  EXPECT_EQ(_wcsicmp(ReadLink(at.desktopLink).target.c_str(), L"C:\\windows\\notepad.exe"), 0);
+  EXPECT_EQ(_wcsicmp(ReadLink(at.menuLink).target.c_str(), L"C:\\windows\\notepad.exe"), 0);
+  EXPECT_FALSE(Exists(at.uninstallLink)) << "the program's own shortcut stayed";
+  EXPECT_TRUE(IsDir(at.menu));
+
+  at.Clear();
+  CoUninitialize();
+}
+
+// An install folder that is no folder of the user's (here a file of its name) installs nothing.
+TEST(Install, AnInstallFolderThatIsNoFolderInstallsNothing) {
+  CoInitialize(nullptr);
+  const Installation at;
+  at.Clear();
+  if (IsDir(at.folder)) {
+    // Another test program of the prefix keeps its copy there; nothing to prove on this run.
+    GTEST_SKIP() << "the install folder holds other files";
+  }
+  WriteBytes(at.folder, "a file in the folder's place");
+  EXPECT_TRUE(SelfInstall(false));
+  EXPECT_EQ(ReadBytes(at.folder), std::string("a file in the folder's place"));
+  EXPECT_FALSE(Exists(at.desktopLink));
+  EXPECT_FALSE(IsDir(at.menu));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+  EXPECT_FALSE(ReadInstalledFlag());
+  DeleteFileW(at.folder.c_str());
+  at.Clear();
   CoUninitialize();
 }
 

@@ -14,7 +14,7 @@ run() {
   (cd "$work" && "$root/build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=2048 -print_final_stats=1 "$work" "$root/tests/fuzz/corpus/$target" >"$work.log" 2>&1)
 }
-targets=(game_start_address utf8 settings_file top_up)
+targets=(game_start_address utf8 settings_file top_up desktop_entry error_page)
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pids=()
   for t in "${targets[@]:i:2}"; do run "$t" & pids+=($!); done
