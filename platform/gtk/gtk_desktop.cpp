@@ -217,8 +217,8 @@ bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtual
 
   if (grab.portalBinding == 0 && !GrabOnX(display, grab)) return false;
 
-  if (widget && !g_object_get_data(G_OBJECT(widget), "velmora-hotkeys")) {
-    g_object_set_data(G_OBJECT(widget), "velmora-hotkeys", &window);
+  if (widget && !g_object_get_data(G_OBJECT(widget), "client-hotkeys")) {
+    g_object_set_data(G_OBJECT(widget), "client-hotkeys", &window);
     g_object_weak_ref(G_OBJECT(widget), OnWindowWidgetGone, &window);
   }
   grabs.push_back(grab);

@@ -129,7 +129,7 @@ std::string SenderPart(GDBusConnection* bus) {
 // A token for a request or session path: unique in the process, made of path characters.
 std::string NewToken() {
   static unsigned counter = 0;
-  return "velmora" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  return std::string(gtk::kProgramName) + std::to_string(getpid()) + "_" + std::to_string(++counter);
 }
 
 void CloseObject(const std::string& path, const char* interface) {

@@ -283,11 +283,11 @@ std::unique_ptr<Image> Image::Decode(const void* bytes, size_t size) {
 }
 
 bool FindPngResource(uint16_t id, const void** bytes, size_t* size) {
-  return velmora_res::FindEmbedded("PNG", id, bytes, size);
+  return client_res::FindEmbedded("PNG", id, bytes, size);
 }
 
 bool FindHtmlResource(uint16_t id, const void** bytes, size_t* size) {
-  return velmora_res::FindEmbedded("HTML", id, bytes, size);
+  return client_res::FindEmbedded("HTML", id, bytes, size);
 }
 
 std::unique_ptr<Font> Font::Create(const FontDesc& desc) { return std::make_unique<gtk::GtkFont>(desc); }

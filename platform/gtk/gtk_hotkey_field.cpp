@@ -12,33 +12,33 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/virtual_keys.h"
 
-struct VelmoraHotkeyField {
+struct ClientHotkeyField {
   GtkDrawingArea parent;
   uint16_t value;      // the Windows word
   uint8_t heldFlags;   // the modifiers held while no key has been pressed with them
 };
 
-struct VelmoraHotkeyFieldClass {
+struct ClientHotkeyFieldClass {
   GtkDrawingAreaClass parentClass;
 };
 
-G_DEFINE_TYPE(VelmoraHotkeyField, velmora_hotkey_field, GTK_TYPE_DRAWING_AREA)
+G_DEFINE_TYPE(ClientHotkeyField, client_hotkey_field, GTK_TYPE_DRAWING_AREA)
 
 namespace plat {
 namespace gtk {
 
 namespace {
 
-VelmoraHotkeyField* FieldOf(GtkWidget* widget) {
-  return G_TYPE_CHECK_INSTANCE_TYPE(widget, velmora_hotkey_field_get_type())
-             ? reinterpret_cast<VelmoraHotkeyField*>(widget)
+ClientHotkeyField* FieldOf(GtkWidget* widget) {
+  return G_TYPE_CHECK_INSTANCE_TYPE(widget, client_hotkey_field_get_type())
+             ? reinterpret_cast<ClientHotkeyField*>(widget)
              : nullptr;
 }
 
-std::string TextOf(const VelmoraHotkeyField* field) { return HotkeyText(field->value, field->heldFlags); }
+std::string TextOf(const ClientHotkeyField* field) { return HotkeyText(field->value, field->heldFlags); }
 
 // The text changed: repaint, and let assistive tools read it as the control's name.
-void Changed(VelmoraHotkeyField* field) {
+void Changed(ClientHotkeyField* field) {
   GtkWidget* widget = GTK_WIDGET(field);
   AtkObject* accessible = gtk_widget_get_accessible(widget);
   if (accessible) atk_object_set_name(accessible, TextOf(field).c_str());
@@ -86,7 +86,7 @@ guint BareKeyval(GdkEventKey* event) {
 }
 
 gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event) {
-  VelmoraHotkeyField* field = FieldOf(widget);
+  ClientHotkeyField* field = FieldOf(widget);
   if (!gtk_widget_is_sensitive(widget)) return FALSE;
   guint keyval = event->keyval;
   if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab ||
@@ -112,7 +112,7 @@ gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event) {
 }
 
 gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey* event) {
-  VelmoraHotkeyField* field = FieldOf(widget);
+  ClientHotkeyField* field = FieldOf(widget);
   if (!gtk_widget_is_sensitive(widget)) return FALSE;
   uint8_t flag = ModifierFlagOf(event->keyval);
   if (!flag) return FALSE;
@@ -123,7 +123,7 @@ gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey* event) {
 
 // Releases that happen elsewhere never reach the field.
 gboolean OnFocusOut(GtkWidget* widget, GdkEventFocus*) {
-  VelmoraHotkeyField* field = FieldOf(widget);
+  ClientHotkeyField* field = FieldOf(widget);
   if (field->heldFlags) {
     field->heldFlags = 0;
     Changed(field);
@@ -144,7 +144,7 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event) {
 }
 
 gboolean OnDraw(GtkWidget* widget, cairo_t* cr) {
-  VelmoraHotkeyField* field = FieldOf(widget);
+  ClientHotkeyField* field = FieldOf(widget);
   GtkStyleContext* style = gtk_widget_get_style_context(widget);
   int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
   gtk_render_background(style, cr, 0, 0, width, height);
@@ -187,32 +187,32 @@ void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
 
 GtkWidget* NewHotkeyField() {
   EnsureInitialised();
-  GtkWidget* widget = GTK_WIDGET(g_object_new(velmora_hotkey_field_get_type(), nullptr));
+  GtkWidget* widget = GTK_WIDGET(g_object_new(client_hotkey_field_get_type(), nullptr));
   Changed(FieldOf(widget));
   return widget;
 }
 
 void SetHotkeyFieldValue(GtkWidget* widget, uint16_t word) {
-  VelmoraHotkeyField* field = FieldOf(widget);
+  ClientHotkeyField* field = FieldOf(widget);
   if (!field) return;
   field->value = word;
   Changed(field);
 }
 
 uint16_t HotkeyFieldValue(GtkWidget* widget) {
-  VelmoraHotkeyField* field = FieldOf(widget);
+  ClientHotkeyField* field = FieldOf(widget);
   return field ? field->value : 0;
 }
 
 std::string HotkeyFieldText(GtkWidget* widget) {
-  VelmoraHotkeyField* field = FieldOf(widget);
+  ClientHotkeyField* field = FieldOf(widget);
   return field ? TextOf(field) : std::string();
 }
 
 }  // namespace gtk
 }  // namespace plat
 
-static void velmora_hotkey_field_class_init(VelmoraHotkeyFieldClass* klass) {
+static void client_hotkey_field_class_init(ClientHotkeyFieldClass* klass) {
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->draw = plat::gtk::OnDraw;
   widget->key_press_event = plat::gtk::OnKeyPress;
@@ -225,7 +225,7 @@ static void velmora_hotkey_field_class_init(VelmoraHotkeyFieldClass* klass) {
   gtk_widget_class_set_css_name(widget, "entry");
 }
 
-static void velmora_hotkey_field_init(VelmoraHotkeyField* field) {
+static void client_hotkey_field_init(ClientHotkeyField* field) {
   field->value = 0;
   field->heldFlags = 0;
   GtkWidget* widget = GTK_WIDGET(field);

@@ -38,7 +38,7 @@ std::vector<GdkPixbuf*> IconFrames(int iconResource) {
   std::vector<GdkPixbuf*> frames;
   const void* file = nullptr;
   size_t size = 0;
-  if (!velmora_res::FindEmbedded("ICO", unsigned(iconResource), &file, &size) || size < 6) return frames;
+  if (!client_res::FindEmbedded("ICO", unsigned(iconResource), &file, &size) || size < 6) return frames;
   const auto* bytes = static_cast<const unsigned char*>(file);
   const size_t count = bytes[4] | bytes[5] << 8;
   static const unsigned char kPng[] = {0x89, 'P', 'N', 'G'};

@@ -205,7 +205,7 @@ bool CopyBeside(const std::string& source, const std::string& target, std::strin
     return false;
   }
   size_t slash = target.rfind('/');
-  *temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".velmora-copy.XXXXXX";
+  *temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." + gtk::kProgramName + "-copy.XXXXXX";
   int out = mkostemp(&(*temp)[0], O_CLOEXEC);
   if (out < 0) {
     close(in);
@@ -495,7 +495,7 @@ ProcessHandle StartDeletionSuspended(const std::u16string& interpreter, const st
     if (lifeline[0] == 3) fcntl(3, F_SETFD, 0);
     else dup2(lifeline[0], 3);
     for (long fd = 4; fd < maxFd; ++fd) close(int(fd));
-    execl(shell.c_str(), "sh", "-c", kScript, "velmora-uninstall", file.c_str(), static_cast<char*>(nullptr));
+    execl(shell.c_str(), "sh", "-c", kScript, "uninstall", file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(lifeline[0]);

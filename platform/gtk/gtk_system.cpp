@@ -126,7 +126,7 @@ void OpenInDefaultHandler(const std::u16string& address) {
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
           // Only the scheme: the address may carry the player's account.
-          g_printerr("velmora: no program opened the %s address: %s\n", scheme ? scheme.get() : "(no scheme)",
+          g_printerr("%s: no program opened the %s address: %s\n", gtk::kProgramName, scheme ? scheme.get() : "(no scheme)",
                      error ? error->message : "unknown error");
           g_clear_error(&error);
         }

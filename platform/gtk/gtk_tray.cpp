@@ -56,7 +56,7 @@ constexpr char kItemXml[] =
 GdkPixbuf* IconPixbuf(int iconResource) {
   const void* bytes = nullptr;
   size_t size = 0;
-  if (!velmora_res::FindEmbedded("ICON", unsigned(iconResource), &bytes, &size)) return nullptr;
+  if (!client_res::FindEmbedded("ICON", unsigned(iconResource), &bytes, &size)) return nullptr;
   return gtk::DecodePicture(nullptr, bytes, size);
 }
 

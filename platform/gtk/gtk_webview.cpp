@@ -291,7 +291,7 @@ class GtkWebViewImpl : public WebView {
 
   // The children a container draws after all others, in the order they were raised; the
   // container's own drawing is replaced by one in that order the first time.
-  static constexpr const char* kRaisedKey = "velmora-raised";
+  static constexpr const char* kRaisedKey = "client-raised";
   static void DrawLast(GtkWidget* container, GtkWidget* child) {
     auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(container), kRaisedKey));
     if (!raised) {
@@ -492,7 +492,7 @@ class GtkWebViewImpl : public WebView {
       return FALSE;
     WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
     if (!handler) return FALSE;
-    g_debug("velmora: load of %s failed: %s %d %s", uri ? uri : "", g_quark_to_string(error->domain), error->code,
+    g_debug("%s: load of %s failed: %s %d %s", kProgramName, uri ? uri : "", g_quark_to_string(error->domain), error->code,
               error->message);
     handler->OnLoadFailed(FromUtf8(uri ? uri : ""), ErrorOf(error));
     return TRUE;

@@ -22,31 +22,31 @@
 // The children's layer of a dialog: a GtkFixed that does not ask for its children's extents as
 // its minimum size, which GtkWindow would make the window's own; the program keeps its own
 // minimum, and children beyond the edge are cut, as a window system does.
-struct VelmoraLayer {
+struct ClientLayer {
   GtkFixed parent;
 };
-struct VelmoraLayerClass {
+struct ClientLayerClass {
   GtkFixedClass parent_class;
 };
-G_DEFINE_TYPE(VelmoraLayer, velmora_layer, GTK_TYPE_FIXED)
+G_DEFINE_TYPE(ClientLayer, client_layer, GTK_TYPE_FIXED)
 
-static void velmora_layer_get_preferred_width(GtkWidget* widget, gint* minimum, gint* natural) {
-  GTK_WIDGET_CLASS(velmora_layer_parent_class)->get_preferred_width(widget, minimum, natural);
+static void client_layer_get_preferred_width(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(client_layer_parent_class)->get_preferred_width(widget, minimum, natural);
   *minimum = 0;
 }
 
-static void velmora_layer_get_preferred_height(GtkWidget* widget, gint* minimum, gint* natural) {
-  GTK_WIDGET_CLASS(velmora_layer_parent_class)->get_preferred_height(widget, minimum, natural);
+static void client_layer_get_preferred_height(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(client_layer_parent_class)->get_preferred_height(widget, minimum, natural);
   *minimum = 0;
 }
 
-static void velmora_layer_class_init(VelmoraLayerClass* klass) {
+static void client_layer_class_init(ClientLayerClass* klass) {
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
-  widget->get_preferred_width = velmora_layer_get_preferred_width;
-  widget->get_preferred_height = velmora_layer_get_preferred_height;
+  widget->get_preferred_width = client_layer_get_preferred_width;
+  widget->get_preferred_height = client_layer_get_preferred_height;
 }
 
-static void velmora_layer_init(VelmoraLayer*) {}
+static void client_layer_init(ClientLayer*) {}
 
 namespace plat {
 namespace gtk {
@@ -95,7 +95,7 @@ std::set<const GtkWindowImpl*>& LiveWindows() {
   return windows;
 }
 bool IsAlive(const GtkWindowImpl* window) { return window && LiveWindows().count(window) != 0; }
-const char kWindowKey[] = "velmora-window";
+const char kWindowKey[] = "client-window";
 
 bool IsLeft(MouseKind kind) {
   return kind == MouseKind::kLeftDown || kind == MouseKind::kLeftUp || kind == MouseKind::kLeftDouble;
@@ -513,7 +513,7 @@ class GtkWindowImpl : public Window {
     gtk_window_set_title(window, ToUtf8(m_params.title).c_str());
     if (m_params.parent)
       gtk_window_set_transient_for(window, GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(m_params.parent))));
-    m_container = GTK_WIDGET(g_object_new(velmora_layer_get_type(), nullptr));
+    m_container = GTK_WIDGET(g_object_new(client_layer_get_type(), nullptr));
     gtk_container_add(GTK_CONTAINER(m_widget), m_container);
     g_signal_connect(m_widget, "delete-event", G_CALLBACK(OnDeleteEvent), this);
     g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKeyPress), this);

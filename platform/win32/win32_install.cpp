@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/install.h"
 
@@ -24,8 +25,8 @@ using win32::W;
 // The interpreter finds the path in its environment, never in the command text, so no
 // character of a file name (& ^ ( ) % ! or a blank) can be read as part of the command. The
 // system's ping comes the same way.
-const wchar_t kPathVariable[] = L"VELMORA_UNINSTALL_FILE";
-const wchar_t kPingVariable[] = L"VELMORA_UNINSTALL_PING";
+const wchar_t kPathVariable[] = L"CLIENT_UNINSTALL_FILE";
+const wchar_t kPingVariable[] = L"CLIENT_UNINSTALL_PING";
 
 // /d: no AutoRun command of the user's runs first. /v:on: !VAR! is expanded after the line has
 // been parsed, so the value stays data. Each turn waits about a second and tries again while
@@ -34,8 +35,8 @@ const wchar_t kPingVariable[] = L"VELMORA_UNINSTALL_PING";
 // never be deleted does not keep the interpreter alive for ever. ping goes by its full path: a
 // bare name is looked for in the current folder first, where a ping.bat of anyone's could wait.
 const wchar_t kDeletionArguments[] =
-    L" /d /v:on /c for /l %i in (1,1,3600) do (if exist \"!VELMORA_UNINSTALL_FILE!\" "
-    L"(\"!VELMORA_UNINSTALL_PING!\" -n 2 127.0.0.1 > nul & del /f /q \"!VELMORA_UNINSTALL_FILE!\" > nul 2> nul))";
+    L" /d /v:on /c for /l %i in (1,1,3600) do (if exist \"!CLIENT_UNINSTALL_FILE!\" "
+    L"(\"!CLIENT_UNINSTALL_PING!\" -n 2 127.0.0.1 > nul & del /f /q \"!CLIENT_UNINSTALL_FILE!\" > nul 2> nul))";
 
 int CsidlOf(SpecialFolder folder) {
   switch (folder) {
@@ -140,11 +141,13 @@ bool IsSameProgramFile(const std::u16string& copy, const std::u16string& origina
   if ((one.dwFileAttributes & notAFile) || one.nFileSizeHigh != two.nFileSizeHigh ||
       one.nFileSizeLow != two.nFileSizeLow)
     return false;
-  static char first[65536], second[sizeof first];
+  // On the heap: a static buffer would be stored whole in the release program's data.
+  const DWORD kChunk = 65536;
+  std::vector<char> first(kChunk), second(kChunk);
   for (;;) {
     DWORD n = 0, m = 0;
-    if (!ReadSome(a.handle, first, sizeof first, &n) || !ReadSome(b.handle, second, sizeof second, &m) || n != m ||
-        memcmp(first, second, n) != 0)
+    if (!ReadSome(a.handle, first.data(), kChunk, &n) || !ReadSome(b.handle, second.data(), kChunk, &m) || n != m ||
+        memcmp(first.data(), second.data(), n) != 0)
       return false;
     if (n == 0) return true;
   }

@@ -84,8 +84,8 @@ namespace {
 // Windows gives a box without a Cancel button no cancel answer: Esc and the close request leave a
 // Yes/No box open and answer OK on an OK box. Some implementations of the system (Wine) end every
 // box with IDCANCEL on them; the box is held to the Windows rule by seeing its commands first.
-constexpr wchar_t kBoxProc[] = L"velmora.box.proc";
-constexpr wchar_t kBoxType[] = L"velmora.box.type";
+constexpr wchar_t kBoxProc[] = L"client.box.proc";
+constexpr wchar_t kBoxType[] = L"client.box.type";
 HHOOK g_boxHook = nullptr;
 UINT g_boxType = 0;
 

@@ -33,7 +33,7 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-const wchar_t kHostClass[] = L"VelmoraWebHost";
+const wchar_t kHostClass[] = L"ClientWebHost";
 const UINT kLoadBlankMessage = WM_APP + 1;
 // The control's automation methods, by the dispatch ids of its interface.
 const DISPID kDispidNavigate = 104;

@@ -21,8 +21,8 @@ namespace plat {
 namespace win32 {
 
 namespace {
-const wchar_t kChildClass[] = L"VelmoraChild";
-const wchar_t kControlProperty[] = L"VelmoraControl";
+const wchar_t kChildClass[] = L"ClientChild";
+const wchar_t kControlProperty[] = L"ClientControl";
 
 LPCWSTR CursorId(CursorKind cursor) {
   switch (cursor) {

@@ -47,7 +47,7 @@ int ReportAsInterpreter() {
   wchar_t report[MAX_PATH], folder[MAX_PATH], ping[MAX_PATH] = L"";
   if (!GetEnvironmentVariableW(L"VELMORA_PROBE_REPORT", report, MAX_PATH)) return 2;
   GetCurrentDirectoryW(MAX_PATH, folder);
-  GetEnvironmentVariableW(L"VELMORA_UNINSTALL_PING", ping, MAX_PATH);
+  GetEnvironmentVariableW(L"CLIENT_UNINSTALL_PING", ping, MAX_PATH);
   std::string text = "folder=" + plat::ToUtf8(plat::win32::U(folder)) + "\n";
   text += std::string("console=") + (GetConsoleCP() != 0 ? "1" : "0") + "\n";
   text += std::string("window=") + (GetConsoleWindow() != nullptr ? "1" : "0") + "\n";

@@ -418,12 +418,12 @@ TEST(Install, DeletionInterpreterRunsHiddenInTheSystemFolder) {
   EXPECT_EQ(Field(text, "window"), "0") << "a console window shows";
   EXPECT_TRUE(SamePath(Field(text, "ping"), system + L"\\ping.exe")) << Field(text, "ping");
   const std::string command = Field(text, "command");
-  EXPECT_NE(command.find("\"!VELMORA_UNINSTALL_PING!\" -n 2 127.0.0.1"), std::string::npos) << command;
+  EXPECT_NE(command.find("\"!CLIENT_UNINSTALL_PING!\" -n 2 127.0.0.1"), std::string::npos) << command;
   EXPECT_EQ(command.find("(ping "), std::string::npos) << "ping by its bare name: " << command;
   EXPECT_EQ(ReadBytes(victim), "stays: the probe deletes nothing");
   DeleteFileW(report.c_str());
   DeleteFileW(victim.c_str());
   wchar_t none[8];
-  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_UNINSTALL_FILE", none, 8), 0u) << "the program's environment keeps the path";
-  EXPECT_EQ(GetEnvironmentVariableW(L"VELMORA_UNINSTALL_PING", none, 8), 0u);
+  EXPECT_EQ(GetEnvironmentVariableW(L"CLIENT_UNINSTALL_FILE", none, 8), 0u) << "the program's environment keeps the path";
+  EXPECT_EQ(GetEnvironmentVariableW(L"CLIENT_UNINSTALL_PING", none, 8), 0u);
 }
