@@ -4,6 +4,7 @@
 #                                                  # came up; --no-panel: a desktop with no tray
 #   desktop_start_panel               # the panel and its tray, later (a panel that starts late)
 #   stop_desktop                      # ends exactly the processes these started
+#   desktop_active_window, desktop_in_front W OTHER   # what the window manager has put in front
 # Each part is judged by what it publishes on the X server, never by waiting a fixed time.
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"  # the one wait, wait_until, and ended
@@ -51,6 +52,27 @@ EOF
 desktop_tray_ready() { desktop_selection_owned _NET_SYSTEM_TRAY_S0; }
 # A compositing manager announces itself by owning _NET_WM_CM_S0 (what GTK asks).
 desktop_compositor_ready() { desktop_selection_owned _NET_WM_CM_S0; }
+
+# The window the window manager has made active (_NET_ACTIVE_WINDOW), as a decimal id like
+# xdotool's; nothing when none is.
+desktop_active_window() {
+  local id
+  id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$id" ] && [ $((id)) != 0 ] && echo $((id))
+}
+# Whether window $1 is in front of window $2: the active window, and above $2 in the manager's
+# stacking order (_NET_CLIENT_LIST_STACKING, bottom first).
+desktop_in_front() {
+  local list
+  list=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*# //; s/,/ /g')
+  [ "$(desktop_active_window)" = "$1" ] || return 1
+  local w seen_other=0
+  for w in $list; do
+    [ $((w)) = "$2" ] && seen_other=1
+    [ $((w)) = "$1" ] && { [ $seen_other = 1 ]; return; }
+  done
+  return 1
+}
 
 start_desktop() {
   local compositor=1 panel=1 option
