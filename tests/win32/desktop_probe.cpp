@@ -5,6 +5,8 @@
 //   desktop_probe layered <done-file>  a blue dialog and, over it, a layered dialog whose surface
 //                                      has a transparent border around an opaque red middle
 // Each prints READY when its windows are up and ends when <done-file> exists.
+//   desktop_probe foreground           prints "FOREGROUND <width>x<height> <title>" of the window
+//                                      the system has in the foreground ("FOREGROUND none") and ends
 #include "platform/win32/win32_backend.h"
 
 #include <cstdio>
@@ -102,9 +104,28 @@ int Layered() {
   return 0;
 }
 
+// The system's own word on which window is in front, which the X side cannot see under Wine: its
+// X11 driver moves the X focus only as far as the window manager lets it.
+int Foreground() {
+  HWND front = GetForegroundWindow();
+  if (!front) {
+    Say("FOREGROUND none");
+    return 0;
+  }
+  RECT r = {};
+  GetWindowRect(front, &r);
+  wchar_t title[256] = L"";
+  GetWindowTextW(front, title, 256);
+  char utf8[1024] = "";
+  WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+  Say("FOREGROUND " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " " + utf8);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wcscmp(argv[1], L"foreground") == 0) return Foreground();
   if (argc < 3) return 2;
   g_doneFile = argv[2];
   if (std::wcscmp(argv[1], L"hotkey") == 0) return Hotkey();
