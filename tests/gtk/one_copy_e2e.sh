@@ -55,7 +55,7 @@ second_start() {
   check "$name: the other program's window is active first" '[ "$(desktop_active_window)" = $other ]'
   launchers=$(launchers_shown)
   start_ms=$(date +%s%3N)
-  "$build/velmora" >"$work/second.log" 2>&1 & second=$!
+  "$build/velmora" >"$work/second.log" 2>&1 & second=$!; pids+=($second)
   wait_until 100 'ended $second'
   end_ms=$(date +%s%3N)
   if ended "$second"; then
@@ -64,11 +64,12 @@ second_start() {
     check "$name: a second start ends by itself with exit code 0" '[ $code = 0 ]'
   else
     check "$name: a second start ends by itself" false
-    kill "$second" 2>/dev/null; wait "$second" 2>/dev/null
   fi
   wait_until 50 'desktop_in_front $want $other'
   check "$name: comes to the front" 'desktop_in_front $want $other && shown $want'
+  # Counted while a second start that did not end is still there, its windows long up.
   check "$name: no other launcher, one tray icon" '[ "$(launchers_shown)" = "$launchers" ] && [ "$(xembed_icon_count)" = 1 ]'
+  ended "$second" || { kill "$second" 2>/dev/null; wait "$second" 2>/dev/null; }
   snap; cp "$shot" "$shots/$(tr ' ' - <<<"$name").png"
 }
 

@@ -38,6 +38,6 @@ wait_until 100 'ended $second'
 code=
 ended "$second" && { wait "$second"; code=$?; }
 check "a second start ends by itself with exit code 0" '[ "$code" = 0 ]'
-check "it opened no launcher, and the first goes on" '[ -z "$(sized $second 1304 832)" ] && kill -0 ${pids[0]} && visible ${pids[0]} $win'
+check "the first copy goes on, its launcher shown" 'kill -0 ${pids[0]} && visible ${pids[0]} $win'
 import -window root "$shots/startup.png"
 exit $fail

@@ -101,11 +101,12 @@ second_start() {
     check "$name: a second start ends by itself with exit code 0" '[ $code = 0 ]'
   else
     check "$name: a second start ends by itself" false
-    kill "$second" 2>/dev/null
   fi
   wait_until 50 '[ "$(foreground)" = "1304x832 Velmora" ] && shown $launcher'
   check "$name: the launcher comes to the front, shown" '[ "$(foreground)" = "1304x832 Velmora" ] && shown $launcher'
+  # Counted while a second start that did not end is still there, its windows long up.
   check "$name: no other launcher, one notification icon" '[ "$(launchers)" = "$before" ] && [ "$(tray_icons)" = 1 ]'
+  ended "$second" || kill "$second" 2>/dev/null
   import -window root "$shots/$(tr ' ' - <<<"$name").png"
 }
 
