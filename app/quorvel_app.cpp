@@ -17,6 +17,13 @@ bool CQuorvelApp::InitInstance() {
     return false;
   }
 
+  // One copy at a time: a second start hands the player to the copy that runs and ends before
+  // it has installed, written or shown anything.
+  if (!plat::ClaimOnlyCopy()) return false;
+  plat::OnAnotherStart([this] {
+    if (m_pMainWnd) m_pMainWnd->BringForward();
+  });
+
   // The web engine reads its settings for this program when the first view starts.
   SetBrowserFeatures();
   plat::InitCommonControls();

@@ -171,8 +171,8 @@ void CGameDialog::LayoutControls(int width, int height) {
 void CGameDialog::OnSize(plat::SizeType type, int width, int height) {
   if (type == plat::SizeType::kMinimized) return;
   if (type == plat::SizeType::kMaximized && m_window) {
-    // Maximized, the window never covers a taskbar or panel.
-    plat::Rect work = plat::WorkArea();
+    // Maximized, the window never covers a taskbar or panel, on whichever monitor it is.
+    plat::Rect work = plat::WorkAreaOf(*m_window);
     m_window->Move(work, true);
     width = work.width;
     height = work.height;

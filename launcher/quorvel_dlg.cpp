@@ -73,7 +73,9 @@ bool CQuorvelDlg::OnInitDialog() {
   int height = m_pBackground ? m_pBackground->Height() : 0;
 
   // Centred on a span as large as the work area but starting at the screen's origin: the work
-  // area's own left and top are subtracted, never added back.
+  // area's own left and top are subtracted, never added back. The launcher is placed before it is
+  // on any monitor, so on the primary one, where the desktop puts a new program's window (and
+  // where that span starts at the origin); it is never placed again.
   plat::Rect work = plat::WorkArea();
   int left = work.x, top = work.y, right = work.x + work.width, bottom = work.y + work.height;
   int x = (right - width - left) / 2;
@@ -105,6 +107,18 @@ bool CQuorvelDlg::OnInitDialog() {
   SetTrayIconPresent(m_nid && m_nid->IsShown());
   m_pWnd->SetTitle(brand::kProduct);
   return true;
+}
+
+void CQuorvelDlg::BringForward() {
+  plat::Window* game = m_pGameDlg ? m_pGameDlg->GetWindow() : nullptr;
+  if (game) {
+    // A game hidden by the boss key, the hide button or the tray comes back the way they bring
+    // it back, so that the flag still says what the player sees and the sound returns with it.
+    if (!ShownFlag()) ToggleShownFlag(*game);
+    plat::BringToFront(*game);
+    return;
+  }
+  if (m_pWnd) plat::BringToFront(*m_pWnd);
 }
 
 void CQuorvelDlg::FinishInstall() {

@@ -79,6 +79,9 @@ class CQuorvelDlg : public plat::WindowHandler, public IRenderListener {
   // Returns once the start-up's installation has ended; the game window reads the settings it
   // writes.
   void FinishInstall();
+  // Another start of the program asked for this copy's window: the game window when there is
+  // one, else the launcher, comes to the front.
+  void BringForward();
 
   // plat::WindowHandler
   void OnCreate(plat::Window& window) override;

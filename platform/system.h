@@ -27,6 +27,16 @@ void UseNativeLook();           // framework-drawn parts follow the desktop's th
 // Ends the start-up: the counterpart of InitOle.
 void ShutdownOle();
 
+// One copy of the program at a time for the user on this display (Windows: in this session).
+// The first copy to ask holds the claim until its process ends, however it ends: a copy that
+// crashed holds nothing. A later copy gets false after it has asked the holder to bring its
+// window forward (without waiting for it to do so) and handed the holder the right to take the
+// foreground. When no claim can be made (no private folder for it), the start goes on: true.
+bool ClaimOnlyCopy();
+// What the holder of the claim does when a later start asked for its window: `handler` runs on
+// the GUI thread from whichever event loop runs then.
+void OnAnotherStart(std::function<void()> handler);
+
 // Work that runs beside the GUI thread, on a thread of its own; the fake runs it at once. The work
 // touches nothing the GUI thread uses meanwhile. Wait returns once it has ended (at once after
 // that), and the object waits for it as it goes.

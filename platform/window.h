@@ -209,8 +209,18 @@ void EndModal(Window& window, int code);
 // them the program (the quit message).
 void QuitProgram();
 
-// The desktop's work area (the screen less taskbars and panels), in screen coordinates.
+// The primary monitor's work area (the screen less taskbars and panels), in screen coordinates:
+// where a window goes that the program has not placed yet.
 Rect WorkArea();
+// The work area of the monitor `window` is on: the one that holds the largest part of it, or the
+// nearest one when it lies outside every monitor (a window not yet shown: where it stands).
+// With one monitor it is WorkArea().
+Rect WorkAreaOf(const Window& window);
+
+// The player asked for `window` (a second start of the program): it is shown, restored if it
+// was minimised, raised above every other window and given the keyboard focus, as far as the
+// desktop grants a program the foreground.
+void BringToFront(Window& window);
 
 // Windows being moved by the desktop's move loop (BeginMoveDrag) show their contents at every
 // step rather than an outline until the button is released. A setting of the user's whole

@@ -44,6 +44,9 @@ trap cleanup EXIT
 # Nothing a test does may touch the real user's files.
 export HOME=$scratch/home
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DESKTOP_DIR
+# A running copy is found through the user's runtime folder: without one, each test's own HOME
+# holds it, so a program a test leaves ending never counts as the next test's running copy.
+unset XDG_RUNTIME_DIR
 mkdir -p "$HOME"
 # Wine's sound goes through ALSA, which finds no sound card on a build machine; its null device
 # gives the Windows program a default output, and with it the audio session the game's silence

@@ -32,6 +32,14 @@ struct State {
   std::u16string programPath = u"C:\\Games\\client.exe";
   plat::Rect workArea{0, 0, 1920, 1040};
   plat::Rect screen{0, 0, 1920, 1080};  // where a dialog without a frame maximizes to
+  // The monitors beside the primary one (screen and workArea above), each with its own.
+  struct Monitor {
+    plat::Rect screen;
+    plat::Rect workArea;
+  };
+  std::vector<Monitor> otherMonitors;
+  // Another copy of the program holds the one-copy claim (ClaimOnlyCopy answers false).
+  bool anotherCopyRuns = false;
   // A framed dialog's frame: its borders and its caption bar, which its client area lacks.
   int frameBorder = 8;
   int frameCaption = 23;
@@ -204,6 +212,10 @@ std::map<int, std::u16string>& TrayIcons();
 // A tray comes up (true) or goes away (false), as a panel that starts late or restarts: every
 // icon's IsShown follows, and each change is reported to the icon's owner.
 void ShowTray(bool shown);
+
+// Another start of the program asks this copy for its window, as the desktop delivers it from
+// the event loop: false when the program listens for none (OnAnotherStart).
+bool AnotherStart();
 
 // Whether the innermost modal run of `window` has been ended (EndModal or QuitProgram); the
 // test's onModal keeps the run going until then.

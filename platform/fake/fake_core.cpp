@@ -29,10 +29,15 @@ std::vector<FakeWindow*>& Windows() {
   return windows;
 }
 
+namespace {
+std::function<void()>& AnotherStartHandler();
+}  // namespace
+
 void Reset() {
   GetState() = State();
   Calls().clear();
   Hotkeys().clear();
+  AnotherStartHandler() = nullptr;
 }
 
 namespace {
@@ -93,7 +98,45 @@ std::string RectText(const plat::Rect& r) {
   s << r.x << "," << r.y << " " << r.width << "x" << r.height;
   return s.str();
 }
+
+long long Overlap(const plat::Rect& a, const plat::Rect& b) {
+  long long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  long long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The square of the distance from `r`'s centre to the nearest point of `m`.
+long long Distance(const plat::Rect& r, const plat::Rect& m) {
+  long long cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  long long dx = cx < m.x ? m.x - cx : cx >= m.x + m.width ? cx - (m.x + m.width - 1) : 0;
+  long long dy = cy < m.y ? m.y - cy : cy >= m.y + m.height ? cy - (m.y + m.height - 1) : 0;
+  return dx * dx + dy * dy;
+}
+
+// The monitor holding the largest part of `rect`, or the nearest; the primary on a tie.
+State::Monitor MonitorOf(const plat::Rect& rect) {
+  std::vector<State::Monitor> all{{GetState().screen, GetState().workArea}};
+  all.insert(all.end(), GetState().otherMonitors.begin(), GetState().otherMonitors.end());
+  const State::Monitor* best = &all[0];
+  for (const State::Monitor& m : all)
+    if (Overlap(rect, m.screen) > Overlap(rect, best->screen)) best = &m;
+  if (Overlap(rect, best->screen) == 0)
+    for (const State::Monitor& m : all)
+      if (Distance(rect, m.screen) < Distance(rect, best->screen)) best = &m;
+  return *best;
+}
+
+std::function<void()>& AnotherStartHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
 }  // namespace
+
+bool AnotherStart() {
+  if (!AnotherStartHandler()) return false;
+  AnotherStartHandler()();
+  return true;
+}
 
 FakeWindow::FakeWindow(const plat::WindowParams& params, plat::WindowHandler* handler)
     : m_params(params), m_handler(handler), m_rect(params.rect), m_title(params.title),
@@ -114,8 +157,8 @@ FakeWindow::~FakeWindow() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-// A dialog without a frame maximizes over the whole screen, as a popup does on Windows; the
-// program moves it onto the work area itself.
+// A dialog without a frame maximizes over the whole screen of its monitor, as a popup does on
+// Windows; the program moves it onto the work area itself.
 void FakeWindow::Show(plat::ShowCommand command) {
   Calls().push_back("Window.Show id=" + std::to_string(m_params.id) + " " +
                     std::to_string(int(command)));
@@ -130,7 +173,7 @@ void FakeWindow::Show(plat::ShowCommand command) {
       if (!m_maximized) {
         m_normalRect = m_rect;
         m_maximized = true;
-        ChangeRect(GetState().screen, plat::SizeType::kMaximized);
+        ChangeRect(MonitorOf(m_rect).screen, plat::SizeType::kMaximized);
       }
       break;
     case ShowCommand::kShowNormal:
@@ -531,6 +574,28 @@ void QuitProgram() {
 }
 
 Rect WorkArea() { return fake::GetState().workArea; }
+
+Rect WorkAreaOf(const Window& window) {
+  Rect area = fake::MonitorOf(window.GetRect()).workArea;
+  fake::Calls().push_back("WorkAreaOf id=" + std::to_string(window.Id()) + " " + fake::RectText(area));
+  return area;
+}
+
+void BringToFront(Window& window) {
+  fake::Calls().push_back("BringToFront id=" + std::to_string(window.Id()));
+  auto& self = static_cast<fake::FakeWindow&>(window);
+  self.Show(self.IsMinimised() ? ShowCommand::kRestore : ShowCommand::kShow);
+}
+
+bool ClaimOnlyCopy() {
+  fake::Calls().push_back("ClaimOnlyCopy");
+  return !fake::GetState().anotherCopyRuns;
+}
+
+void OnAnotherStart(std::function<void()> handler) {
+  fake::Calls().push_back("OnAnotherStart");
+  fake::AnotherStartHandler() = std::move(handler);
+}
 
 void EnableFullWindowDrag() { fake::Calls().push_back("EnableFullWindowDrag"); }
 

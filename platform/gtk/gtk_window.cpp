@@ -1216,6 +1216,46 @@ Rect WorkArea() {
   return {area.x, area.y, area.width, area.height};
 }
 
+namespace {
+
+// The monitor with the largest part of `rect`, else the one nearest its centre, as Windows
+// picks a window's monitor.
+GdkMonitor* MonitorOfRect(GdkDisplay* display, const Rect& rect) {
+  GdkMonitor* best = nullptr;
+  long long bestArea = 0;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(monitor, &screen);
+    long long w = std::min(rect.x + rect.width, screen.x + screen.width) - std::max(rect.x, screen.x);
+    long long h = std::min(rect.y + rect.height, screen.y + screen.height) - std::max(rect.y, screen.y);
+    if (w > 0 && h > 0 && w * h > bestArea) {
+      best = monitor;
+      bestArea = w * h;
+    }
+  }
+  return best ? best : gdk_display_get_monitor_at_point(display, rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+}  // namespace
+
+Rect WorkAreaOf(const Window& window) {
+  gtk::EnsureInitialised();
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return {0, 0, 0, 0};
+  // A shown window is where the window manager put it (a maximize included); one not yet shown
+  // is where the program placed it.
+  GtkWidget* widget = gtk::WidgetOf(&window);
+  GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+  GdkWindow* shown = top && gtk_widget_get_mapped(top) ? gtk_widget_get_window(top) : nullptr;
+  GdkMonitor* monitor =
+      shown ? gdk_display_get_monitor_at_window(display, shown) : MonitorOfRect(display, window.GetRect());
+  if (!monitor) return WorkArea();
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.x, area.y, area.width, area.height};
+}
+
 // Windows measures a dialog font by the mean width of the 52 Latin letters and the font's
 // height; the same measure of the same face (or the desktop's stand-in for it) keeps templates
 // in proportion.

@@ -4,8 +4,9 @@
 # buttons' looks and commands, dragging with the login dialog glued to it, minimise and restore,
 # keys that must not close it, the exit question, the self-installation, the login on the demo
 # portal that opens one maximized game window, and the tray icon that hides and shows it. A
-# second start ends through the launcher's exit question; the first goes on in its game window
-# (top-up, refresh, minimise, maximise) and ends through the game window's exit with Enter.
+# second start while it runs ends by itself (one copy at a time); the first goes on in its game
+# window (top-up, refresh, minimise, maximise) and ends through the game window's exit with
+# Enter. A later start, without a compositing manager, ends through the launcher's exit question.
 set -u
 [ -n "${VELMORA_TRACE:-}" ] && set -x
 build=$1
@@ -129,54 +130,21 @@ if [ -n "$tray" ] && [ -n "$game" ]; then
   check "the launcher stays hidden" '! visible $pid $launcher'
 fi
 
-# A second start on a desktop without a compositing manager, ended through the launcher's exit
-# question with Yes. Its transparent border is cut out of the window: what lay there before it
-# opened still shows, never black.
+# A second start while the first runs its game, on a desktop without a compositing manager: one
+# copy at a time, so it ends by itself with exit code 0, opening no launcher of its own, and the
+# game window stays in front (tests/gtk/one_copy_e2e.sh brings a window forward from behind).
 kill "$desktop_compositor_pid" 2>/dev/null
 wait_until 100 '! desktop_compositor_ready'
 check "the compositing manager is gone" '! desktop_compositor_ready'
 wait_until 100 'snap; [ "$(pixel 900 600)" != "#000000" ]'
 check "without a compositing manager the game window still shows its page" '[ "$(pixel 900 600)" != "#000000" ]'
-before=$(pixel 310 106); inside=$(pixel 508 804)
 "$build/velmora" >"$work/velmora2.log" 2>&1 & pid2=$!; pids+=($pid2)
-launcher2=
-wait_until 200 'launcher2=$(sized $pid2 1304 832); [ -n "$launcher2" ]'
-check "a second launcher starts" '[ -n "$launcher2" ]'
-wait_until 100 'snap; [ "$(pixel 508 804)" != "$inside" ]'
-cp "$shot" "$shots/launcher_no_compositor.png"
-check "without a compositing manager the border still shows what lies below" '[ "$(pixel 310 106)" = "$before" ] && [ "$(pixel 310 106)" != "#000000" ]'
-if [ -n "$launcher2" ]; then
-  # The first program's game window has the focus, and the window manager keeps a newly started
-  # program's window from taking it (no start-up notification comes from a script): the second
-  # launcher may open beneath the game window. It is brought to the front first, as a click on
-  # its taskbar button would.
-  check "the second launcher has the focus" 'focus_on $launcher2'
-  eval "$(xdotool getwindowgeometry --shell $launcher2)"
-  # The program answers the window manager first: every event before has been handled. One
-  # click, as a player's: a click that brings no question is a fault, and the log says what was
-  # on screen.
-  python3 "$src/tests/support/xping.py" "$launcher2" 3 10 >/dev/null
-  xdotool mousemove --sync $((X + launcher_x[2006] + launcher_w[2006] / 2)) $((Y + launcher_y[2006] + launcher_h[2006] / 2)) click 1
-  box=$(question $pid2)
-  if [ -z "$box" ]; then
-    echo "  under the pointer: $(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'), active: $(xdotool getactivewindow 2>/dev/null) \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-    echo "  the second program's windows: $(windows_of $pid2)"
-  fi
-  check "the second launcher's exit asks its question" '[ -n "$box" ]'
-  # Enter answers the question's default button, Yes, as a player leaving would press it; it is
-  # typed once the question has the focus.
-  if [ -n "$box" ]; then
-    check "the second launcher's question has the focus" 'focus_on $box'
-    xdotool key Return
-  fi
-  wait_until 300 '! kill -0 $pid2 2>/dev/null'
-  check "Yes ends the program" '! kill -0 $pid2 2>/dev/null'
-  if kill -0 "$pid2" 2>/dev/null; then
-    echo "  the second program's windows: $(windows_of $pid2)"
-    echo "  its output: $(tail -c 600 "$work/velmora2.log" 2>/dev/null)"
-    cp "$shot" "$shots/launcher2_not_ended.png" 2>/dev/null
-  fi
-fi
+wait_until 100 'ended $pid2'
+code2=
+ended "$pid2" && { wait "$pid2"; code2=$?; }
+check "a second start ends by itself with exit code 0" '[ "$code2" = 0 ]'
+wait_until 50 '[ -n "$game" ] && [ "$(desktop_active_window)" = "$game" ]'
+check "the game window stays in front" '[ -n "$game" ] && [ "$(desktop_active_window)" = "$game" ]'
 check "the first program is still running its game" 'kill -0 $pid'
 
 # The rest of the first program's game session, as the player goes on in the game window: its
@@ -233,6 +201,53 @@ if [ -n "$game" ] && kill -0 $pid 2>/dev/null; then
     check "with exit code 0" '[ $code = 0 ]'
     check "its tray icon is gone" '[ -z "$tray" ] || ! xwininfo -id $tray >/dev/null 2>&1'
     check "and every window of it" 'no_windows_of_pid $pid'
+  fi
+fi
+
+# A later start, on the desktop still without a compositing manager, ended through the launcher's
+# exit question with Yes. Its transparent border is cut out of the window: what lay there before
+# it opened (a window of another program's) still shows, never black.
+xmessage -title velmora-under -bg '#3366aa' -geometry 800x600+100+50 " " >/dev/null 2>&1 & pids+=($!)
+wait_until 100 'snap; [ "$(pixel 310 106)" = "#3366AA" ]'
+before=$(pixel 310 106); inside=$(pixel 508 804)
+check "another program's window lies where the launcher's border will be" '[ "$before" = "#3366AA" ]'
+"$build/velmora" >"$work/velmora3.log" 2>&1 & pid2=$!; pids+=($pid2)
+launcher2=
+wait_until 200 'launcher2=$(sized $pid2 1304 832); [ -n "$launcher2" ]'
+check "a later launcher starts" '[ -n "$launcher2" ]'
+wait_until 100 'snap; [ "$(pixel 508 804)" != "$inside" ]'
+cp "$shot" "$shots/launcher_no_compositor.png"
+check "without a compositing manager the border still shows what lies below" '[ "$(pixel 310 106)" = "$before" ] && [ "$(pixel 310 106)" != "#000000" ]'
+if [ -n "$launcher2" ]; then
+  # The other program's window has the focus, and the window manager keeps a newly started
+  # program's window from taking it (no start-up notification comes from a script): the
+  # launcher may open beneath it. It is brought to the front first, as a click on its taskbar
+  # button would.
+  check "the later launcher has the focus" 'focus_on $launcher2'
+  eval "$(xdotool getwindowgeometry --shell $launcher2)"
+  # The program answers the window manager first: every event before has been handled. One
+  # click, as a player's: a click that brings no question is a fault, and the log says what was
+  # on screen.
+  python3 "$src/tests/support/xping.py" "$launcher2" 3 10 >/dev/null
+  xdotool mousemove --sync $((X + launcher_x[2006] + launcher_w[2006] / 2)) $((Y + launcher_y[2006] + launcher_h[2006] / 2)) click 1
+  box=$(question $pid2)
+  if [ -z "$box" ]; then
+    echo "  under the pointer: $(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p'), active: $(xdotool getactivewindow 2>/dev/null) \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
+    echo "  the later program's windows: $(windows_of $pid2)"
+  fi
+  check "the later launcher's exit asks its question" '[ -n "$box" ]'
+  # Enter answers the question's default button, Yes, as a player leaving would press it; it is
+  # typed once the question has the focus.
+  if [ -n "$box" ]; then
+    check "the later launcher's question has the focus" 'focus_on $box'
+    xdotool key Return
+  fi
+  wait_until 300 '! kill -0 $pid2 2>/dev/null'
+  check "Yes ends the program" '! kill -0 $pid2 2>/dev/null'
+  if kill -0 "$pid2" 2>/dev/null; then
+    echo "  the later program's windows: $(windows_of $pid2)"
+    echo "  its output: $(tail -c 600 "$work/velmora3.log" 2>/dev/null)"
+    cp "$shot" "$shots/launcher2_not_ended.png" 2>/dev/null
   fi
 fi
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A normal start of the real Linux program: the launcher window appears at the size of its
 # picture, centred on a span as large as the work area, and neither Esc nor Enter closes it; a
-# second start gives a second, independent launcher.
+# second start while it runs opens no launcher of its own and ends by itself with exit code 0,
+# and the first goes on (tests/gtk/one_copy_e2e.sh brings the first to the front on a desktop).
 set -u
 build=$1
 src=$2
@@ -32,7 +33,11 @@ check "the launcher answers after the keys" 'python3 "$src/tests/support/xping.p
 check "Esc and Enter leave the launcher open" 'kill -0 ${pids[0]} 2>/dev/null && visible ${pids[0]} $win'
 
 "$build/velmora" & pids+=($!)
-win2=$(launcher_of "${pids[1]}")
-check "a second start gives a second launcher" '[ -n "$win2" ] && [ "$win2" != "$win" ] && kill -0 ${pids[0]}'
+second=${pids[1]}
+wait_until 100 'ended $second'
+code=
+ended "$second" && { wait "$second"; code=$?; }
+check "a second start ends by itself with exit code 0" '[ "$code" = 0 ]'
+check "the first copy goes on, its launcher shown" 'kill -0 ${pids[0]} && visible ${pids[0]} $win'
 import -window root "$shots/startup.png"
 exit $fail

@@ -2,10 +2,14 @@
 # bottom panel with a system tray, and the xcompmgr compositing manager. Source this file, then
 #   start_desktop [--no-compositor] [--no-panel]   # non-zero (and says why) when a part never
 #                                                  # came up; --no-panel: a desktop with no tray
+#   desktop_two_monitors              # before start_desktop: an X server of its own with two
+#                                     # monitors side by side, 1920 x 1080 (primary) and
+#                                     # 1280 x 1024; the panel then stands on the primary only
 #   desktop_start_panel               # the panel and its tray, later (a panel that starts late)
 #   desktop_stop_panel                # the panel goes (one that quits or restarts): non-zero
 #                                     # when the work area never became the whole screen
 #   stop_desktop                      # ends exactly the processes these started
+#   desktop_active_window, desktop_in_front W OTHER   # what the window manager has put in front
 # Each part is judged by what it publishes on the X server, never by waiting a fixed time.
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"  # the one wait, wait_until, and ended
@@ -26,8 +30,11 @@ desktop_workarea_known() {
   xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= '
 }
 
+# The work area the window manager publishes once the panel has taken its place.
+desktop_workarea="0, 0, 1920, 1040"
+desktop_panel_monitor=all
 desktop_workarea_ready() {
-  xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 0, 1920, 1040'
+  xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= $desktop_workarea"
 }
 
 desktop_workarea_whole() {
@@ -59,6 +66,88 @@ desktop_tray_ready() { desktop_selection_owned _NET_SYSTEM_TRAY_S0; }
 # A compositing manager announces itself by owning _NET_WM_CM_S0 (what GTK asks).
 desktop_compositor_ready() { desktop_selection_owned _NET_WM_CM_S0; }
 
+# The window the window manager has made active (_NET_ACTIVE_WINDOW), as a decimal id like
+# xdotool's; nothing when none is.
+desktop_active_window() {
+  local id
+  id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$id" ] && [ $((id)) != 0 ] && echo $((id))
+}
+# Whether window $1 is in front of window $2: the active window, and above $2 in the manager's
+# stacking order (_NET_CLIENT_LIST_STACKING, bottom first).
+desktop_in_front() {
+  local list
+  list=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*# //; s/,/ /g')
+  [ "$(desktop_active_window)" = "$1" ] || return 1
+  local w seen_other=0
+  for w in $list; do
+    [ $((w)) = "$2" ] && seen_other=1
+    [ $((w)) = "$1" ] && { [ $seen_other = 1 ]; return; }
+  done
+  return 1
+}
+
+# An X server with two monitors that GDK sees as two (RandR outputs with their own CRTCs, which
+# Xvfb cannot give): Xorg with the dummy driver, the second output switched on beside the first.
+# DISPLAY names it from then on; stop_desktop ends it. Non-zero, and says why, when this machine
+# cannot run it (no Xorg, its dummy driver or xrandr; not allowed to start an X server).
+desktop_two_monitors() {
+  local n=160 dir tool
+  for tool in Xorg xrandr; do command -v $tool >/dev/null || { echo "desktop: no $tool here" >&2; return 1; }; done
+  [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] || { echo "desktop: no dummy video driver here" >&2; return 1; }
+  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-monitors.XXXXXX")
+  desktop_monitors_dir=$dir
+  mkdir "$dir/conf.d"
+  cat >"$dir/xorg.conf" <<'EOF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1080
+  EndSubSection
+EndSection
+EOF
+  Xorg :$n -config "$dir/xorg.conf" -configdir "$dir/conf.d" -noreset -nolisten tcp -sharevts -novtswitch \
+    -logfile "$dir/xorg.log" >"$dir/xorg.out" 2>&1 &
+  desktop_pids+=($!)
+  export DISPLAY=:$n
+  if ! wait_until 100 'xdpyinfo >/dev/null 2>&1'; then
+    echo "desktop: Xorg with the dummy driver did not start: $(tail -5 "$dir/xorg.out")" >&2
+    return 1
+  fi
+  xrandr --newmode velmora-1280x1024 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
+    xrandr --addmode DUMMY1 velmora-1280x1024 &&
+    xrandr --fb 3200x1080 --output DUMMY0 --mode 1920x1080 --pos 0x0 --primary \
+      --output DUMMY1 --mode velmora-1280x1024 --pos 1920x0 ||
+    { echo "desktop: xrandr could not make the second monitor: $(xrandr 2>&1 | head -5)" >&2; return 1; }
+  if ! wait_until 50 '[ "$(xrandr --listmonitors 2>/dev/null | head -1)" = "Monitors: 2" ]'; then
+    echo "desktop: the X server does not count two monitors: $(xrandr --listmonitors 2>&1)" >&2
+    return 1
+  fi
+  # openbox counts the panel's strut across the whole width; the panel stands on the primary.
+  desktop_workarea="0, 0, 3200, 1040"
+  desktop_panel_monitor=1
+}
+
 start_desktop() {
   local compositor=1 panel=1 option
   for option in "$@"; do
@@ -81,12 +170,12 @@ start_desktop() {
     fi
     kill "$keeper" 2>/dev/null; wait "$keeper" 2>/dev/null
   done
-  cat >"$desktop_dir/tint2rc" <<'EOF'
+  cat >"$desktop_dir/tint2rc" <<EOF
 panel_items = TS
 panel_size = 100% 40
 panel_position = bottom center horizontal
 panel_layer = top
-panel_monitor = all
+panel_monitor = $desktop_panel_monitor
 strut_policy = follow_size
 panel_background_id = 0
 wm_menu = 0
@@ -140,7 +229,7 @@ desktop_start_panel() {
     unset 'desktop_pids[-1]'
   done
   if ! desktop_workarea_ready; then
-    echo "desktop: the work area never became 0, 0, 1920, 1040:" \
+    echo "desktop: the work area never became $desktop_workarea:" \
       "$(xprop -root _NET_WORKAREA 2>&1)" "$(cat "$desktop_dir/tint2.log")" >&2
     return 1
   fi
@@ -193,4 +282,6 @@ stop_desktop() {
   desktop_pids=()
   [ -n "$desktop_dir" ] && rm -rf "$desktop_dir"
   desktop_dir=
+  [ -n "${desktop_monitors_dir:-}" ] && rm -rf "$desktop_monitors_dir"
+  desktop_monitors_dir=
 }

@@ -1,7 +1,7 @@
 # The real Linux program's windows as the desktop checks find them (sourced after checks.sh).
 #   program_check_home NAME   # $work (kept with VELMORA_KEEP), $home with its XDG folders and
 #                             # Desktop, pids=() ended at exit together with the desktop
-#   xembed_icon, click_window W, in_taskbar W, iconic W   # the tray icon, the taskbar's list
+#   xembed_icon, xembed_icon_count, click_window W, in_taskbar W, iconic W   # the tray icon, the taskbar's list
 # Windows are found by the program's pid (checks.sh: sized, visible, named_window).
 
 program_check_home() {
@@ -75,6 +75,16 @@ xembed_icon() {
       [ "$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" -ge 1040 ] && { echo "$w"; return 0; }
   done
   return 1
+}
+# How many XEmbed tray icons of the program the panel shows (every copy's).
+xembed_icon_count() {
+  local w info n=0
+  for w in $(xdotool search --onlyvisible --class velmora 2>/dev/null); do
+    info=$(xwininfo -id "$w" 2>/dev/null)
+    [[ "$info" == *"Width: 24"*"Height: 24"* ]] &&
+      [ "$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" -ge 1040 ] && n=$((n + 1))
+  done
+  echo $n
 }
 # Clicks the middle of window $1, taking its place from xwininfo.
 click_window() {

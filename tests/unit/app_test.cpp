@@ -6,6 +6,7 @@
 #include "browser/imp_idispatch.h"
 #include "launcher/quorvel_dlg.h"
 #include "platform/fake/fake.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -44,6 +45,60 @@ TEST(App, ModeChoice) {
   }
 }
 
+// One copy at a time: while another copy runs, a normal start has it bring its window forward
+// (the platform asks it) and ends at once, before anything is written, installed or shown; the
+// uninstall mode does not ask.
+TEST(App, WhileAnotherCopyRuns) {
+  const struct {
+    const char16_t* line;
+    bool anotherRuns;
+    std::vector<std::string> calls;  // all of them, for a start that ends at once
+    bool uninstall;
+  } cases[] = {
+      {u"\"C:\\Games\\client.exe\"", true, {"CommandLine", "ClaimOnlyCopy"}, false},
+      {u"\"C:\\Games\\client.exe\" /RestartByRestartManager:1", true, {"CommandLine", "ClaimOnlyCopy"}, false},
+      {u"\"C:\\Games\\client.exe\" /uninst", true, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.line) + (c.anotherRuns ? ", another copy runs" : ""));
+    fake::Reset();
+    fake::GetState().commandLine = c.line;
+    fake::GetState().anotherCopyRuns = c.anotherRuns;
+    CQuorvelApp app;
+    EXPECT_FALSE(app.InitInstance());
+    if (c.uninstall) {
+      EXPECT_TRUE(RanUninstall());
+      EXPECT_TRUE(fake::CallsStartingWith("ClaimOnlyCopy").empty());
+    } else {
+      EXPECT_EQ(fake::Calls(), c.calls);
+      EXPECT_TRUE(fake::GetState().registry.empty()) << "nothing written";
+      EXPECT_FALSE(fake::AnotherStart()) << "a copy that ends listens for no other";
+    }
+    EXPECT_EQ(app.m_pExternalDispatch, nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+}
+
+// The copy that runs hears another start from its event loop: the launcher comes forward while
+// it runs, and nothing happens once it has ended.
+TEST(App, AnotherStartReachesTheLauncher) {
+  fake::Reset();
+  CQuorvelApp app;
+  std::vector<std::string> heard;
+  fake::GetState().onModal = [&](plat::Window&) {
+    fake::Calls().clear();
+    EXPECT_TRUE(fake::AnotherStart());
+    heard = fake::Calls();
+    return 0;
+  };
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(heard, (std::vector<std::string>{"BringToFront id=102", "Window.Show id=102 5"}));
+  fake::Calls().clear();
+  EXPECT_TRUE(fake::AnotherStart());
+  EXPECT_TRUE(fake::Calls().empty());
+  app.ExitInstance();
+}
+
 TEST(App, NormalStartRunsItsStepsInOrderAroundTheLauncher) {
   fake::Reset();
   CQuorvelApp app;
@@ -70,10 +125,12 @@ TEST(App, NormalStartRunsItsStepsInOrderAroundTheLauncher) {
     bool launcherWindow = call.find(" id=102") != std::string::npos;
     if (((head == "Window.Create" || head == "Window.Destroy") && launcherWindow) || head == "RunModal" ||
         head == "RunModal.End" || head == "CommandLine" || head == "InitCommonControls" ||
-        head == "RegisterForRestart" || head == "InitOle" || head == "UseNativeLook")
+        head == "RegisterForRestart" || head == "InitOle" || head == "UseNativeLook" || head == "ClaimOnlyCopy" ||
+        head == "OnAnotherStart")
       order.push_back(head);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"CommandLine", "InitCommonControls", "RegisterForRestart",
+  EXPECT_EQ(order, (std::vector<std::string>{"CommandLine", "ClaimOnlyCopy", "OnAnotherStart",
+                                             "InitCommonControls", "RegisterForRestart",
                                              "InitOle", "UseNativeLook", "Window.Create", "RunModal",
                                              "RunModal.End", "Window.Destroy"}));
   app.ExitInstance();

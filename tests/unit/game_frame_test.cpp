@@ -196,6 +196,43 @@ TEST_F(GameTest, MaximizedOntoTheWorkAreaWhateverItIs) {
   }
 }
 
+// Beside the primary monitor (1920 x 1080, a 40-pixel panel) a second one on its right with a
+// panel of its own at its top: a window maximizes onto the work area of the monitor that holds
+// the largest part of it (the nearest, when none does), and a restore puts it back where it was.
+TEST_F(GameTest, MaximizedOntoTheWorkAreaOfItsOwnMonitor) {
+  const plat::Rect primary = fake::GetState().workArea;
+  const plat::Rect second{1920, 30, 1280, 994};
+  fake::GetState().otherMonitors = {{{1920, 0, 1280, 1024}, second}};
+  MakeGame();
+  EXPECT_EQ(GameWindow().GetRect(), primary) << "made at the origin: on the primary monitor";
+  const struct {
+    const char* name;
+    plat::Rect placed;  // where the player put the restored window
+    plat::Rect work;
+  } cases[] = {
+      {"wholly on the second monitor", {2000, 100, 1000, 760}, second},
+      {"more on the second than on the primary", {1500, 100, 1000, 760}, second},
+      {"more on the primary than on the second", {1300, 100, 1000, 760}, primary},
+      {"beyond every monitor, nearest the second", {3400, 1100, 1000, 760}, second},
+      {"beyond every monitor, nearest the primary", {-1500, 300, 1000, 760}, primary},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameWindow().Mouse(MouseKind::kLeftDouble, 600, 20);  // restores
+    ASSERT_FALSE(game->m_bMaximized);
+    GameWindow().UserMove(c.placed);
+    GameWindow().Mouse(MouseKind::kLeftDouble, 600, 20);  // maximizes
+    EXPECT_EQ(GameWindow().GetRect(), c.work);
+    EXPECT_EQ(game->m_rcClient, (plat::Rect{0, 0, c.work.width, c.work.height}));
+    EXPECT_EQ(Page()->GetRect(), (plat::Rect{2, 40, c.work.width - 4, c.work.height - 42}));
+    EXPECT_EQ(ButtonWindow(game->m_pExitButton).GetRect().x, c.work.width - 30);
+    game->OnCommand(kCmdMaximize);  // restores
+    EXPECT_EQ(GameWindow().GetRect(), c.placed) << "the restored window goes back to its place";
+    game->OnCommand(kCmdMaximize);
+    EXPECT_EQ(GameWindow().GetRect(), c.work);
+  }
+}
+
 TEST_F(GameTest, DoubleClickAndMaximizeCommandToggle) {
   MakeGame();
   const plat::Rect work = fake::GetState().workArea;

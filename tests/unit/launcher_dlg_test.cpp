@@ -319,6 +319,56 @@ TEST_F(LauncherTest, TrayIconBeforeAndAfterTheHandOff) {
   });
 }
 
+// Another start of the program brings this copy's window forward: the launcher before the
+// hand-off, the game window after it. A hidden game comes back through the shown flag, as the
+// boss key and the tray bring it back, so the next toggle hides it again.
+TEST_F(LauncherTest, AnotherStartBringsTheWindowForward) {
+  Run([](CQuorvelDlg& dlg) {
+    const auto bringForward = [&dlg] {
+      fake::Calls().clear();
+      dlg.BringForward();
+      return fake::Calls();
+    };
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(bringForward(), (Calls{"BringToFront id=102", "Window.Show id=102 5"})) << "the launcher";
+    Click(kLauncherMinimize);
+    ASSERT_TRUE(Window(102)->IsMinimised());
+    EXPECT_EQ(bringForward(), (Calls{"BringToFront id=102", "Window.Show id=102 9"})) << "a minimised launcher";
+    EXPECT_FALSE(Window(102)->IsMinimised());
+
+    ASSERT_TRUE(launcher_fixture::LoginPage()->RaiseBeforeNavigate(launcher_fixture::kGameAddress));
+    fake::FakeWindow* game = Window(launcher_fixture::kGameWindowId);
+    ASSERT_NE(game, nullptr);
+    const struct {
+      const char* name;
+      std::function<void()> before;
+      Calls calls;
+    } steps[] = {
+        {"the game window", [] {}, {"BringToFront id=174", "Window.Show id=174 5"}},
+        {"the game hidden by the boss key", [game] { ToggleShownFlag(*game); },
+         {"Window.Show id=174 5", "MuteProgram 0", "BringToFront id=174", "Window.Show id=174 5"}},
+        {"the game hidden by the tray", [] { fake::TrayMouse(128, MouseKind::kLeftDown); },
+         {"Window.Show id=174 5", "MuteProgram 0", "BringToFront id=174", "Window.Show id=174 5"}},
+        // Coming back maximized, it lays itself out on the work area again.
+        {"the game minimised", [&dlg] { dlg.m_pGameDlg->OnCommand(kCmdMinimize); },
+         {"BringToFront id=174", "Window.Show id=174 9", "WorkAreaOf id=174 0,0 1920x1040"}},
+    };
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s.name);
+      s.before();
+      Calls calls = bringForward();
+      calls.resize(std::min(calls.size(), s.calls.size()));
+      EXPECT_EQ(calls, s.calls);
+      EXPECT_TRUE(ShownFlag());
+      EXPECT_TRUE(game->IsVisible());
+      EXPECT_FALSE(game->IsMinimised());
+      EXPECT_FALSE(Window(102)->IsVisible()) << "the launcher stays hidden";
+    }
+    ToggleShownFlag(*game);
+    EXPECT_FALSE(game->IsVisible()) << "the flag still says what the player sees";
+  });
+}
+
 TEST_F(LauncherTest, NoNotificationAreaLeavesTheRestWorking) {
   fake::GetState().trayRefused = true;
   Run([](CQuorvelDlg& dlg) {

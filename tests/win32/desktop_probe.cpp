@@ -5,6 +5,11 @@
 //   desktop_probe layered <done-file>  a blue dialog and, over it, a layered dialog whose surface
 //                                      has a transparent border around an opaque red middle
 // Each prints READY when its windows are up and ends when <done-file> exists.
+//   desktop_probe foreground           prints "FOREGROUND <width>x<height> <title>" of the window
+//                                      the system has in the foreground ("FOREGROUND none") and ends
+//   desktop_probe monitors [x,y ...]   prints "MONITOR <x> <y> <w> <h> WORK <x> <y> <w> <h>" for each
+//                                      monitor the system reports, and "AT <x>,<y> WORK ..." for
+//                                      plat::WorkAreaOf a hidden 1000 x 700 dialog placed there
 #include "platform/win32/win32_backend.h"
 
 #include <cstdio>
@@ -102,9 +107,57 @@ int Layered() {
   return 0;
 }
 
+// The system's own word on which window is in front, which the X side cannot see under Wine: its
+// X11 driver moves the X focus only as far as the window manager lets it.
+int Foreground() {
+  HWND front = GetForegroundWindow();
+  if (!front) {
+    Say("FOREGROUND none");
+    return 0;
+  }
+  RECT r = {};
+  GetWindowRect(front, &r);
+  wchar_t title[256] = L"";
+  GetWindowTextW(front, title, 256);
+  char utf8[1024] = "";
+  WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+  Say("FOREGROUND " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " " + utf8);
+  return 0;
+}
+
+BOOL CALLBACK SayMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& m = info.rcMonitor;
+  const RECT& w = info.rcWork;
+  Say("MONITOR " + std::to_string(m.left) + " " + std::to_string(m.top) + " " + std::to_string(m.right - m.left) + " " +
+      std::to_string(m.bottom - m.top) + " WORK " + std::to_string(w.left) + " " + std::to_string(w.top) + " " +
+      std::to_string(w.right - w.left) + " " + std::to_string(w.bottom - w.top));
+  return TRUE;
+}
+
+int Monitors(int argc, wchar_t** argv) {
+  EnumDisplayMonitors(nullptr, nullptr, SayMonitor, 0);
+  for (int i = 2; i < argc; ++i) {
+    int x = 0, y = 0;
+    if (swscanf(argv[i], L"%d,%d", &x, &y) != 2) continue;
+    plat::WindowParams params;
+    params.rect = {x, y, 1000, 700};
+    params.visible = false;
+    std::unique_ptr<plat::Window> window = plat::Window::Create(params, nullptr);
+    plat::Rect r = plat::WorkAreaOf(*window);
+    Say("AT " + std::to_string(x) + "," + std::to_string(y) + " WORK " + std::to_string(r.x) + " " + std::to_string(r.y) +
+        " " + std::to_string(r.width) + " " + std::to_string(r.height));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2 && std::wcscmp(argv[1], L"monitors") == 0) return Monitors(argc, argv);
+  if (argc == 2 && std::wcscmp(argv[1], L"foreground") == 0) return Foreground();
   if (argc < 3) return 2;
   g_doneFile = argv[2];
   if (std::wcscmp(argv[1], L"hotkey") == 0) return Hotkey();
