@@ -433,12 +433,24 @@ GAME_VIEW = "2,40,1916,1038"
 # server list (the recommended server) and that entry's colour; in a larger view the page sits
 # centred, 40 pixels down.
 ACCOUNT_FIELD, FIRST_SERVER, SERVER_ENTRY_RGB = (497, 131), (497, 156), (23, 21, 46)
-# The toolbar's refresh button in the program's game window; the boss key an installation stores.
+# The toolbar's refresh button in the program's game window. A new installation has no boss key:
+# the hidden figure's home gets Ctrl+Alt+Z stored (the Windows hot key word 0x065A) in the
+# program's settings file, as a player would choose it in its dialog.
 REFRESH_BUTTON = (1482, 26)
-BOSS_KEY = "ctrl+a"
+BOSS_KEY, BOSS_KEY_SETTINGS = "ctrl+alt+z", "velmora-settings 1\nkey Software\\TovraMicroClient\nvalue 4 5a060000 hotkey\n"
 FIRST_FRAME_GOAL, WHITE_GOAL_MS, FPS_GOAL, HIDDEN_GOAL, REST_GOAL_S = 1.0, 0, 0.97, 0.02, 1.0
-# The sprite scene: sprites, warm-up and counted span (ms) of each run.
+# The sprite scene: sprites, warm-up and counted span (ms) of each run. WebGL in Xvfb is Mesa's
+# software renderer, whose frame rate follows the cores it gets: it is given the same threads on
+# both sides (BENCH_GL_THREADS, LP_NUM_THREADS; 0 leaves it to Mesa), so that on a shared machine
+# the figure measures the two sides' work rather than the cores other work left free.
 SPRITES, SPRITES_WARM_MS, SPRITES_SPAN_MS = 1000, 3000, 10000
+GL_THREADS = os.environ.get("BENCH_GL_THREADS", "2")
+
+
+def gl_env(env):
+    if GL_THREADS != "0":
+        env["LP_NUM_THREADS"] = GL_THREADS
+    return env
 
 
 def pixel(x, y):
@@ -646,7 +658,7 @@ def figure_fps(build, bare, beacon, work):
         for i in range(runs):
             env, home = fresh_env(work, "fps-ours")
             since = beacon.count()
-            proc, spot = velmora_at_servers(build, beacon, env)
+            proc, spot = velmora_at_servers(build, beacon, gl_env(env))
             xdotool("click", "1")
             sides["velmora"].append(count_frames(beacon, since, proc.pid, "velmora"))
             stop(proc)
@@ -655,13 +667,14 @@ def figure_fps(build, bare, beacon, work):
                 env, home = fresh_env(work, "fps-" + side)
                 since = beacon.count()
                 address = beacon.base + "/url/weiduan.php?gn=qzlt&uid=1001&token=bench&sid=5&acc=player1&isclient=1"
-                proc = start_side([bare, "--size", GAME_SIZE, address], env, subprocess.DEVNULL)
+                proc = start_side([bare, "--size", GAME_SIZE, address], gl_env(env), subprocess.DEVNULL)
                 sides[side].append(count_frames(beacon, since, proc.pid, side))
                 stop(proc)
                 shutil.rmtree(home, ignore_errors=True)
             log("frame rate %d: %s" % (i + 1, ", ".join(
-                "%s %.1f fps, %.1f frames per CPU-second (%.2f cores)" % (
-                    side, r[-1]["fps"], r[-1]["frames_per_cpu_s"], r[-1]["cpu_cores"]) for side, r in sides.items())))
+                "%s %.1f fps, %.2f frames per CPU-second (%.2f cores, %s)" % (
+                    side, r[-1]["fps"], r[-1]["frames_per_cpu_s"], r[-1]["cpu_cores"], r[-1]["size"])
+                for side, r in sides.items())))
     finally:
         set_game(beacon, "demo")
 
@@ -673,8 +686,9 @@ def figure_fps(build, bare, beacon, work):
         ratio, aa = paired(key, "velmora", "bare"), paired(key, "bare2", "bare")
         aa_runs = [x[key] / y[key] for x, y in zip(sides["bare2"], sides["bare"])]
         figures.append(dict(
-            name="sprite scene (pixi.js %d sprites, %s): %s in the game window vs a bare view of its size" % (
-                SPRITES, renderer, what),
+            name="sprite scene (pixi.js %d sprites, WebGL renderer %s, %s software threads): %s in the game "
+                 "window vs a bare view of its size" % (SPRITES, renderer, GL_THREADS if GL_THREADS != "0" else "Mesa's",
+                                                       what),
             value=round(ratio, 3), unit="x",
             baseline="median of %d paired runs; velmora %.1f, bare %.1f (medians); A/A bare vs bare %.3f "
                      "(%.3f-%.3f)" % (runs, statistics.median(r[key] for r in sides["velmora"]),
@@ -684,28 +698,16 @@ def figure_fps(build, bare, beacon, work):
     return figures
 
 
-def cpu_ns(root):
-    """CPU time (ns, every thread) of a process and its descendants, finer than the clock ticks
-    of cpu_ticks for the short spans of the hidden game."""
-    total = 0
-    for pid in descendants(root):
-        try:
-            tasks = os.listdir("/proc/%d/task" % pid)
-        except OSError:
-            continue
-        for task in tasks:
-            try:
-                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                    total += int(f.read().split()[0])
-            except (OSError, ValueError, IndexError):
-                pass
-    return total
+def cpu_s(root):
+    """CPU seconds of a process and its descendants, their ended threads' too (which a sum over
+    the live threads' finer counters would lose), in clock ticks: 10 ms."""
+    return cpu_ticks(root) / os.sysconf("SC_CLK_TCK")
 
 
 def cores_over(pid, seconds):
-    t0, c0 = time.monotonic(), cpu_ns(pid)
+    t0, c0 = time.monotonic(), cpu_s(pid)
     time.sleep(seconds)
-    return (cpu_ns(pid) - c0) / 1e9 / (time.monotonic() - t0)
+    return (cpu_s(pid) - c0) / (time.monotonic() - t0)
 
 
 def rest_after(pid, window_s=1.0, follow_s=6.0, step_s=0.05):
@@ -714,14 +716,14 @@ def rest_after(pid, window_s=1.0, follow_s=6.0, step_s=0.05):
     t0 = time.monotonic()
     samples = []
     while time.monotonic() - t0 < follow_s + window_s:
-        samples.append((time.monotonic() - t0, cpu_ns(pid)))
+        samples.append((time.monotonic() - t0, cpu_s(pid)))
         time.sleep(step_s)
     for i, (t, c) in enumerate(samples):
         later = [s for s in samples[i:] if s[0] - t >= window_s]
         if not later:
             break
         t2, c2 = later[0]
-        if (c2 - c) / 1e9 / (t2 - t) < HIDDEN_GOAL:
+        if (c2 - c) / (t2 - t) < HIDDEN_GOAL:
             return t
     return None
 
@@ -739,6 +741,9 @@ def figure_hidden(build, beacon, work):
     width, height = map(int, GAME_WINDOW.split("x"))
     for i in range(runs):
         env, home = fresh_env(work, "hidden")
+        os.makedirs(env["XDG_CONFIG_HOME"] + "/velmora", exist_ok=True)
+        with open(env["XDG_CONFIG_HOME"] + "/velmora/settings", "w") as f:
+            f.write(BOSS_KEY_SETTINGS)
         since = beacon.count()
         proc, spot = velmora_at_servers(build, beacon, env)
         xdotool("click", "1")
@@ -793,8 +798,14 @@ def figure_refresh_memory(build, bare, beacon, work):
     width, height = map(int, GAME_WINDOW.split("x"))
 
     def refresh(what, press):
+        # A player's pace: each refresh once the page before has loaded, and no sooner than GTK's
+        # double-click time (400 ms) after the last, since a second click on a button that soon
+        # is a double click, which the program's toolbar takes for no click at all.
+        last = 0.0
         for n in range(refreshes):
+            time.sleep(max(0.0, last + 0.5 - time.monotonic()))
             since = beacon.count()
+            last = time.monotonic()
             press()
             if not beacon.wait(since, is_game, timeout=30):
                 raise SystemExit("%s: refresh %d never loaded" % (what, n + 1))
