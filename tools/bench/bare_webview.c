@@ -1,9 +1,14 @@
 /* The least a WebKitGTK program can be: one window with one web view per address given, each
  * loading its address, nothing else. The benchmarks weigh the real program against it.
- *   velmora_bare_webview [--size WIDTHxHEIGHT] ADDRESS ...   (a size applies to the views after it) */
+ *   velmora_bare_webview [--size WIDTHxHEIGHT] ADDRESS ...   (a size applies to the views after it)
+ * Lines on its standard input steer the last view, as a page or a player would: "LOAD ADDRESS"
+ * navigates it (as a link the page follows), "RELOAD" reloads it. */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
+
+static WebKitWebView *last_view;
 
 static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
   (void)data;
@@ -11,6 +16,20 @@ static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
     printf("LOADED %s\n", webkit_web_view_get_uri(view));
     fflush(stdout);
   }
+}
+
+static gboolean on_command(GIOChannel *input, GIOCondition condition, gpointer data) {
+  (void)condition;
+  (void)data;
+  gchar *line = NULL;
+  if (g_io_channel_read_line(input, &line, NULL, NULL, NULL) != G_IO_STATUS_NORMAL) return G_SOURCE_REMOVE;
+  g_strchomp(line);
+  if (last_view && strncmp(line, "LOAD ", 5) == 0)
+    webkit_web_view_load_uri(last_view, line + 5);
+  else if (last_view && strcmp(line, "RELOAD") == 0)
+    webkit_web_view_reload(last_view);
+  g_free(line);
+  return G_SOURCE_CONTINUE;
 }
 
 int main(int argc, char **argv) {
@@ -29,7 +48,10 @@ int main(int argc, char **argv) {
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[i]);
     gtk_widget_show_all(window);
+    last_view = WEBKIT_WEB_VIEW(view);
   }
+  GIOChannel *input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, G_IO_IN | G_IO_HUP, on_command, NULL);
   gtk_main();
   return 0;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need, measures on this machine and prints each figure beside its
 # goal; the figures also go to build/bench/results.json. See README "Performance".
-#   bash tools/bench/run.sh [--only compose,startup,memory,handoff,size] [--busy 2]
+#   bash tools/bench/run.sh [--only compose,startup,memory,handoff,size,game-first-frame,game-fps,
+#                            game-hidden,game-refresh-memory] [--busy 2]
 # BENCH_DISPLAY picks the X display number of the bench's own Xvfb (default 181), BENCH_PORT the
 # bench portal's port (default 18183), BENCH_RUNS the runs of each side of a timing (default 10),
-# BENCH_MEMORY_RUNS those of the memory figure (default 5). --busy N (or BENCH_BUSY=N) then times
+# BENCH_MEMORY_RUNS those of the memory figure (default 5), BENCH_FPS_RUNS, BENCH_HIDDEN_RUNS and
+# BENCH_REFRESH_RUNS those of the game's frame rate (5), hidden game (3) and refreshed memory (3). --busy N (or BENCH_BUSY=N) then times
 # the timed figures once more beside N busy loops, reported as figures of their own.
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,7 +21,7 @@ mkdir -p "$out"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF \
   -DPORTAL_BASE_ADDRESS="http://127.0.0.1:$port" >/dev/null
 cmake --build "$build" --target velmora velmora_compose_bench velmora_bare_webview velmora_handoff_bench \
-  velmora_picture_witness -- -j2
+  velmora_picture_witness velmora_frame_witness -- -j2
 [ -f build/win32/build.ninja ] || cmake --preset win32 >/dev/null
 cmake --build build/win32 --target Velmora -- -j2
 
