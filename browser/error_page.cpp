@@ -51,6 +51,8 @@ const char* ProblemText(PageProblem problem) {
   return "页面无法打开。";
 }
 
+std::u16string RetryAddress(const std::u16string& address) { return address.substr(0, address.find(u'#')); }
+
 std::string ErrorPageHtml(const std::u16string& address, PageProblem problem) {
   std::string page;
   const void* bytes = nullptr;
@@ -60,7 +62,7 @@ std::string ErrorPageHtml(const std::u16string& address, PageProblem problem) {
   if (page.find("{{TEXT}}") == std::string::npos || page.find("{{ADDRESS}}") == std::string::npos)
     page = "<!doctype html><meta charset=\"utf-8\"><p>{{TEXT}}</p><p><a href=\"{{ADDRESS}}\">重试</a></p>";
   // The address first: the text is the program's own and holds no placeholder.
-  ReplaceAll(&page, "{{ADDRESS}}", EscapeHtml(plat::ToUtf8(address)));
+  ReplaceAll(&page, "{{ADDRESS}}", EscapeHtml(plat::ToUtf8(RetryAddress(address))));
   ReplaceAll(&page, "{{TEXT}}", EscapeHtml(ProblemText(problem)));
   return page;
 }

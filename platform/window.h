@@ -208,6 +208,10 @@ void EndModal(Window& window, int code);
 // Ends every modal run, innermost first, and with them the program (the quit message).
 void QuitProgram();
 
+// Whether a window of this program is the desktop's active one (the player is using the
+// program, not another).
+bool ProgramIsActive();
+
 // The desktop's work area (the screen less taskbars and panels), in screen coordinates.
 Rect WorkArea();
 

@@ -31,6 +31,7 @@ struct State {
   std::u16string commandLine = u"\"C:\\Games\\client.exe\"";
   std::u16string programPath = u"C:\\Games\\client.exe";
   plat::Rect workArea{0, 0, 1920, 1040};
+  bool programActive = true;  // what ProgramIsActive answers: the player is using the program
   plat::Rect screen{0, 0, 1920, 1080};  // where a dialog without a frame maximizes to
   // A framed dialog's frame: its borders and its caption bar, which its client area lacks.
   int frameBorder = 8;

@@ -513,6 +513,8 @@ void QuitProgram() {
 
 Rect WorkArea() { return fake::GetState().workArea; }
 
+bool ProgramIsActive() { return fake::GetState().programActive; }
+
 void EnableFullWindowDrag() { fake::Calls().push_back("EnableFullWindowDrag"); }
 
 // The base units of "MS Shell Dlg" 9 pt at 96 DPI on Windows, so sizes read as they do there.

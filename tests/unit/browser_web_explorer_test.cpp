@@ -12,6 +12,7 @@
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_webview.h"
 #include "platform/text.h"
+#include "portal/portal_links.h"
 #include "support/recording_events.h"
 
 namespace {
@@ -245,6 +246,102 @@ TEST_F(WebExplorerTest, ACrashingPageComesBackTwiceAMinuteThenShowsTheProgramsPa
     EXPECT_EQ(fake::Calls(), std::vector<std::string>{steps[i].result});
   }
   EXPECT_NE(view->shownPage().find("页面多次意外关闭，已停止自动重新载入。"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+plat::NavigationInfo Told(bool topLevel, bool gesture, bool answered = false) {
+  plat::NavigationInfo info;
+  info.initiator = PortalBaseAddress() + u"/";
+  info.topLevel = topLevel;
+  info.userGesture = gesture;
+  info.answered = answered;
+  return info;
+}
+
+// Each view keeps to the publisher's pages: its own page goes to no other host, redirect hops
+// and answers included (WebKit tells of the page's own first request only when it is answered);
+// the player's own request goes to the default browser instead. Frames may show any host. A
+// scheme no view shows is refused for frames too, and goes nowhere.
+TEST_F(WebExplorerTest, EachViewKeepsToItsPagesAndSchemesItCanShow) {
+  const std::u16string portal = PortalBaseAddress();
+  const struct {
+    const char* name;
+    std::u16string address;
+    plat::NavigationInfo info;
+    bool cancelled;
+    bool toOwner;
+    bool toBrowser;
+  } cases[] = {
+      {"the portal's page", portal + u"/servers.html", Told(true, false), false, true, false},
+      {"the portal's page, answered", portal + u"/servers.html", Told(true, false, true), false, false, false},
+      {"another host, clicked", u"http://127.0.0.2:1/chat.html?room=1", Told(true, true), true, false, true},
+      {"another host, by a script", u"http://127.0.0.2:1/chat.html", Told(true, false), true, false, false},
+      {"another host, answered after a click", u"https://ads.example/land", Told(true, true, true), true, false, true},
+      {"another host, answered", u"https://ads.example/land", Told(true, false, true), true, false, false},
+      {"the portal's host on another port", u"http://127.0.0.1:1/", Told(true, false), true, false, false},
+      {"user information", portal + u"@ads.example/", Told(true, true), true, false, false},
+      {"a frame on another host", u"http://ads.example/banner.html", Told(false, false), false, true, false},
+      {"a frame of the page, blank", u"about:blank", Told(false, false), false, true, false},
+      {"a page's own data", u"data:text/html,x", Told(true, false), false, true, false},
+      {"a mail address, clicked", u"mailto:gm@ads.example", Told(true, true), true, false, false},
+      {"a program's scheme in a frame", u"ms-settings:privacy", Told(false, true), true, false, false},
+      {"an unknown scheme, clicked", u"weixin://dl/business", Told(true, true), true, false, false},
+      {"no scheme", u"ads.example/x", Told(false, false), true, false, false},
+  };
+  RecordingEvents events;
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000, &events));
+  fake::FakeWebView* view = fake::WebViews()[0];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.seen.clear();
+    fake::Calls().clear();
+    EXPECT_EQ(view->RaiseBeforeNavigate(c.address, c.info), c.cancelled);
+    EXPECT_EQ(!events.seen.empty(), c.toOwner);
+    std::vector<std::string> expected;
+    if (c.toBrowser) expected.push_back("OpenInDefaultHandler " + plat::ToUtf8(c.address));
+    EXPECT_EQ(fake::Calls(), expected);
+  }
+}
+
+// The error page's 重试 loads the failed address again, a fragment and all: a link to the
+// page's own address would only scroll to the fragment, so it names the address without it and
+// the browser puts the whole address in its place.
+TEST_F(WebExplorerTest, RetryLoadsTheFailedAddressFragmentOrNot) {
+  fake::GetState().htmlResources[200] = "{{TEXT}}<a href=\"{{ADDRESS}}\">重试</a>";
+  const struct {
+    std::u16string failed;
+    std::u16string link;
+  } cases[] = {
+      {u"http://127.0.0.1:18080/servers.html", u"http://127.0.0.1:18080/servers.html"},
+      {u"http://127.0.0.1:18080/servers.html#list", u"http://127.0.0.1:18080/servers.html"},
+      {u"http://127.0.0.1:18080/?a=1#", u"http://127.0.0.1:18080/?a=1"},
+  };
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000));
+  fake::FakeWebView* view = fake::WebViews()[0];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.failed));
+    view->RaiseLoadFailed(c.failed, plat::LoadError::kNoConnection);
+    EXPECT_EQ(view->shownPage(), std::string("无法连接到服务器。<a href=\"") + plat::ToUtf8(c.link) + "\">重试</a>");
+    fake::Calls().clear();
+    bool cancelled = view->RaiseBeforeNavigate(c.link, Told(false, true));
+    if (c.link == c.failed) {
+      EXPECT_FALSE(cancelled) << "the link itself loads it";
+      EXPECT_TRUE(fake::Calls().empty());
+    } else {
+      EXPECT_TRUE(cancelled);
+      EXPECT_EQ(fake::Calls(), std::vector<std::string>{"WebView.Navigate id=1000 " + plat::ToUtf8(c.failed) +
+                                                        " null,null,null,null"});
+    }
+    // Only the first navigation after the page is its retry.
+    fake::Calls().clear();
+    EXPECT_FALSE(view->RaiseBeforeNavigate(c.link, Told(false, true)));
+    EXPECT_TRUE(fake::Calls().empty());
+  }
 }
 
 }  // namespace

@@ -71,7 +71,6 @@ TEST_F(LauncherTest, OtherAddressesLoadAsUsual) {
       u"http://127.0.0.1:18080/url/weiduan.php?gn=qzlt",
       u"http://127.0.0.1:18080/servers.html?uid=1&token=abc&sid=12",        // no isclient
       u"http://127.0.0.1:18080/frame.html?UID=1&token=abc&sid=1&isclient=1",  // keys are case-sensitive
-      u"uid=1&token=abc&sid=12&isclient=1",                                  // uid at the very start
       u"http://ads.example.com/banner.html",
   };
   Run([&](CQuorvelDlg& dlg) {
@@ -331,6 +330,84 @@ TEST_F(LauncherTest, NewWindowsOfTheLoginPage) {
     fake::Calls().clear();
     LoginPage()->RaiseNewWindow(kGameAddress, true);
     EXPECT_EQ(fake::Calls(), std::vector<std::string>{"Window.Focus id=174"});
+  });
+}
+
+plat::NavigationInfo SentBy(const std::u16string& initiator, bool topLevel = false) {
+  plat::NavigationInfo info;
+  info.initiator = initiator;
+  info.topLevel = topLevel;
+  return info;
+}
+
+// The game start address names the account the game opens in: only a page of the publisher's
+// may send it. One from an advert frame on another host, a redirect that left the page's origin
+// (the engine names no sender then) or a sender spelt to look like the portal is cancelled, and
+// nothing else happens: no game window, no focus, no default browser.
+TEST_F(LauncherTest, OnlyAPublisherPageStartsTheGame) {
+  const std::u16string portal = PortalBaseAddress();
+  const struct {
+    const char* name;
+    std::u16string initiator;
+    bool topLevel;
+    bool handsOff;
+  } cases[] = {
+      {"the landing page", portal + u"/index.html", true, true},
+      {"the portal's origin only", portal + u"/", false, true},
+      {"an advert frame on another host", u"http://localhost:18205/ad.html", false, false},
+      {"an advert frame sending the page", u"https://ads.example/banner.html", true, false},
+      {"no sender told", u"", true, false},
+      {"the portal's host on another port", u"http://127.0.0.1:1/", false, false},
+      {"the portal as user information", portal + u"@ads.example/", false, false},
+      {"user information before the portal", u"http://ads.example@" + portal.substr(portal.find(u"//") + 2) + u"/",
+       false, false},
+      {"a data page", u"data:text/html,x", false, false},
+      {"a blank frame", u"about:blank", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Run([&](CQuorvelDlg& dlg) {
+      fake::Calls().clear();
+      EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress, SentBy(c.initiator, c.topLevel)))
+          << "the login page never loads it";
+      EXPECT_EQ(dlg.m_pGameDlg != nullptr, c.handsOff);
+      if (!c.handsOff) EXPECT_TRUE(fake::Calls().empty());
+      // The same as a new window.
+      if (!c.handsOff) {
+        LoginPage()->RaiseNewWindow(kGameAddress, SentBy(c.initiator));
+        EXPECT_EQ(dlg.m_pGameDlg, nullptr);
+        EXPECT_TRUE(fake::Calls().empty());
+      }
+    });
+  }
+}
+
+// After the hand-off the login page runs on out of sight: a game start address it sends later
+// focuses the game window only while the player is using the program, and one that no
+// publisher page sent touches nothing at all.
+TEST_F(LauncherTest, LaterGameAddressesFocusOnlyWhileTheProgramIsActive) {
+  Run([](CQuorvelDlg& dlg) {
+    ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    ASSERT_NE(dlg.m_pGameDlg, nullptr);
+    const struct {
+      const char* name;
+      bool active;
+      std::u16string initiator;
+      std::vector<std::string> calls;
+    } cases[] = {
+        {"active, the landing page", true, PortalBaseAddress() + u"/", {"Window.Focus id=174"}},
+        {"another program active, the landing page", false, PortalBaseAddress() + u"/", {}},
+        {"active, an advert", true, u"http://localhost:1/ad.html", {}},
+        {"another program active, an advert", false, u"http://localhost:1/ad.html", {}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      fake::GetState().programActive = c.active;
+      fake::Calls().clear();
+      EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress, SentBy(c.initiator)));
+      EXPECT_EQ(fake::Calls(), c.calls);
+    }
   });
 }
 
