@@ -43,6 +43,13 @@ bool StaysOnItsPages(const std::u16string& address, const plat::NavigationInfo& 
   return IsPageAddress(address);
 }
 
+bool RefusedOffItsPages(const std::u16string& address, const plat::NavigationInfo& info, bool* cancel) {
+  if (StaysOnItsPages(address, info)) return false;
+  *cancel = true;
+  OpenAskedAddress(address, info.userGesture);
+  return true;
+}
+
 CWebExplorer::CWebExplorer() = default;
 
 CWebExplorer::~CWebExplorer() { DestroyWindow(); }
@@ -105,13 +112,11 @@ void CWebExplorer::OnBeforeNavigate(const std::u16string& address, const plat::N
       return;
     }
   }
-  if (!StaysOnItsPages(address, info)) {
+  // An engine's own page saying it cannot show the address would have no way back.
+  if (!ViewCanShow(SchemeOf(address))) {
     *cancel = true;
-    OpenAskedAddress(address, info.userGesture);
     return;
   }
-  // The owner saw this navigation when it started.
-  if (info.answered) return;
   if (m_pEvents) m_pEvents->OnBeforeNavigate2(address, info, cancel);
 }
 

@@ -15,8 +15,9 @@ class CCustomControlSite;
 class IWebExplorerEvents {
  public:
   virtual ~IWebExplorerEvents() = default;
-  // Before every navigation of the page or of any frame in it that the browser's own rule
-  // (StaysOnItsPages) lets go on, on the GUI thread. Setting *cancel to true stops it.
+  // Before every navigation of the page or of any frame in it, on the GUI thread, to a scheme a
+  // view can show; again when the engine tells only with its answer that it is the page's own
+  // (info.answered). Setting *cancel to true stops it.
   virtual void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) = 0;
   // A page asked for a new window, which the program never opens. True when the owner has
   // dealt with the address; false leaves it to the browser's own rule (OpenAskedAddress).
@@ -28,11 +29,13 @@ class IWebExplorerEvents {
 // that no page can open a browser, a file or another program by itself.
 void OpenAskedAddress(const std::u16string& address, bool userGesture);
 
-// Every view keeps to its pages: a scheme a view cannot show is refused for the page and its
-// frames alike, and the page itself goes nowhere but the publisher's hosts and the page hosts
-// (IsPageAddress); frames may show any host (adverts, chat). False when the navigation is to
-// be cancelled; the address then goes to the default browser when the player asked for it.
+// The program's views keep to their pages: a scheme a view cannot show is refused for the page
+// and its frames alike (the browser does so itself), and the page itself goes nowhere but the
+// publisher's hosts and the page hosts (IsPageAddress); frames may show any host (adverts, chat).
 bool StaysOnItsPages(const std::u16string& address, const plat::NavigationInfo& info);
+// An owner's first step: true, with *cancel set, for a navigation that leaves the pages; the
+// address goes to the default browser when the player asked for it (OpenAskedAddress).
+bool RefusedOffItsPages(const std::u16string& address, const plat::NavigationInfo& info, bool* cancel);
 
 class CWebExplorer : private plat::WebViewHandler {
  public:

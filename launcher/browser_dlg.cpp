@@ -51,6 +51,9 @@ const plat::Brush* CBrowserDlg::OnControlColor(plat::ControlColors& /*colors*/) 
 
 void CBrowserDlg::OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) {
   *cancel = false;
+  if (RefusedOffItsPages(url, info, cancel)) return;
+  // Seen once already, when it started.
+  if (info.answered) return;
   if (!StartsTheGame(url)) return;
   *cancel = true;
   // The address names the account the game opens in: only a page of the publisher's may send

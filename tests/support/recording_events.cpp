@@ -23,6 +23,10 @@ unsigned long long CurrentThread() {
 RecordingEvents::RecordingEvents() : m_guiThread(CurrentThread()) {}
 
 void RecordingEvents::OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) {
+  if (info.answered) {
+    answered.push_back(url);
+    return;
+  }
   seen.push_back(url);
   infos.push_back(info);
   cancelWasFalse.push_back(!*cancel);

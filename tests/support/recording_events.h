@@ -21,6 +21,7 @@ class RecordingEvents : public IWebExplorerEvents {
 
   std::vector<std::u16string> seen;      // the addresses, in order
   std::vector<plat::NavigationInfo> infos;  // what the engine told of each
+  std::vector<std::u16string> answered;     // the page's own navigations told again at their answer
   std::vector<bool> cancelWasFalse;      // the cancel flag as each event found it
   bool allOnGuiThread = true;
   struct NewWindow {

@@ -261,49 +261,41 @@ plat::NavigationInfo Told(bool topLevel, bool gesture, bool answered = false) {
   return info;
 }
 
-// Each view keeps to the publisher's pages: its own page goes to no other host, redirect hops
-// and answers included (WebKit tells of the page's own first request only when it is answered);
-// the player's own request goes to the default browser instead. Frames may show any host. A
-// scheme no view shows is refused for frames too, and goes nowhere.
-TEST_F(WebExplorerTest, EachViewKeepsToItsPagesAndSchemesItCanShow) {
-  const std::u16string portal = PortalBaseAddress();
+// A scheme no view shows is refused for the page and its frames alike, and goes nowhere: the
+// engine's own page saying it cannot show it would leave the player no way back. The owner sees
+// every other navigation, and the page's own again at its answer.
+TEST_F(WebExplorerTest, SchemesNoViewShowsAreRefusedAndGoNowhere) {
   const struct {
-    const char* name;
     std::u16string address;
     plat::NavigationInfo info;
-    bool cancelled;
-    bool toOwner;
-    bool toBrowser;
+    bool refused;
   } cases[] = {
-      {"the portal's page", portal + u"/servers.html", Told(true, false), false, true, false},
-      {"the portal's page, answered", portal + u"/servers.html", Told(true, false, true), false, false, false},
-      {"another host, clicked", u"http://127.0.0.2:1/chat.html?room=1", Told(true, true), true, false, true},
-      {"another host, by a script", u"http://127.0.0.2:1/chat.html", Told(true, false), true, false, false},
-      {"another host, answered after a click", u"https://ads.example/land", Told(true, true, true), true, false, true},
-      {"another host, answered", u"https://ads.example/land", Told(true, false, true), true, false, false},
-      {"the portal's host on another port", u"http://127.0.0.1:1/", Told(true, false), true, false, false},
-      {"user information", portal + u"@ads.example/", Told(true, true), true, false, false},
-      {"a frame on another host", u"http://ads.example/banner.html", Told(false, false), false, true, false},
-      {"a frame of the page, blank", u"about:blank", Told(false, false), false, true, false},
-      {"a page's own data", u"data:text/html,x", Told(true, false), false, true, false},
-      {"a mail address, clicked", u"mailto:gm@ads.example", Told(true, true), true, false, false},
-      {"a program's scheme in a frame", u"ms-settings:privacy", Told(false, true), true, false, false},
-      {"an unknown scheme, clicked", u"weixin://dl/business", Told(true, true), true, false, false},
-      {"no scheme", u"ads.example/x", Told(false, false), true, false, false},
+      {u"http://ads.example/banner.html", Told(false, false), false},
+      {u"https://ads.example/land", Told(true, true, true), false},
+      {u"HTTPS://ads.example/", Told(true, true), false},
+      {u"about:blank", Told(false, false), false},
+      {u"data:text/html,x", Told(false, false), false},
+      {u"blob:http://127.0.0.1:18080/0c1d", Told(false, false), false},
+      {u"javascript:void(0)", Told(true, true), false},
+      {u"mailto:gm@ads.example", Told(true, true), true},
+      {u"ms-settings:privacy", Told(false, true), true},
+      {u"weixin://dl/business", Told(true, true), true},
+      {u"ads.example/x", Told(false, false), true},
+      {u"", Told(true, false), true},
   };
   RecordingEvents events;
   CWebExplorer browser;
   ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000, &events));
   fake::FakeWebView* view = fake::WebViews()[0];
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(plat::ToUtf8(c.address));
     events.seen.clear();
+    events.answered.clear();
     fake::Calls().clear();
-    EXPECT_EQ(view->RaiseBeforeNavigate(c.address, c.info), c.cancelled);
-    EXPECT_EQ(!events.seen.empty(), c.toOwner);
-    std::vector<std::string> expected;
-    if (c.toBrowser) expected.push_back("OpenInDefaultHandler " + plat::ToUtf8(c.address));
-    EXPECT_EQ(fake::Calls(), expected);
+    EXPECT_EQ(view->RaiseBeforeNavigate(c.address, c.info), c.refused);
+    EXPECT_EQ(events.seen.empty() && events.answered.empty(), c.refused);
+    EXPECT_EQ(events.answered.size(), !c.refused && c.info.answered ? 1u : 0u);
+    EXPECT_TRUE(fake::Calls().empty()) << "nothing opened";
   }
 }
 

@@ -411,4 +411,53 @@ TEST_F(LauncherTest, LaterGameAddressesFocusOnlyWhileTheProgramIsActive) {
   });
 }
 
+// Both views keep to the publisher's pages and the page hosts: their own page goes to no other
+// host, redirect hops and answers included (WebKit tells of the page's own first request only
+// at its answer); the player's own request goes to the default browser instead. Frames may show
+// any host (adverts, chat).
+TEST_F(LauncherTest, BothViewsKeepToThePublishersPages) {
+  const std::u16string portal = PortalBaseAddress();
+  auto told = [&](bool topLevel, bool gesture, bool answered) {
+    plat::NavigationInfo info = SentBy(portal + u"/", topLevel);
+    info.userGesture = gesture;
+    info.answered = answered;
+    return info;
+  };
+  const struct {
+    const char* name;
+    std::u16string address;
+    plat::NavigationInfo info;
+    bool cancelled;
+    bool toBrowser;
+  } cases[] = {
+      {"the portal's page", portal + u"/servers.html", told(true, false, false), false, false},
+      {"the portal's page, answered", portal + u"/servers.html", told(true, true, true), false, false},
+      {"another host, clicked", u"http://127.0.0.2:1/chat.html?room=1", told(true, true, false), true, true},
+      {"another host, by a script", u"http://127.0.0.2:1/chat.html", told(true, false, false), true, false},
+      {"another host, answered after a click", u"https://ads.example/land", told(true, true, true), true, true},
+      {"another host, answered", u"https://ads.example/land", told(true, false, true), true, false},
+      {"the portal's host on another port", u"http://127.0.0.1:1/", told(true, true, false), true, true},
+      {"user information", portal + u"@ads.example/", told(true, true, false), true, false},
+      {"a frame on another host", u"http://ads.example/banner.html", told(false, false, false), false, false},
+      {"a frame on another host, clicked", u"http://ads.example/banner.html", told(false, true, false), false, false},
+      {"a page's own blank page", u"about:blank", told(true, false, false), false, false},
+  };
+  Run([&](CQuorvelDlg& dlg) {
+    for (bool gameView : {false, true}) {
+      if (gameView) ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+      ASSERT_EQ(fake::WebViews().size(), gameView ? 2u : 1u);
+      fake::FakeWebView* view = fake::WebViews().back();
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(gameView ? "game view: " : "login view: ") + c.name);
+        fake::Calls().clear();
+        EXPECT_EQ(view->RaiseBeforeNavigate(c.address, c.info), c.cancelled);
+        std::vector<std::string> expected;
+        if (c.toBrowser) expected.push_back("OpenInDefaultHandler " + plat::ToUtf8(c.address));
+        EXPECT_EQ(fake::Calls(), expected);
+      }
+    }
+    EXPECT_NE(dlg.m_pGameDlg, nullptr);
+  });
+}
+
 }  // namespace
