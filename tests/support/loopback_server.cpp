@@ -106,7 +106,7 @@ std::string LoopbackServer::Request::Header(const std::string& name, bool* found
   return "";
 }
 
-LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages) : m_state(new State) {
+LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages, unsigned short port) : m_state(new State) {
   m_state->pages = std::move(pages);
 #ifdef _WIN32
   WSADATA data;
@@ -117,7 +117,7 @@ LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages) : m_sta
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
   SockLen size = sizeof address;
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
