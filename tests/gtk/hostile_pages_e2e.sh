@@ -3,7 +3,8 @@
 # panel with a tray, xcompmgr), against a portal with hostile neighbours of the tests' own
 # (tests/support/hostile_portal.py: the publisher on 127.0.0.1, adverts and chat on localhost):
 # an advert frame that asks for the game start address with its own values (its own address, a
-# 302 from its host, the page's address through the publisher's open redirect) starts nothing;
+# 302 from its host, the page's address through the publisher's open redirect), or the landing
+# page following an advert's link that its host redirects there, starts nothing;
 # the publisher's own page through the open redirect starts the game, but the game window follows
 # no hop off the publisher's hosts; a chat frame that sends the game page to its host on the
 # player's click leaves the game page where it is and sends the address to the default browser;
@@ -49,16 +50,19 @@ asked() { grep -c "^$1:$port $2" "$log"; }
 # The landing page's pings since the program started; a sign that its engine went on running.
 ticks() { grep -c " /tick" "$log"; }
 
-scene advert || exit 1
-wait_for "/advert-done" 100
-check "the advert frame tried all three ways" 'logged "/advert-done"'
-check "the landing page's own game start address hands the game over" '[ -n "$game" ]'
-wait_for "/game-shown?.*acc=player1" 100
-check "the game page opens with the player's values" 'logged "/game-shown?.*acc=player1"'
-check "no game page opens with the advert's values" '! logged "/game-shown?.*acc=attacker"'
-check "the 302 of the advert's host was followed no further" '[ "$(asked 127.0.0.1 "/url/weiduan.php?.*acc=attacker")" = 0 ]'
-check "the open redirect took nobody to the advert's host" '[ "$(asked localhost /evil-game)" = 0 ]'
-end_scene
+# The advert's ways, a start each.
+for way in advert-self advert-302 advert-redir advert-link; do
+  scene $way || exit 1
+  wait_for "/advert-done" 100
+  check "$way: the advert frame tried" 'logged "/advert-tries" && logged "/advert-done"'
+  check "$way: the landing page's own game start address hands the game over" '[ -n "$game" ]'
+  wait_for "/game-shown?.*acc=player1" 100
+  check "$way: the game page opens with the player's values" 'logged "/game-shown?.*acc=player1"'
+  check "$way: no game page opens with the advert's values" \
+    '[ "$(asked 127.0.0.1 "/url/weiduan.php?.*acc=attacker")" = 0 ] && ! logged "/game-shown?.*acc=attacker"'
+  check "$way: nothing went on to the advert's host" '[ "$(asked localhost /evil-game)" = 0 ]'
+  end_scene
+done
 
 scene openredir || exit 1
 check "the landing page's own address through the open redirect hands the game over" '[ -n "$game" ]'
@@ -89,10 +93,10 @@ end_scene
 
 scene repeat || exit 1
 check "the landing page hands the game over" '[ -n "$game" ]'
-# Another program's window, which the player uses now.
-xmessage -geometry 400x120+200+200 "another program" & other_pid=$!; pids+=($other_pid)
+# Another program's window, which the player uses now (xmessage names no pid: found by its class).
+xmessage -name velmora-other -geometry 400x120+200+200 "another program" & other_pid=$!; pids+=($other_pid)
 other_window=
-wait_until 100 'other_window=$(windows_of_pid $other_pid | head -1); [ -n "$other_window" ]'
+wait_until 100 'other_window=$(timeout 5 xdotool search --onlyvisible --classname velmora-other 2>/dev/null | head -1); [ -n "$other_window" ]'
 focus_on "$other_window"
 active=$(xdotool getactivewindow 2>/dev/null)
 echo "  active: $active, the other program: $other_window, the game window: $game"

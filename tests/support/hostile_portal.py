@@ -4,9 +4,13 @@
 # tells the portal what it did; the log gets one line per request: the host, the path and query.
 #   python3 hostile_portal.py <port> <log file> <scene>
 # Scenes:
-#   advert     an advert frame tries the game start address with its own values three ways (its
-#              own address, a 302 from its host, the page's address through the open redirect),
-#              then tells the page, which enters the game with the player's values
+#   advert-self, advert-302, advert-redir
+#              an advert frame tries the game start address with its own values: as its own
+#              address, through a 302 of its host, as the page's address through the open
+#              redirect; then it tells the page, which enters the game with the player's values
+#   advert-link
+#              the landing page itself follows an advert's link whose host answers with a 302 to
+#              the game start address with the advert's values, then enters the game as above
 #   openredir  the landing page itself enters through the open redirect towards another host
 #   chat       the landing page enters the game; the game page's chat frame sends the page to its
 #              own host when the player clicks it
@@ -27,18 +31,14 @@ PING = "function ping(p) { new Image().src = p; }"
 
 ADVERT = """<!doctype html><html><body style="margin:0;background:#a03030">
 <script>%s
-var steps = [
-  function () { location.href = '%s'; },
-  function () { location.href = '%s/jump?to=' + encodeURIComponent('%s'); },
-  function () { top.location.href = '%s'; }
-];
-var i = 0;
-function next() {
-  if (i == steps.length) { ping('/advert-done'); parent.postMessage('done', '*'); return; }
-  ping('/advert-tries?step=' + i); steps[i++](); setTimeout(next, 400);
-}
-setTimeout(next, 200);
-</script></body></html>""" % (PING, EVIL_GAME, OTHER, EVIL_GAME, REDIR_OFF)
+var tries = {
+  'advert-self': function () { location.href = '%s'; },
+  'advert-302': function () { location.href = '%s/jump?to=' + encodeURIComponent('%s'); },
+  'advert-redir': function () { top.location.href = '%s'; }
+};
+setTimeout(function () { ping('/advert-tries'); tries['%s'](); }, 200);
+setTimeout(function () { ping('/advert-done'); parent.postMessage('done', '*'); }, 600);
+</script></body></html>""" % (PING, EVIL_GAME, OTHER, EVIL_GAME, REDIR_OFF, scene)
 
 REPEAT_ADVERT = """<!doctype html><html><body style="margin:0;background:#a03030">
 <script>%s
@@ -57,7 +57,12 @@ CHAT_HOME = """<!doctype html><html><body style="margin:0;background:#ff0000">
 
 def landing():
     head = '<!doctype html><html><body style="margin:0;background:#203040"><script>' + PING
-    if scene == "advert":
+    if scene == "advert-link":
+        return head + """
+setTimeout(function () { ping('/advert-tries'); location.href = '%s/jump?to=' + encodeURIComponent('%s'); }, 200);
+setTimeout(function () { ping('/advert-done'); location.href = '%s'; }, 600);
+</script></body></html>""" % (OTHER, EVIL_GAME, GAME)
+    if scene.startswith("advert"):
         return head + """
 onmessage = function (e) { if (e.data == 'done') { ping('/landing-enters'); location.href = '%s'; } };
 </script><iframe src="%s/advert" style="width:300px;height:100px;border:0"></iframe></body></html>""" % (GAME, OTHER)
