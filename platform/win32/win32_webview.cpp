@@ -420,18 +420,21 @@ class EventSink : public IDispatch {
   }
 
   // The control names no sender of a navigation: the document the navigated frame (or the view
-  // itself) shows until then stands for it, as far as it is known.
+  // itself) shows until then stands for it, as far as it is known. Asked through the frame's
+  // automation (LocationURL, dispatch id 211), as any client of the control may.
   static std::u16string ShownAddress(const VARIANT* browser) {
+    constexpr DISPID kDispidLocationUrl = 211;
     const VARIANT* v = browser;
     if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
     if (V_VT(v) != VT_DISPATCH || !V_DISPATCH(v)) return std::u16string();
-    ComPtr<IWebBrowser2> frame;
-    if (FAILED(V_DISPATCH(v)->QueryInterface(IID_PPV_ARGS(&frame)))) return std::u16string();
-    BSTR location = nullptr;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
     std::u16string address;
-    if (SUCCEEDED(frame->get_LocationURL(&location)) && location)
-      address.assign(reinterpret_cast<const char16_t*>(location), SysStringLen(location));
-    SysFreeString(location);
+    if (SUCCEEDED(V_DISPATCH(v)->Invoke(kDispidLocationUrl, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                        &result, nullptr, nullptr)))
+      address = VariantString(&result);
+    VariantClear(&result);
     return address;
   }
 
