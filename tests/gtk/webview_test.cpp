@@ -852,10 +852,22 @@ TEST_F(WebViewTest, APageThatCannotLoadShowsTheProgramsPageAndItsRetryLoadsItAga
     ASSERT_TRUE(WaitFor([&] { return ProblemShown(View()) == c.line; })) << ProblemShown(View());
     EXPECT_EQ(webkit_web_view_get_uri(View()), c.address);
   }
-  int asked = m_server.Count("/closes");
-  Eval(View(), "document.getElementById('retry').click();1");
-  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/closes") == asked + 1; })) << "the retry did not ask again";
-  EXPECT_TRUE(WaitFor([&] { return ProblemShown(View()) == "服务器断开了连接。"; }));
+  // The retry asks again, a fragment or not (a link to the page's own address with a fragment
+  // would only scroll), and the failed address, fragment and all, stays the view's.
+  for (const std::string& failed : {m_server.Base() + "/closes", m_server.Base() + "/closes#part"}) {
+    SCOPED_TRACE(failed);
+    ASSERT_TRUE(Load("/plain.html"));  // from another page: from the same one, a fragment only scrolls
+    m_browser.Navigate(U(failed));
+    ASSERT_TRUE(WaitFor([&] {
+      const char* uri = webkit_web_view_get_uri(View());
+      return ProblemShown(View()) == "服务器断开了连接。" && uri && failed == uri;
+    }));
+    int asked = m_server.Count("/closes");
+    Eval(View(), "document.getElementById('retry').click();1");
+    EXPECT_TRUE(WaitFor([&] { return m_server.Count("/closes") == asked + 1; })) << "the retry did not ask again";
+    EXPECT_TRUE(WaitFor([&] { return ProblemShown(View()) == "服务器断开了连接。" && !webkit_web_view_is_loading(View()); }));
+    EXPECT_EQ(webkit_web_view_get_uri(View()), failed);
+  }
   // The page's look: the program's dark page, not the engine's white one.
   EXPECT_EQ(Eval(View(), "getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)");
   EXPECT_EQ(Eval(View(), "document.documentElement.lang"), "zh-CN");
