@@ -9,7 +9,8 @@
 # no hop off the publisher's hosts; a chat frame that sends the game page to its host on the
 # player's click leaves the game page where it is and sends the address to the default browser;
 # the hidden landing page and its advert asking for the game again take no focus from another
-# program. Each scene is a fresh start of the program in a home of its own.
+# program; a click on an address of a scheme no view shows leaves the landing page where it is.
+# Each scene is a fresh start of the program in a home of its own.
 set -u
 build=$1
 src=$2
@@ -25,8 +26,8 @@ port=${portal##*:}
 other=http://localhost:$port
 
 # Starts scene $1: the portal (its requests in $log) and the program in a home of the scene's own,
-# with a recording default browser ($opened); $pid is the program, $game its game window once the
-# landing page has handed the game over.
+# with a recording default browser ($opened); $pid is the program, $login its login dialog and
+# $game its game window once the landing page has handed the game over (unless $2 is "login").
 scene() {
   echo "-- scene $1"
   export HOME=$work/$1 XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data
@@ -39,7 +40,9 @@ scene() {
   portal_pid=$!; pids+=($portal_pid)
   wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; return 1; }
   "$build/velmora" >"$work/$1/velmora.log" 2>&1 & pid=$!; pids+=($pid)
-  game=
+  login= game=
+  wait_until 200 'login=$(sized $pid 660 440); [ -n "$login" ]'
+  [ "${2:-}" = login ] && return 0
   wait_until 300 'game=$(sized $pid 1920 1040); [ -n "$game" ]'
 }
 end_scene() {
@@ -107,6 +110,23 @@ check "three more game start addresses came from the landing page and its advert
   '[ $(ticks) -ge $((n + 3)) ] && [ $(grep -c " /advert-tries" "$log") -ge $((m + 3)) ]'
 check "the other program stays the active one" '[ "$(xdotool getactivewindow 2>/dev/null)" = "$active" ]'
 kill "$other_pid" 2>/dev/null
+end_scene
+
+# One click on an address of a scheme no view shows: cancelled before loading, sent nowhere, and
+# the landing page stays, neither the engine's page nor the program's error page in its place.
+scene scheme login || exit 1
+check "the login dialog shows the landing page" '[ -n "$login" ]'
+wait_for "/tick" 100
+read -r lx ly lw lh <<<"$(where "$login")"
+click_at $((lx + lw / 2)) $((ly + lh / 2))
+wait_for "/scheme-click" 100
+check "the player clicked the link" 'logged "/scheme-click"'
+n=$(ticks)
+wait_until 100 '[ $(ticks) -ge $((n + 3)) ]'
+check "the landing page goes on ticking" '[ $(ticks) -ge $((n + 3)) ]'
+snap; cp "$shot" "$shots/hostile_scheme.png"
+check "the landing page stays in the login dialog" '[ "$(pixel $((lx + lw / 2)) $((ly + lh / 2)))" = "#203040" ]'
+check "nothing went to the default browser" '[ ! -s "$opened" ]'
 end_scene
 
 finish

@@ -15,6 +15,7 @@
 #   chat       the landing page enters the game; the game page's chat frame sends the page to its
 #              own host when the player clicks it
 #   repeat     the landing page, and an advert frame in it, ask for the game again and again
+#   scheme     the landing page is one link to an address of a scheme no view shows, and ticks
 import http.server, sys, urllib.parse
 
 port, log, scene = int(sys.argv[1]), open(sys.argv[2], "a", buffering=1), sys.argv[3]
@@ -78,6 +79,12 @@ var n = 0;
 function enter() { n++; ping('/tick?n=' + n); location.href = '%s'; }
 setTimeout(enter, 300); setInterval(enter, 500);
 </script><iframe src="%s/repeat-advert" style="width:300px;height:100px;border:0"></iframe></body></html>""" % (GAME, OTHER)
+    if scene == "scheme":
+        return head + """
+var n = 0;
+setInterval(function () { n++; ping('/tick?n=' + n); }, 300);
+</script><a href="weixin://dl/business" onclick="navigator.sendBeacon('/scheme-click')"
+style="position:absolute;left:0;top:0;width:100vw;height:100vh"></a></body></html>"""
     return head + "setTimeout(function () { location.href = '%s'; }, 200);</script></body></html>" % GAME
 
 
@@ -117,6 +124,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
+
+    do_POST = do_GET  # a beacon
 
     def log_message(self, *args):
         pass
