@@ -38,7 +38,8 @@ scene() {
   if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then echo "FAILED: port $port is taken"; return 1; fi
   /usr/bin/python3 "$src/tests/support/hostile_portal.py" "$port" "$log" "$1" 2>"$work/$1/portal.err" &
   portal_pid=$!; pids+=($portal_pid)
-  wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; return 1; }
+  wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' ||
+    { echo "FAILED: the portal did not start"; cat "$work/$1/portal.err"; return 1; }
   "$build/velmora" >"$work/$1/velmora.log" 2>&1 & pid=$!; pids+=($pid)
   login= game=
   wait_until 200 'login=$(sized $pid 660 440); [ -n "$login" ]'
