@@ -28,7 +28,8 @@ EVIL_GAME = PUBLISHER + "/url/weiduan.php?gn=qzlt&" + KEYS_ATTACKER
 # The keys stay readable inside the encoded parameter, as the address rule reads them.
 REDIR_OFF = PUBLISHER + "/redir?to=" + urllib.parse.quote(OTHER + "/evil-game?", safe="") + KEYS_ATTACKER
 
-PING = "function ping(p) { new Image().src = p; }"
+# A beacon outlives a navigation that the page starts right after it (an image's load may not).
+PING = "function ping(p) { navigator.sendBeacon(p); }"
 
 ADVERT = """<!doctype html><html><body style="margin:0;background:#a03030">
 <script>%s
@@ -53,7 +54,7 @@ ping('/chat-shown');
 </script></body></html>""" % (PING, OTHER)
 
 CHAT_HOME = """<!doctype html><html><body style="margin:0;background:#ff0000">
-<script>new Image().src = '/chat-home-shown';</script></body></html>"""
+<script>navigator.sendBeacon('/chat-home-shown');</script></body></html>"""
 
 
 def landing():
@@ -92,7 +93,7 @@ def game_page(query):
     chat = ('<iframe src="%s/chat" style="position:absolute;left:0;top:0;width:100%%;height:100%%;border:0">'
             '</iframe>' % OTHER) if scene == "chat" else ""
     return ("""<!doctype html><html><body style="margin:0;background:#3a7a3a">%s
-<script>new Image().src = '/game-shown?%s';</script></body></html>""" % (chat, query))
+<script>navigator.sendBeacon('/game-shown?%s');</script></body></html>""" % (chat, query))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
