@@ -48,6 +48,8 @@ const char* ProblemText(PageProblem problem) {
   return brand::text::kErrorOtherUtf8;
 }
 
+std::u16string RetryAddress(const std::u16string& address) { return address.substr(0, address.find(u'#')); }
+
 std::string ErrorPageHtml(const std::u16string& address, PageProblem problem) {
   std::string page;
   const void* bytes = nullptr;
@@ -59,7 +61,7 @@ std::string ErrorPageHtml(const std::u16string& address, PageProblem problem) {
            brand::text::kErrorRetryUtf8 + "</a></p>";
   // One pass over the template: the address is a page's choice and may hold a placeholder's
   // name itself, which must stay text of the address.
-  const std::string text = EscapeHtml(ProblemText(problem)), link = EscapeHtml(plat::ToUtf8(address));
+  const std::string text = EscapeHtml(ProblemText(problem)), link = EscapeHtml(plat::ToUtf8(RetryAddress(address)));
   const std::string kText = "{{TEXT}}", kAddress = "{{ADDRESS}}";
   std::string out;
   for (size_t at = 0; at < page.size();) {

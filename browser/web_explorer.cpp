@@ -12,6 +12,44 @@ void OpenAskedAddress(const std::u16string& address, bool userGesture) {
   if (userGesture && IsWebAddress(address)) OpenInDefaultBrowser(address);
 }
 
+namespace {
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+std::u16string SchemeOf(const std::u16string& address) {
+  size_t colon = address.find(u':');
+  std::u16string scheme;
+  if (colon == std::u16string::npos) return scheme;
+  for (size_t i = 0; i < colon; ++i) scheme += Lower(address[i]);
+  return scheme;
+}
+
+// What the engines show themselves; any other scheme (mailto:, a program's own) only leaves the
+// engine's text that it cannot.
+bool ViewCanShow(const std::u16string& scheme) {
+  static const char16_t* const kSchemes[] = {u"http", u"https", u"about", u"data", u"blob", u"javascript", u"file"};
+  for (const char16_t* known : kSchemes)
+    if (scheme == known) return true;
+  return false;
+}
+
+}  // namespace
+
+// An http or https address whose host cannot be read for certain is no page of the publisher's.
+bool StaysOnItsPages(const std::u16string& address, const plat::NavigationInfo& info) {
+  std::u16string scheme = SchemeOf(address);
+  if (!ViewCanShow(scheme)) return false;
+  if (!info.topLevel || (scheme != u"http" && scheme != u"https")) return true;
+  return IsPageAddress(address);
+}
+
+bool RefusedOffItsPages(const std::u16string& address, const plat::NavigationInfo& info, bool* cancel) {
+  if (StaysOnItsPages(address, info)) return false;
+  *cancel = true;
+  OpenAskedAddress(address, info.userGesture);
+  return true;
+}
+
 CWebExplorer::CWebExplorer() = default;
 
 CWebExplorer::~CWebExplorer() { DestroyWindow(); }
@@ -64,13 +102,28 @@ void CWebExplorer::SetFocus() {
   if (m_view) m_view->Focus();
 }
 
-void CWebExplorer::OnBeforeNavigate(const std::u16string& address, bool* cancel) {
-  if (m_pEvents) m_pEvents->OnBeforeNavigate2(address, cancel);
+void CWebExplorer::OnBeforeNavigate(const std::u16string& address, const plat::NavigationInfo& info, bool* cancel) {
+  // The page the error page is written into (about:blank on Windows) keeps it.
+  if (!m_failedAddress.empty() && IsWebAddress(address)) {
+    std::u16string failed;
+    failed.swap(m_failedAddress);
+    if (address != failed && address == RetryAddress(failed)) {
+      *cancel = true;
+      Navigate(failed);
+      return;
+    }
+  }
+  // An engine's own page saying it cannot show the address would have no way back.
+  if (!ViewCanShow(SchemeOf(address))) {
+    *cancel = true;
+    return;
+  }
+  if (m_pEvents) m_pEvents->OnBeforeNavigate2(address, info, cancel);
 }
 
-void CWebExplorer::OnNewWindow(const std::u16string& address, bool userGesture) {
-  if (m_pEvents && m_pEvents->OnNewWindow3(address, userGesture)) return;
-  OpenAskedAddress(address, userGesture);
+void CWebExplorer::OnNewWindow(const std::u16string& address, const plat::NavigationInfo& info) {
+  if (m_pEvents && m_pEvents->OnNewWindow3(address, info)) return;
+  OpenAskedAddress(address, info.userGesture);
 }
 
 void CWebExplorer::OnDownload(const std::u16string& address, bool userGesture) {
@@ -78,7 +131,9 @@ void CWebExplorer::OnDownload(const std::u16string& address, bool userGesture) {
 }
 
 void CWebExplorer::OnLoadFailed(const std::u16string& address, plat::LoadError error) {
-  if (m_view) m_view->ShowPage(ErrorPageHtml(address, ProblemOf(error)), address);
+  if (!m_view) return;
+  m_view->ShowPage(ErrorPageHtml(address, ProblemOf(error)), address);
+  m_failedAddress = address;
 }
 
 // A page that crashes its process at once would otherwise be loaded again forever.
@@ -96,4 +151,5 @@ void CWebExplorer::OnPageCrashed(const std::u16string& address) {
   // The player's retry starts the count afresh.
   m_crashTimes.clear();
   m_view->ShowPage(ErrorPageHtml(address, PageProblem::kCrashes), address);
+  m_failedAddress = address;
 }

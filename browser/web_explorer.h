@@ -15,18 +15,27 @@ class CCustomControlSite;
 class IWebExplorerEvents {
  public:
   virtual ~IWebExplorerEvents() = default;
-  // Before every navigation of the page or of any frame in it, on the GUI thread. Setting
-  // *cancel to true stops that navigation.
-  virtual void OnBeforeNavigate2(const std::u16string& url, bool* cancel) = 0;
+  // Before every navigation of the page or of any frame in it, on the GUI thread, to a scheme a
+  // view can show; again when the engine tells only with its answer that it is the page's own
+  // (info.answered). Setting *cancel to true stops it.
+  virtual void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) = 0;
   // A page asked for a new window, which the program never opens. True when the owner has
   // dealt with the address; false leaves it to the browser's own rule (OpenAskedAddress).
-  virtual bool OnNewWindow3(const std::u16string& /*url*/, bool /*userGesture*/) { return false; }
+  virtual bool OnNewWindow3(const std::u16string& /*url*/, const plat::NavigationInfo& /*info*/) { return false; }
 };
 
 // The address of a new window or a download goes to the player's default browser when the
 // player asked for it (a click, a key) and it is http or https; anything else is dropped, so
 // that no page can open a browser, a file or another program by itself.
 void OpenAskedAddress(const std::u16string& address, bool userGesture);
+
+// The program's views keep to their pages: a scheme a view cannot show is refused for the page
+// and its frames alike (the browser does so itself), and the page itself goes nowhere but the
+// publisher's hosts and the page hosts (IsPageAddress); frames may show any host (adverts, chat).
+bool StaysOnItsPages(const std::u16string& address, const plat::NavigationInfo& info);
+// An owner's first step: true, with *cancel set, for a navigation that leaves the pages; the
+// address goes to the default browser when the player asked for it (OpenAskedAddress).
+bool RefusedOffItsPages(const std::u16string& address, const plat::NavigationInfo& info, bool* cancel);
 
 class CWebExplorer : private plat::WebViewHandler {
  public:
@@ -62,8 +71,8 @@ class CWebExplorer : private plat::WebViewHandler {
   CCustomControlSite* GetSite() const { return m_site.get(); }
 
  private:
-  void OnBeforeNavigate(const std::u16string& address, bool* cancel) override;
-  void OnNewWindow(const std::u16string& address, bool userGesture) override;
+  void OnBeforeNavigate(const std::u16string& address, const plat::NavigationInfo& info, bool* cancel) override;
+  void OnNewWindow(const std::u16string& address, const plat::NavigationInfo& info) override;
   void OnDownload(const std::u16string& address, bool userGesture) override;
   void OnLoadFailed(const std::u16string& address, plat::LoadError error) override;
   void OnPageCrashed(const std::u16string& address) override;
@@ -71,6 +80,9 @@ class CWebExplorer : private plat::WebViewHandler {
   std::unique_ptr<CCustomControlSite> m_site;
   std::unique_ptr<plat::WebView> m_view;
   IWebExplorerEvents* m_pEvents = nullptr;
+  // The address the error page stands for, until the next navigation: its 重试 names it without
+  // the fragment, which a link to the page's own address would only scroll to.
+  std::u16string m_failedAddress;
   // When the page's process last ended unexpectedly, oldest first, within the last minute.
   std::vector<uint64_t> m_crashTimes;
 };

@@ -105,6 +105,13 @@ class CGameDialog : public plat::WindowHandler {
   std::unique_ptr<CImageButton> m_pClearCacheButton;
 
   CSText m_label;
+  // The game page keeps to the publisher's pages as the landing page does: a chat frame that
+  // sends the page to its own host does not put it inside the game window.
+  struct PageWatch : IWebExplorerEvents {
+    void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) override {
+      RefusedOffItsPages(url, info, cancel);
+    }
+  } m_pageWatch;  // before the browser, which it outlives
   CWebExplorer m_browser;
   std::u16string m_szServerId;  // at most 99 units, empty when absent
   std::u16string m_szAccount;   // likewise

@@ -50,13 +50,21 @@ void CBrowserDlg::OnSize(plat::SizeType type, int width, int height) {
 
 const plat::Brush* CBrowserDlg::OnControlColor(plat::ControlColors& /*colors*/) { return m_hBlackBrush.get(); }
 
-void CBrowserDlg::OnBeforeNavigate2(const std::u16string& url, bool* cancel) {
+void CBrowserDlg::OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) {
   *cancel = false;
+  if (RefusedOffItsPages(url, info, cancel)) return;
+  // Seen once already, when it started.
+  if (info.answered) return;
   if (!StartsTheGame(url)) return;
   *cancel = true;
+  // The address names the account the game opens in: only a page of the publisher's may send
+  // it, never a frame of another host that chose its own values.
+  if (!IsPublisherAddress(info.initiator)) return;
   if (m_pLauncher == nullptr) return;
   if (CGameDialog* game = m_pLauncher->m_pGameDlg) {
-    if (plat::Window* window = game->GetWindow()) window->Focus();
+    // The login page runs on out of sight: it never takes the player from another program.
+    if (plat::Window* window = game->GetWindow())
+      if (plat::ProgramIsActive()) window->Focus();
     return;
   }
   // The game window has come and gone (its exit command ends the program): nothing opens again.
@@ -70,10 +78,10 @@ bool CBrowserDlg::StartsTheGame(const std::u16string& url) {
   return IsGameStartAddress(url) && IsPublisherAddress(url);
 }
 
-bool CBrowserDlg::OnNewWindow3(const std::u16string& url, bool /*userGesture*/) {
+bool CBrowserDlg::OnNewWindow3(const std::u16string& url, const plat::NavigationInfo& info) {
   if (!StartsTheGame(url)) return false;
   bool cancel = false;
-  OnBeforeNavigate2(url, &cancel);
+  OnBeforeNavigate2(url, info, &cancel);
   return true;
 }
 

@@ -43,10 +43,10 @@ class CBrowserDlg : public plat::WindowHandler, public IWebExplorerEvents {
   void OnCancel() override {}
 
   // IWebExplorerEvents: every navigation of the page and of its frames alike.
-  void OnBeforeNavigate2(const std::u16string& url, bool* cancel) override;
+  void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) override;
   // A new window for the game start address is taken as a navigation of the page; every other
   // one is left to the browser's own rule.
-  bool OnNewWindow3(const std::u16string& url, bool userGesture) override;
+  bool OnNewWindow3(const std::u16string& url, const plat::NavigationInfo& info) override;
 
   CWebExplorer m_loginBrowser;
   std::unique_ptr<plat::Brush> m_hBlackBrush;

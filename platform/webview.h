@@ -70,17 +70,31 @@ enum class LoadError {
   kOther,
 };
 
+// Who asked for a navigation, as far as the engine tells.
+struct NavigationInfo {
+  // The address of the page that sent it: WebKit names the document that started it (its
+  // Referer; none for a hop of a redirect that left that page's origin), the Windows control
+  // the document the navigated frame or view shows. Empty when the engine does not tell.
+  std::u16string initiator;
+  bool topLevel = false;     // the view's own page, not a frame in it
+  bool userGesture = false;  // the player's click or key made it, not a script on its own
+  // WebKit tells that a navigation is the page's own only once its answer comes: the event comes
+  // again then, topLevel set, and cancelling it drops the answer.
+  bool answered = false;
+};
+
 // What a web view reports to its owner.
 class WebViewHandler {
  public:
   virtual ~WebViewHandler() = default;
   // Raised on the GUI thread before every navigation of the page or of any frame in it; the
   // navigation stops when *cancel is true on return. *cancel starts false.
-  virtual void OnBeforeNavigate(const std::u16string& /*address*/, bool* /*cancel*/) {}
+  virtual void OnBeforeNavigate(const std::u16string& /*address*/, const NavigationInfo& /*info*/,
+                                bool* /*cancel*/) {}
   // A page (or a frame in it) asked for a new window (a target=_blank link, window.open). The
-  // backend never opens one: it tells the owner and refuses. `userGesture` is true when the
+  // backend never opens one: it tells the owner and refuses. `info.userGesture` is true when the
   // player's click or key made the request, false when a script did it on its own.
-  virtual void OnNewWindow(const std::u16string& /*address*/, bool /*userGesture*/) {}
+  virtual void OnNewWindow(const std::u16string& /*address*/, const NavigationInfo& /*info*/) {}
   // A response the view would save as a file rather than show (an attachment, a type it cannot
   // show). The backend never saves it: it tells the owner and drops the response.
   // `userGesture` as for OnNewWindow, from the navigation that asked for the response; where

@@ -209,6 +209,10 @@ void EndModal(Window& window, int code);
 // them the program (the quit message).
 void QuitProgram();
 
+// Whether a window of this program is the desktop's active one (the player is using the
+// program, not another).
+bool ProgramIsActive();
+
 // The primary monitor's work area (the screen less taskbars and panels), in screen coordinates:
 // where a window goes that the program has not placed yet.
 Rect WorkArea();

@@ -5,6 +5,9 @@
 #ifndef VELMORA_GAME_HOSTS
 #error "the build must define VELMORA_GAME_HOSTS"
 #endif
+#ifndef VELMORA_PAGE_HOSTS
+#error "the build must define VELMORA_PAGE_HOSTS"
+#endif
 
 namespace {
 
@@ -28,6 +31,11 @@ bool EndsWith(const std::u16string& text, const std::u16string& tail) {
 }  // namespace
 
 bool SplitWebAddress(const std::u16string& address, std::u16string* scheme, std::u16string* host) {
+  return SplitWebAddress(address, scheme, host, nullptr);
+}
+
+bool SplitWebAddress(const std::u16string& address, std::u16string* scheme, std::u16string* host,
+                     std::u16string* portOut) {
   size_t colon = address.find(u':');
   if (colon == std::u16string::npos) return false;
   std::u16string s;
@@ -71,6 +79,12 @@ bool SplitWebAddress(const std::u16string& address, std::u16string* scheme, std:
   if (h.empty()) return false;
   if (scheme) *scheme = s;
   if (host) *host = h;
+  if (portOut) {
+    size_t digit = port.find_first_not_of(u'0');
+    if (digit != std::u16string::npos) *portOut = port.substr(digit);
+    else if (!port.empty()) *portOut = u"0";
+    else *portOut = s == u"https" ? u"443" : u"80";
+  }
   return true;
 }
 
@@ -95,16 +109,8 @@ std::vector<std::u16string> ParseHostList(const std::u16string& list) {
   return hosts;
 }
 
-bool IsPublisherAddress(const std::u16string& address, const std::u16string& portalBase,
-                        const std::vector<std::u16string>& gameHosts) {
-  std::u16string host, portalHost;
-  if (!SplitWebAddress(address, nullptr, &host)) return false;
-  if (SplitWebAddress(portalBase, nullptr, &portalHost)) {
-    if (host == portalHost) return true;
-    // 1.127.0.0.1 is no part of 127.0.0.1: only names have subdomains.
-    if (!IsIpLiteral(portalHost) && EndsWith(host, u"." + portalHost)) return true;
-  }
-  for (const std::u16string& entry : gameHosts) {
+bool IsListedHost(const std::u16string& host, const std::vector<std::u16string>& hosts) {
+  for (const std::u16string& entry : hosts) {
     if (entry.empty()) continue;
     if (entry.front() == u'.') {
       if (host == entry.substr(1) || EndsWith(host, entry)) return true;
@@ -115,7 +121,42 @@ bool IsPublisherAddress(const std::u16string& address, const std::u16string& por
   return false;
 }
 
+namespace {
+
+// The portal's host only with its own scheme and port; any other of the publisher's hosts with
+// the portal's scheme, or https for a portal on plain http.
+bool OnHosts(const std::u16string& address, const std::u16string& portalBase,
+             const std::vector<std::u16string>& gameHosts, const std::vector<std::u16string>* pageHosts) {
+  std::u16string scheme, host, port, portalScheme, portalHost, portalPort;
+  if (!SplitWebAddress(address, &scheme, &host, &port)) return false;
+  if (SplitWebAddress(portalBase, &portalScheme, &portalHost, &portalPort)) {
+    if (portalScheme == u"https" && scheme != u"https") return false;
+    if (host == portalHost) return scheme == portalScheme && port == portalPort;
+    // 1.127.0.0.1 is no part of 127.0.0.1: only names have subdomains.
+    if (!IsIpLiteral(portalHost) && EndsWith(host, u"." + portalHost)) return true;
+  }
+  return IsListedHost(host, gameHosts) || (pageHosts && IsListedHost(host, *pageHosts));
+}
+
+}  // namespace
+
+bool IsPublisherAddress(const std::u16string& address, const std::u16string& portalBase,
+                        const std::vector<std::u16string>& gameHosts) {
+  return OnHosts(address, portalBase, gameHosts, nullptr);
+}
+
 bool IsPublisherAddress(const std::u16string& address) {
   static const std::vector<std::u16string> gameHosts = ParseHostList(VELMORA_GAME_HOSTS);
   return IsPublisherAddress(address, PortalBaseAddress(), gameHosts);
+}
+
+bool IsPageAddress(const std::u16string& address, const std::u16string& portalBase,
+                   const std::vector<std::u16string>& gameHosts, const std::vector<std::u16string>& pageHosts) {
+  return OnHosts(address, portalBase, gameHosts, &pageHosts);
+}
+
+bool IsPageAddress(const std::u16string& address) {
+  static const std::vector<std::u16string> gameHosts = ParseHostList(VELMORA_GAME_HOSTS);
+  static const std::vector<std::u16string> pageHosts = ParseHostList(VELMORA_PAGE_HOSTS);
+  return IsPageAddress(address, PortalBaseAddress(), gameHosts, pageHosts);
 }

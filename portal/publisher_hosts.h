@@ -1,6 +1,7 @@
 // Which addresses belong to the publisher: those on the portal's host or one of its subdomains,
 // and those on the game hosts the publisher names at build time. A page, or any frame in it,
-// may come from anywhere; only these may start the game window. Pure string work.
+// may come from anywhere; only these may start the game window, and only these and the page
+// hosts named at build time may fill a view. Pure string work.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 // whose host a browser could read differently from us: user information before the host, a
 // backslash, a percent sign or a character outside ASCII in the host, a port that is no number.
 bool SplitWebAddress(const std::u16string& address, std::u16string* scheme, std::u16string* host);
+// The same with the port as a number without leading zeros, the scheme's own (80, 443) when
+// the address names none.
+bool SplitWebAddress(const std::u16string& address, std::u16string* scheme, std::u16string* host,
+                     std::u16string* port);
 
 // An http or https address with a host that SplitWebAddress accepts.
 bool IsWebAddress(const std::u16string& address);
@@ -19,9 +24,19 @@ bool IsWebAddress(const std::u16string& address);
 // its subdomains; any other entry for exactly that host.
 std::vector<std::u16string> ParseHostList(const std::u16string& list);
 
-// True when the address is http or https and its host is the portal's, a subdomain of the
-// portal's (not for a portal on an IP address), or on the game host list.
+// True when the address is http or https (only https for an https portal) and its host is the
+// portal's with the portal's scheme and port, a subdomain of the portal's (not for a portal on
+// an IP address), or on the game host list.
 bool IsPublisherAddress(const std::u16string& address, const std::u16string& portalBase,
                         const std::vector<std::u16string>& gameHosts);
 // The same with the portal and the game hosts this program was built for.
 bool IsPublisherAddress(const std::u16string& address);
+
+// Whether a host is on a list of ParseHostList's form.
+bool IsListedHost(const std::u16string& host, const std::vector<std::u16string>& hosts);
+
+// The pages a view may show as its own: the publisher's, and those on the page hosts the
+// publisher names at build time (third-party login pages), with the scheme rule above.
+bool IsPageAddress(const std::u16string& address, const std::u16string& portalBase,
+                   const std::vector<std::u16string>& gameHosts, const std::vector<std::u16string>& pageHosts);
+bool IsPageAddress(const std::u16string& address);

@@ -31,6 +31,7 @@ struct State {
   std::u16string commandLine = u"\"C:\\Games\\client.exe\"";
   std::u16string programPath = u"C:\\Games\\client.exe";
   plat::Rect workArea{0, 0, 1920, 1040};
+  bool programActive = true;  // what ProgramIsActive answers: the player is using the program
   plat::Rect screen{0, 0, 1920, 1080};  // where a dialog without a frame maximizes to
   // The monitors beside the primary one (screen and workArea above), each with its own.
   struct Monitor {

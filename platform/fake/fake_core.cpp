@@ -597,6 +597,8 @@ void OnAnotherStart(std::function<void()> handler) {
   fake::AnotherStartHandler() = std::move(handler);
 }
 
+bool ProgramIsActive() { return fake::GetState().programActive; }
+
 void EnableFullWindowDrag() { fake::Calls().push_back("EnableFullWindowDrag"); }
 
 // The base units of "MS Shell Dlg" 9 pt at 96 DPI on Windows, so sizes read as they do there.

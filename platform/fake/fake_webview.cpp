@@ -5,6 +5,7 @@
 
 #include "platform/fake/fake.h"
 #include "platform/text.h"
+#include "portal/portal_links.h"
 
 namespace fake {
 
@@ -81,14 +82,32 @@ plat::MouseKind FakeWebView::PageMouse(plat::MouseKind kind) const {
   return top && top->handler() ? top->handler()->TranslateMouse(kind) : kind;
 }
 
+namespace {
+plat::NavigationInfo FromThePortal(bool topLevel, bool userGesture) {
+  plat::NavigationInfo info;
+  info.initiator = PortalBaseAddress() + u"/";
+  info.topLevel = topLevel;
+  info.userGesture = userGesture;
+  return info;
+}
+}  // namespace
+
 bool FakeWebView::RaiseBeforeNavigate(const std::u16string& address) {
+  return RaiseBeforeNavigate(address, FromThePortal(false, false));
+}
+
+bool FakeWebView::RaiseBeforeNavigate(const std::u16string& address, const plat::NavigationInfo& info) {
   bool cancel = false;
-  if (m_handler) m_handler->OnBeforeNavigate(address, &cancel);
+  if (m_handler) m_handler->OnBeforeNavigate(address, info, &cancel);
   return cancel;
 }
 
 void FakeWebView::RaiseNewWindow(const std::u16string& address, bool userGesture) {
-  if (m_handler) m_handler->OnNewWindow(address, userGesture);
+  RaiseNewWindow(address, FromThePortal(false, userGesture));
+}
+
+void FakeWebView::RaiseNewWindow(const std::u16string& address, const plat::NavigationInfo& info) {
+  if (m_handler) m_handler->OnNewWindow(address, info);
 }
 
 void FakeWebView::RaiseDownload(const std::u16string& address, bool userGesture) {

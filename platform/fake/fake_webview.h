@@ -29,10 +29,14 @@ class FakeWebView : public plat::WebView {
   plat::MouseKind PageMouse(plat::MouseKind kind) const;
 
   // What the view's page would see: the pre-navigation event with its cancel flag as the
-  // handler left it.
+  // handler left it. Without `info`, as WebKit first tells of a navigation: no word of whether it
+  // is the page's own or a frame's, nor of a gesture; sent by a page of the portal's.
   bool RaiseBeforeNavigate(const std::u16string& address);
-  // The view's other events, as the engine would raise them.
+  bool RaiseBeforeNavigate(const std::u16string& address, const plat::NavigationInfo& info);
+  // The view's other events, as the engine would raise them; a new window as one of the portal's
+  // pages asks for it.
   void RaiseNewWindow(const std::u16string& address, bool userGesture);
+  void RaiseNewWindow(const std::u16string& address, const plat::NavigationInfo& info);
   void RaiseDownload(const std::u16string& address, bool userGesture);
   void RaiseLoadFailed(const std::u16string& address, plat::LoadError error);
   void RaisePageCrashed(const std::u16string& address);

@@ -2,7 +2,8 @@
 // document host's answers become WebKit settings: the context-menu signal, a user style sheet
 // without scroll bars, no border or focus ring on the widget, keys left to the page unless the
 // host takes them, and the external object's script face injected into every frame before the
-// page's own scripts. Navigation policy decisions become the pre-navigation event. Pages get
+// page's own scripts. Navigation policy decisions become the pre-navigation event, with what WebKit
+// tells of who sent the navigation; the answer to the page's own request raises it again. Pages get
 // nothing beyond the view: a new window, a response the view would save as a file and a failed
 // or crashed page are reported to the owner, never acted on by the engine.
 // Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).
@@ -355,6 +356,27 @@ class GtkWebViewImpl : public WebView {
     }
   }
 
+  // What WebKit tells of who asked. The request of a navigation carries the Referer of the
+  // document that started it (only its origin across origins; none when that page withholds
+  // it). A redirect's hop keeps the first page's Referer whichever host answered with the
+  // redirect: only a chain that never left the page's origin (Sec-Fetch-Site "same-origin", which
+  // WebKit reckons over every hop) still names its sender. Only a hop tells whether it is the
+  // page's own (Sec-Fetch-Dest "document"); the first request of a navigation says nothing of it.
+  static NavigationInfo InfoOf(WebKitNavigationAction* action) {
+    NavigationInfo info;
+    info.userGesture = webkit_navigation_action_is_user_gesture(action);
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
+    const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+    if (webkit_navigation_action_is_redirect(action)) {
+      const char* site = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Site") : nullptr;
+      const char* dest = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+      if (!site || g_ascii_strcasecmp(site, "same-origin") != 0) referer = nullptr;
+      info.topLevel = dest && g_ascii_strcasecmp(dest, "document") == 0;
+    }
+    if (referer) info.initiator = FromUtf8(referer);
+    return info;
+  }
+
   // Top-level and frame navigations alike. A new window is not a navigation of this view.
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self) {
@@ -366,11 +388,12 @@ class GtkWebViewImpl : public WebView {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     static_cast<GtkWebViewImpl*>(self)->NoteGesture(uri, webkit_navigation_action_is_user_gesture(action));
     WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
+    NavigationInfo info = InfoOf(action);
     bool cancel = false;
     // The handler may do anything, even close this view: keep the decision, and touch nothing
     // of the view afterwards.
     g_object_ref(decision);
-    if (handler) handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), &cancel);
+    if (handler) handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
     if (cancel) webkit_policy_decision_ignore(decision);
     else webkit_policy_decision_use(decision);
     g_object_unref(decision);
@@ -421,9 +444,9 @@ class GtkWebViewImpl : public WebView {
   // No window of the program's: the owner gets the address, the engine gets no view.
   static GtkWidget* OnCreateWindow(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    bool gesture = webkit_navigation_action_is_user_gesture(action);
+    NavigationInfo info = InfoOf(action);
     if (WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler)
-      handler->OnNewWindow(FromUtf8(uri ? uri : ""), gesture);
+      handler->OnNewWindow(FromUtf8(uri ? uri : ""), info);
     return nullptr;
   }
 
@@ -438,7 +461,23 @@ class GtkWebViewImpl : public WebView {
 
   // Unhandled, a response the engine cannot show is saved without asking: it is dropped here,
   // and its address handed on.
+  // The answer to the page's own request is where WebKit first tells that it is the page's: the
+  // owner gets the navigation again, and may still refuse it.
   static gboolean DecideResponse(GtkWebViewImpl* self, WebKitResponsePolicyDecision* decision) {
+    if (webkit_response_policy_decision_is_main_frame_main_resource(decision) && self->m_handler) {
+      const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+      NavigationInfo info;
+      info.topLevel = info.answered = true;
+      info.userGesture = self->GestureFor(uri);
+      bool cancel = false;
+      g_object_ref(decision);
+      self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
+      if (cancel) webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      bool handled = cancel;
+      g_object_unref(decision);
+      // The handler may have closed the view.
+      if (handled) return TRUE;
+    }
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
     if (!IsAttachment(response) && webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));

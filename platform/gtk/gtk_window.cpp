@@ -1205,6 +1205,16 @@ void QuitProgram() {
 // The window manager decides how a moved window looks; nothing to ask of it.
 void EnableFullWindowDrag() {}
 
+// GTK follows the desktop's keyboard focus on each of its windows.
+bool ProgramIsActive() {
+  gtk::EnsureInitialised();
+  GList* windows = gtk_window_list_toplevels();
+  bool active = false;
+  for (GList* w = windows; w && !active; w = w->next) active = gtk_window_is_active(GTK_WINDOW(w->data));
+  g_list_free(windows);
+  return active;
+}
+
 Rect WorkArea() {
   gtk::EnsureInitialised();
   GdkDisplay* display = gdk_display_get_default();

@@ -159,6 +159,17 @@ class DocHostFace : public IDocHostUIHandler {
 
 // The control site. It answers the document host interface only when the program gave it a
 // host, as a site of the installed manager does.
+// The control tells a download or a navigation nothing of the gesture behind it. As browsers do
+// with a user activation, the player asked for it when the program's window is in front and took
+// the player's last key or click a moment ago; a page that starts one on its own, later or behind
+// another window, is not sent anywhere.
+bool PlayerJustActedIn(HWND window) {
+  constexpr DWORD kGestureMs = 2000;
+  if (!window || GetForegroundWindow() != GetAncestor(window, GA_ROOT)) return false;
+  LASTINPUTINFO input = {sizeof(input), 0};
+  return GetLastInputInfo(&input) && GetTickCount() - input.dwTime <= kGestureMs;
+}
+
 class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IServiceProvider,
                     public IHttpSecurity, public IDownloadManager {
  public:
@@ -323,16 +334,7 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
  private:
   virtual ~ControlSite() = default;
 
-  // The control tells a download nothing of the gesture behind it. As browsers do with a
-  // user activation, the player asked for it when the program's window is in front and took
-  // the player's last key or click a moment ago; a page that starts one on its own, later or
-  // behind another window, is not sent anywhere.
-  bool PlayerJustActed() const {
-    if (!m_window || GetForegroundWindow() != GetAncestor(m_window, GA_ROOT)) return false;
-    LASTINPUTINFO input = {sizeof(input), 0};
-    return GetLastInputInfo(&input) && GetTickCount() - input.dwTime <= kGestureMs;
-  }
-  static constexpr DWORD kGestureMs = 2000;
+  bool PlayerJustActed() const { return PlayerJustActedIn(m_window); }
 
   ULONG m_refs = 1;
   HWND m_window;
@@ -347,12 +349,14 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
 // the end of a document (for a page of the program's own waiting to be written).
 class EventSink : public IDispatch {
  public:
-  EventSink(WebViewHandler* handler, std::function<void(IDispatch*)> documentComplete, IUnknown* control)
-      : m_handler(handler), m_documentComplete(std::move(documentComplete)), m_control(control) {}
+  EventSink(WebViewHandler* handler, std::function<void(IDispatch*)> documentComplete, IUnknown* control,
+            HWND window)
+      : m_handler(handler), m_documentComplete(std::move(documentComplete)), m_control(control), m_window(window) {}
   void Detach() {
     m_handler = nullptr;
     m_documentComplete = nullptr;
     m_control = nullptr;
+    m_window = nullptr;
   }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
@@ -387,11 +391,15 @@ class EventSink : public IDispatch {
     if (id != DISPID_BEFORENAVIGATE2 || !params || params->cArgs < 7) return S_OK;
     VARIANT* cancelArg = &params->rgvarg[0];
     std::u16string address = VariantString(&params->rgvarg[5]);
+    NavigationInfo info;
+    info.topLevel = IsTopLevel(&params->rgvarg[6]);
+    info.initiator = ShownAddress(&params->rgvarg[6]);
+    info.userGesture = PlayerJustActedIn(m_window);
     WebViewHandler* handler = m_handler;
     bool cancel = false;
     // The handler may close the view that raised the event; the sink outlives the call.
     AddRef();
-    if (handler) handler->OnBeforeNavigate(address, &cancel);
+    if (handler) handler->OnBeforeNavigate(address, info, &cancel);
     if (V_VT(cancelArg) == (VT_BYREF | VT_BOOL) && V_BOOLREF(cancelArg))
       *V_BOOLREF(cancelArg) = cancel ? VARIANT_TRUE : VARIANT_FALSE;
     Release();
@@ -418,16 +426,37 @@ class EventSink : public IDispatch {
     return identity.Get() == m_control;
   }
 
+  // The control names no sender of a navigation: the document the navigated frame (or the view
+  // itself) shows until then stands for it, as far as it is known. Asked through the frame's
+  // automation (LocationURL, dispatch id 211), as any client of the control may.
+  static std::u16string ShownAddress(const VARIANT* browser) {
+    constexpr DISPID kDispidLocationUrl = 211;
+    const VARIANT* v = browser;
+    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    if (V_VT(v) != VT_DISPATCH || !V_DISPATCH(v)) return std::u16string();
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    std::u16string address;
+    if (SUCCEEDED(V_DISPATCH(v)->Invoke(kDispidLocationUrl, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                        &result, nullptr, nullptr)))
+      address = VariantString(&result);
+    VariantClear(&result);
+    return address;
+  }
+
   // NewWindow3(window, cancel, flags, context address, address), arguments last first. The
   // program never opens a browser window of the control's.
   HRESULT NewWindow3(DISPPARAMS* params) {
     if (!params || params->cArgs < 5) return S_OK;
     SetCancel(&params->rgvarg[3]);
     std::u16string address = VariantString(&params->rgvarg[0]);
-    bool gesture = (NumberOf(&params->rgvarg[2]) & NWMF_USERINITED) != 0;
+    NavigationInfo info;
+    info.initiator = VariantString(&params->rgvarg[1]);
+    info.userGesture = (NumberOf(&params->rgvarg[2]) & NWMF_USERINITED) != 0;
     WebViewHandler* handler = m_handler;
     AddRef();
-    if (handler) handler->OnNewWindow(address, gesture);
+    if (handler) handler->OnNewWindow(address, info);
     Release();
     return S_OK;
   }
@@ -480,6 +509,7 @@ class EventSink : public IDispatch {
   WebViewHandler* m_handler;
   std::function<void(IDispatch*)> m_documentComplete;
   IUnknown* m_control;  // the control's identity, not held
+  HWND m_window;        // the view's window
 };
 
 class Win32WebView;
@@ -517,7 +547,8 @@ class Win32WebView : public WebView {
     if (SUCCEEDED(m_control.As(&points)) && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
       ComPtr<IUnknown> identity;
       m_control.As(&identity);
-      m_sink.Attach(new EventSink(m_handler, [this](IDispatch* browser) { WritePendingPage(browser); }, identity.Get()));
+      m_sink.Attach(new EventSink(m_handler, [this](IDispatch* browser) { WritePendingPage(browser); }, identity.Get(),
+                                m_hwnd));
       if (FAILED(m_events->Advise(m_sink.Get(), &m_cookie))) m_cookie = 0;
     }
     LiveViews().push_back(this);

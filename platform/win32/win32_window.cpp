@@ -744,6 +744,12 @@ void QuitProgram() { PostQuitMessage(0); }
 // For this session only: the user's saved profile keeps its own choice.
 void EnableFullWindowDrag() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0); }
 
+bool ProgramIsActive() {
+  HWND front = GetForegroundWindow();
+  DWORD process = 0;
+  return front && GetWindowThreadProcessId(front, &process) && process == GetCurrentProcessId();
+}
+
 Rect WorkArea() {
   RECT r = {0, 0, 0, 0};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);

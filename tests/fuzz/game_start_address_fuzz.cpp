@@ -55,11 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A portal on a name, and one game host with its subdomains and one without.
   static const std::vector<std::u16string> gameHosts = ParseHostList(u" Play.Example.NET ; .cdn.example.org ");
   if (IsPublisherAddress(address, u"https://portal.example.com", gameHosts)) {
-    Require(web);
+    Require(web && scheme == u"https");  // an https portal takes nothing less
     Require(host == u"portal.example.com" || EndsWith(host, u".portal.example.com") || host == u"play.example.net" ||
             host == u"cdn.example.org" || EndsWith(host, u".cdn.example.org"));
   }
-  // A portal on an address has no subdomains.
-  if (IsPublisherAddress(address, u"http://127.0.0.1:18080", {})) Require(web && host == u"127.0.0.1");
+  // A portal on an address has no subdomains, and its own host is its scheme and port only.
+  if (IsPublisherAddress(address, u"http://127.0.0.1:18080", {})) {
+    std::u16string port;
+    Require(SplitWebAddress(address, nullptr, nullptr, &port));
+    Require(web && host == u"127.0.0.1" && scheme == u"http" && port == u"18080");
+  }
   return 0;
 }

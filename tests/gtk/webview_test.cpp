@@ -35,6 +35,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/text.h"
+#include "portal/portal_links.h"
 #include "support/external_names.h"
 #include "support/header_case.h"
 #include "support/loopback_server.h"
@@ -126,6 +127,12 @@ std::string FileAnswer(const char* type, bool attachment) {
 }
 
 // ---------------------------------------------------------------- helpers
+
+unsigned short PortalPort() {
+  const std::u16string& base = PortalBaseAddress();
+  size_t colon = base.rfind(u':');
+  return static_cast<unsigned short>(atoi(plat::ToUtf8(base.substr(colon + 1)).c_str()));
+}
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
   gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
@@ -892,10 +899,22 @@ TEST_F(WebViewTest, APageThatCannotLoadShowsTheProgramsPageAndItsRetryLoadsItAga
     ASSERT_TRUE(WaitFor([&] { return ProblemShown(View()) == c.line; })) << ProblemShown(View());
     EXPECT_EQ(webkit_web_view_get_uri(View()), c.address);
   }
-  int asked = m_server.Count("/closes");
-  Eval(View(), "document.getElementById('retry').click();1");
-  EXPECT_TRUE(WaitFor([&] { return m_server.Count("/closes") == asked + 1; })) << "the retry did not ask again";
-  EXPECT_TRUE(WaitFor([&] { return ProblemShown(View()) == "服务器断开了连接。"; }));
+  // The retry asks again, a fragment or not (a link to the page's own address with a fragment
+  // would only scroll), and the failed address, fragment and all, stays the view's.
+  for (const std::string& failed : {m_server.Base() + "/closes", m_server.Base() + "/closes#part"}) {
+    SCOPED_TRACE(failed);
+    ASSERT_TRUE(Load("/plain.html"));  // from another page: from the same one, a fragment only scrolls
+    m_browser.Navigate(U(failed));
+    ASSERT_TRUE(WaitFor([&] {
+      const char* uri = webkit_web_view_get_uri(View());
+      return ProblemShown(View()) == "服务器断开了连接。" && uri && failed == uri;
+    }));
+    int asked = m_server.Count("/closes");
+    Eval(View(), "document.getElementById('retry').click();1");
+    EXPECT_TRUE(WaitFor([&] { return m_server.Count("/closes") == asked + 1; })) << "the retry did not ask again";
+    EXPECT_TRUE(WaitFor([&] { return ProblemShown(View()) == "服务器断开了连接。" && !webkit_web_view_is_loading(View()); }));
+    EXPECT_EQ(webkit_web_view_get_uri(View()), failed);
+  }
   // The page's look: the program's dark page, not the engine's white one.
   EXPECT_EQ(Eval(View(), "getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)");
   EXPECT_EQ(Eval(View(), "document.documentElement.lang"), "zh-CN");
@@ -929,14 +948,17 @@ TEST_F(WebViewTest, APageThatKeepsCrashingStopsAfterTheThirdCrashAndRetryBringsI
 // its own host: it loads where it is and no game window opens; the landing page's own game start
 // address afterwards hands the game over as always. The real login dialog, on this backend.
 TEST_F(WebViewTest, AFrameFromAnotherHostCannotStartTheGame) {
+  // The landing page must be the publisher's: served on the portal's own host and port.
+  LoopbackServer portal(Pages(), PortalPort());
+  ASSERT_TRUE(portal.Listening()) << "the portal's port is taken";
   CQuorvelDlg launcher;  // never shown: the dialog only keeps the game window in it
   CBrowserDlg login;
   login.m_pLauncher = &launcher;
   ASSERT_TRUE(login.Create(nullptr));
   WebKitWebView* page = plat::gtk::WebKitViewOf(login.m_loginBrowser.GetWebView());
-  login.m_loginBrowser.Navigate(U(m_server.Base() + "/landing.html"));
-  ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/hostile-game.html?uid=1&token=2&sid=66&acc=evil&isclient=1"); }))
-      << "the frame's navigation was stopped: " << m_server.LogText();
+  login.m_loginBrowser.Navigate(U(portal.Base() + "/landing.html"));
+  ASSERT_TRUE(WaitFor([&] { return portal.Saw("/hostile-game.html?uid=1&token=2&sid=66&acc=evil&isclient=1"); }))
+      << "the frame's navigation was stopped: " << portal.LogText();
   ASSERT_TRUE(WaitFor([&] { return !webkit_web_view_is_loading(page); }));
   EXPECT_EQ(launcher.m_pGameDlg, nullptr) << "a frame of another host opened the game window";
 
@@ -948,10 +970,56 @@ TEST_F(WebViewTest, AFrameFromAnotherHostCannotStartTheGame) {
   EXPECT_TRUE(WaitFor([&] {
     return webkit_web_view_get_uri(game) && std::string(webkit_web_view_get_uri(game)).find("sid=12") != std::string::npos;
   })) << "the game page is not in the game window";
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(page)), m_server.Base() + "/landing.html")
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(page)), portal.Base() + "/landing.html")
       << "the landing page stays where it was";
   login.DestroyWindow();
   Drain();
+}
+
+// What WebKit tells of who sent a navigation: a frame's own navigation names the frame's
+// document (its Referer) and is no top-level one; a redirect's hop is the page's own when it is,
+// and names its sender only while the chain stays on the sender's origin (a 302 from another host
+// names none); the page's own first request is told again with its answer. (A script the test
+// runs counts as the player's gesture: gestures are the desktop checks'.)
+TEST_F(WebViewTest, TheEngineTellsWhoSentANavigation) {
+  const std::string base = m_server.Base();
+  const std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1);
+  m_server.AddRedirect("/hop-home", base + "/plain.html?home");
+  m_server.AddRedirect("/hop-away", base + "/plain.html?away");
+  Open();
+  ASSERT_TRUE(Load("/landing.html"));
+  ASSERT_TRUE(WaitFor([&] { return m_events.Saw("/hostile-game.html"); }));
+  ASSERT_TRUE(Load("/plain.html"));
+  Eval(View(), "location.href='/hop-home';1");
+  ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/plain.html?home") && !webkit_web_view_is_loading(View()); }));
+  Eval(View(), "location.href='" + other + "/hop-away';1");
+  ASSERT_TRUE(WaitFor([&] { return m_server.Saw("/plain.html?away") && !webkit_web_view_is_loading(View()); }));
+  const struct {
+    std::string address;
+    std::string initiator;
+    bool topLevel;
+  } expected[] = {
+      {other + "/hostile-frame.html", base + "/", false},  // only the origin across origins
+      {other + "/hostile-game.html?uid=1&token=2&sid=66&acc=evil&isclient=1", other + "/hostile-frame.html", false},
+      {base + "/hop-home", base + "/plain.html", false},
+      {base + "/plain.html?home", base + "/plain.html", true},
+      {other + "/hop-away", base + "/", false},
+      {base + "/plain.html?away", "", true},  // the hop came from another host
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.address);
+    auto at = std::find(m_events.seen.begin(), m_events.seen.end(), U(e.address));
+    ASSERT_NE(at, m_events.seen.end()) << m_server.LogText();
+    const plat::NavigationInfo& info = m_events.infos[at - m_events.seen.begin()];
+    EXPECT_EQ(plat::ToUtf8(info.initiator), e.initiator);
+    EXPECT_EQ(info.topLevel, e.topLevel);
+  }
+  for (const char* page : {"/landing.html", "/plain.html?home", "/plain.html?away"})
+    EXPECT_NE(std::find(m_events.answered.begin(), m_events.answered.end(), U(base + page)), m_events.answered.end())
+        << page << " was not told again with its answer";
+  EXPECT_EQ(std::find(m_events.answered.begin(), m_events.answered.end(), U(other + "/hostile-frame.html")),
+            m_events.answered.end())
+      << "a frame's answer is no page's own";
 }
 
 // A certificate that is not valid for the host: the page is never shown, and neither is the

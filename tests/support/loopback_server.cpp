@@ -106,7 +106,7 @@ std::string LoopbackServer::Request::Header(const std::string& name, bool* found
   return "";
 }
 
-LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages) : m_state(new State) {
+LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages, unsigned short port) : m_state(new State) {
   m_state->pages = std::move(pages);
 #ifdef _WIN32
   WSADATA data;
@@ -117,7 +117,13 @@ LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages) : m_sta
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
+#ifndef _WIN32
+  // A fixed port is often one a test before this one served on, its closed connections still
+  // waiting out their time; on Windows the same option would let two servers share the port.
+  int reuse = 1;
+  if (port != 0) setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+#endif
   SockLen size = sizeof address;
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {

@@ -20,8 +20,9 @@ class LoopbackServer {
     std::string Header(const std::string& name, bool* found = nullptr) const;
   };
 
-  // `pages`: path (without query) to the body served for it.
-  explicit LoopbackServer(std::map<std::string, std::string> pages = {});
+  // `pages`: path (without query) to the body served for it. On `port` when one is given (the
+  // portal's, for pages that must count as the publisher's), else on one the system gives.
+  explicit LoopbackServer(std::map<std::string, std::string> pages = {}, unsigned short port = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;

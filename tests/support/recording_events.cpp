@@ -22,15 +22,20 @@ unsigned long long CurrentThread() {
 
 RecordingEvents::RecordingEvents() : m_guiThread(CurrentThread()) {}
 
-void RecordingEvents::OnBeforeNavigate2(const std::u16string& url, bool* cancel) {
+void RecordingEvents::OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) {
+  if (info.answered) {
+    answered.push_back(url);
+    return;
+  }
   seen.push_back(url);
+  infos.push_back(info);
   cancelWasFalse.push_back(!*cancel);
   allOnGuiThread = allOnGuiThread && CurrentThread() == m_guiThread;
   *cancel = url.find(u"cancelme") != std::u16string::npos;
 }
 
-bool RecordingEvents::OnNewWindow3(const std::u16string& url, bool userGesture) {
-  newWindows.push_back({url, userGesture});
+bool RecordingEvents::OnNewWindow3(const std::u16string& url, const plat::NavigationInfo& info) {
+  newWindows.push_back({url, info.userGesture});
   allOnGuiThread = allOnGuiThread && CurrentThread() == m_guiThread;
   return takeNewWindows;
 }

@@ -12,6 +12,7 @@
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_webview.h"
 #include "platform/text.h"
+#include "portal/portal_links.h"
 #include "support/recording_events.h"
 
 namespace {
@@ -260,6 +261,94 @@ TEST_F(WebExplorerTest, ACrashingPageComesBackTwiceAMinuteThenShowsTheProgramsPa
     EXPECT_EQ(fake::Calls(), std::vector<std::string>{steps[i].result});
   }
   EXPECT_NE(view->shownPage().find("页面多次意外关闭，已停止自动重新载入。"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+plat::NavigationInfo Told(bool topLevel, bool gesture, bool answered = false) {
+  plat::NavigationInfo info;
+  info.initiator = PortalBaseAddress() + u"/";
+  info.topLevel = topLevel;
+  info.userGesture = gesture;
+  info.answered = answered;
+  return info;
+}
+
+// A scheme no view shows is refused for the page and its frames alike, and goes nowhere: the
+// engine's own page saying it cannot show it would leave the player no way back. The owner sees
+// every other navigation, and the page's own again at its answer.
+TEST_F(WebExplorerTest, SchemesNoViewShowsAreRefusedAndGoNowhere) {
+  const struct {
+    std::u16string address;
+    plat::NavigationInfo info;
+    bool refused;
+  } cases[] = {
+      {u"http://ads.example/banner.html", Told(false, false), false},
+      {u"https://ads.example/land", Told(true, true, true), false},
+      {u"HTTPS://ads.example/", Told(true, true), false},
+      {u"about:blank", Told(false, false), false},
+      {u"data:text/html,x", Told(false, false), false},
+      {u"blob:http://127.0.0.1:18080/0c1d", Told(false, false), false},
+      {u"javascript:void(0)", Told(true, true), false},
+      {u"mailto:gm@ads.example", Told(true, true), true},
+      {u"ms-settings:privacy", Told(false, true), true},
+      {u"weixin://dl/business", Told(true, true), true},
+      {u"ads.example/x", Told(false, false), true},
+      {u"", Told(true, false), true},
+  };
+  RecordingEvents events;
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000, &events));
+  fake::FakeWebView* view = fake::WebViews()[0];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.address));
+    events.seen.clear();
+    events.answered.clear();
+    fake::Calls().clear();
+    EXPECT_EQ(view->RaiseBeforeNavigate(c.address, c.info), c.refused);
+    EXPECT_EQ(events.seen.empty() && events.answered.empty(), c.refused);
+    EXPECT_EQ(events.answered.size(), !c.refused && c.info.answered ? 1u : 0u);
+    EXPECT_TRUE(fake::Calls().empty()) << "nothing opened";
+  }
+}
+
+// The error page's 重试 loads the failed address again, a fragment and all: a link to the
+// page's own address would only scroll to the fragment, so it names the address without it and
+// the browser puts the whole address in its place.
+TEST_F(WebExplorerTest, RetryLoadsTheFailedAddressFragmentOrNot) {
+  fake::GetState().htmlResources[200] = "{{TEXT}}<a href=\"{{ADDRESS}}\">重试</a>";
+  const struct {
+    std::u16string failed;
+    std::u16string link;
+  } cases[] = {
+      {u"http://127.0.0.1:18080/servers.html", u"http://127.0.0.1:18080/servers.html"},
+      {u"http://127.0.0.1:18080/servers.html#list", u"http://127.0.0.1:18080/servers.html"},
+      {u"http://127.0.0.1:18080/?a=1#", u"http://127.0.0.1:18080/?a=1"},
+  };
+  CWebExplorer browser;
+  ASSERT_TRUE(browser.Create(m_parent.get(), {0, 0, 10, 10}, 1000));
+  fake::FakeWebView* view = fake::WebViews()[0];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.failed));
+    view->RaiseLoadFailed(c.failed, plat::LoadError::kNoConnection);
+    EXPECT_EQ(view->shownPage(), std::string("无法连接到服务器。<a href=\"") + plat::ToUtf8(c.link) + "\">重试</a>");
+    fake::Calls().clear();
+    bool cancelled = view->RaiseBeforeNavigate(c.link, Told(false, true));
+    if (c.link == c.failed) {
+      EXPECT_FALSE(cancelled) << "the link itself loads it";
+      EXPECT_TRUE(fake::Calls().empty());
+    } else {
+      EXPECT_TRUE(cancelled);
+      EXPECT_EQ(fake::Calls(), std::vector<std::string>{"WebView.Navigate id=1000 " + plat::ToUtf8(c.failed) +
+                                                        " null,null,null,null"});
+    }
+    // Only the first navigation after the page is its retry.
+    fake::Calls().clear();
+    EXPECT_FALSE(view->RaiseBeforeNavigate(c.link, Told(false, true)));
+    EXPECT_TRUE(fake::Calls().empty());
+  }
 }
 
 }  // namespace

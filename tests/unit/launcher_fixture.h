@@ -12,6 +12,7 @@
 #include "launcher/quorvel_dlg.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_webview.h"
+#include "portal/portal_links.h"
 
 namespace launcher_fixture {
 
@@ -69,6 +70,6 @@ class LauncherTest : public ::testing::Test {
 };
 
 const std::u16string kGameAddress =
-    u"http://127.0.0.1:18080/url/weiduan.php?uid=1&token=abc&sid=12&acc=bob&isclient=1";
+    PortalBaseAddress() + u"/url/weiduan.php?uid=1&token=abc&sid=12&acc=bob&isclient=1";
 
 }  // namespace launcher_fixture

@@ -71,7 +71,6 @@ TEST_F(LauncherTest, OtherAddressesLoadAsUsual) {
       u"http://127.0.0.1:18080/url/weiduan.php?gn=qzlt",
       u"http://127.0.0.1:18080/servers.html?uid=1&token=abc&sid=12",        // no isclient
       u"http://127.0.0.1:18080/frame.html?UID=1&token=abc&sid=1&isclient=1",  // keys are case-sensitive
-      u"uid=1&token=abc&sid=12&isclient=1",                                  // uid at the very start
       u"http://ads.example.com/banner.html",
   };
   Run([&](CQuorvelDlg& dlg) {
@@ -360,6 +359,133 @@ TEST_F(LauncherTest, NewWindowsOfTheLoginPage) {
     fake::Calls().clear();
     LoginPage()->RaiseNewWindow(kGameAddress, true);
     EXPECT_EQ(fake::Calls(), std::vector<std::string>{"Window.Focus id=174"});
+  });
+}
+
+plat::NavigationInfo SentBy(const std::u16string& initiator, bool topLevel = false) {
+  plat::NavigationInfo info;
+  info.initiator = initiator;
+  info.topLevel = topLevel;
+  return info;
+}
+
+// The game start address names the account the game opens in: only a page of the publisher's
+// may send it. One from an advert frame on another host, a redirect that left the page's origin
+// (the engine names no sender then) or a sender spelt to look like the portal is cancelled, and
+// nothing else happens: no game window, no focus, no default browser.
+TEST_F(LauncherTest, OnlyAPublisherPageStartsTheGame) {
+  const std::u16string portal = PortalBaseAddress();
+  const struct {
+    const char* name;
+    std::u16string initiator;
+    bool topLevel;
+    bool handsOff;
+  } cases[] = {
+      {"the landing page", portal + u"/index.html", true, true},
+      {"the portal's origin only", portal + u"/", false, true},
+      {"an advert frame on another host", u"http://localhost:18205/ad.html", false, false},
+      {"an advert frame sending the page", u"https://ads.example/banner.html", true, false},
+      {"no sender told", u"", true, false},
+      {"the portal's host on another port", u"http://127.0.0.1:1/", false, false},
+      {"the portal as user information", portal + u"@ads.example/", false, false},
+      {"user information before the portal", u"http://ads.example@" + portal.substr(portal.find(u"//") + 2) + u"/",
+       false, false},
+      {"a data page", u"data:text/html,x", false, false},
+      {"a blank frame", u"about:blank", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Run([&](CQuorvelDlg& dlg) {
+      fake::Calls().clear();
+      EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress, SentBy(c.initiator, c.topLevel)))
+          << "the login page never loads it";
+      EXPECT_EQ(dlg.m_pGameDlg != nullptr, c.handsOff);
+      if (!c.handsOff) EXPECT_TRUE(fake::Calls().empty());
+      // The same as a new window.
+      if (!c.handsOff) {
+        LoginPage()->RaiseNewWindow(kGameAddress, SentBy(c.initiator));
+        EXPECT_EQ(dlg.m_pGameDlg, nullptr);
+        EXPECT_TRUE(fake::Calls().empty());
+      }
+    });
+  }
+}
+
+// After the hand-off the login page runs on out of sight: a game start address it sends later
+// focuses the game window only while the player is using the program, and one that no
+// publisher page sent touches nothing at all.
+TEST_F(LauncherTest, LaterGameAddressesFocusOnlyWhileTheProgramIsActive) {
+  Run([](CQuorvelDlg& dlg) {
+    ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    ASSERT_NE(dlg.m_pGameDlg, nullptr);
+    const struct {
+      const char* name;
+      bool active;
+      std::u16string initiator;
+      std::vector<std::string> calls;
+    } cases[] = {
+        {"active, the landing page", true, PortalBaseAddress() + u"/", {"Window.Focus id=174"}},
+        {"another program active, the landing page", false, PortalBaseAddress() + u"/", {}},
+        {"active, an advert", true, u"http://localhost:1/ad.html", {}},
+        {"another program active, an advert", false, u"http://localhost:1/ad.html", {}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      fake::GetState().programActive = c.active;
+      fake::Calls().clear();
+      EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress, SentBy(c.initiator)));
+      EXPECT_EQ(fake::Calls(), c.calls);
+    }
+  });
+}
+
+// Both views keep to the publisher's pages and the page hosts: their own page goes to no other
+// host, redirect hops and answers included (WebKit tells of the page's own first request only
+// at its answer); the player's own request goes to the default browser instead. Frames may show
+// any host (adverts, chat).
+TEST_F(LauncherTest, BothViewsKeepToThePublishersPages) {
+  const std::u16string portal = PortalBaseAddress();
+  auto told = [&](bool topLevel, bool gesture, bool answered) {
+    plat::NavigationInfo info = SentBy(portal + u"/", topLevel);
+    info.userGesture = gesture;
+    info.answered = answered;
+    return info;
+  };
+  const struct {
+    const char* name;
+    std::u16string address;
+    plat::NavigationInfo info;
+    bool cancelled;
+    bool toBrowser;
+  } cases[] = {
+      {"the portal's page", portal + u"/servers.html", told(true, false, false), false, false},
+      {"the portal's page, answered", portal + u"/servers.html", told(true, true, true), false, false},
+      {"another host, clicked", u"http://127.0.0.2:1/chat.html?room=1", told(true, true, false), true, true},
+      {"another host, by a script", u"http://127.0.0.2:1/chat.html", told(true, false, false), true, false},
+      {"another host, answered after a click", u"https://ads.example/land", told(true, true, true), true, true},
+      {"another host, answered", u"https://ads.example/land", told(true, false, true), true, false},
+      {"the portal's host on another port", u"http://127.0.0.1:1/", told(true, true, false), true, true},
+      {"user information", portal + u"@ads.example/", told(true, true, false), true, false},
+      {"a frame on another host", u"http://ads.example/banner.html", told(false, false, false), false, false},
+      {"a frame on another host, clicked", u"http://ads.example/banner.html", told(false, true, false), false, false},
+      {"a page's own blank page", u"about:blank", told(true, false, false), false, false},
+  };
+  Run([&](CQuorvelDlg& dlg) {
+    for (bool gameView : {false, true}) {
+      if (gameView) ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+      ASSERT_EQ(fake::WebViews().size(), gameView ? 2u : 1u);
+      fake::FakeWebView* view = fake::WebViews().back();
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(gameView ? "game view: " : "login view: ") + c.name);
+        fake::Calls().clear();
+        EXPECT_EQ(view->RaiseBeforeNavigate(c.address, c.info), c.cancelled);
+        std::vector<std::string> expected;
+        if (c.toBrowser) expected.push_back("OpenInDefaultHandler " + plat::ToUtf8(c.address));
+        EXPECT_EQ(fake::Calls(), expected);
+      }
+    }
+    EXPECT_NE(dlg.m_pGameDlg, nullptr);
   });
 }
 

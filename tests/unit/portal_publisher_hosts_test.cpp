@@ -17,8 +17,12 @@ struct HostCase {
 // Portal https://www.example.com, game hosts "game.example.net" and ".cdn.example.org".
 const HostCase kHostCases[] = {
     {"portal host", u"https://www.example.com/url/weiduan.php?uid=1", true},
-    {"portal host over http", u"http://www.example.com/p", true},
-    {"portal host with a port", u"https://www.example.com:8443/p", true},
+    {"portal host over http", u"http://www.example.com/p", false},
+    {"portal host with another port", u"https://www.example.com:8443/p", false},
+    {"portal host with its own port", u"https://www.example.com:443/p", true},
+    {"portal host with its own port, leading zeros", u"https://www.example.com:0443/p", true},
+    {"subdomain over http", u"http://s12.www.example.com/p", false},
+    {"listed game host over http", u"http://game.example.net/start?uid=1", false},
     {"portal host in capitals", u"HTTPS://WWW.Example.COM/p", true},
     {"portal host with a final dot", u"https://www.example.com./p", true},
     {"portal host, query only", u"https://www.example.com?uid=1", true},
@@ -37,6 +41,8 @@ const HostCase kHostCases[] = {
     {"portal host in the query", u"https://evil.test/?h=https://www.example.com", false},
     {"portal host as user information", u"https://www.example.com@evil.test/p", false},
     {"user information before the portal host", u"https://evil.test@www.example.com/p", false},
+    {"portal host as user information with a port", u"https://www.example.com:443@evil.test/p", false},
+    {"user information with a password before the portal host", u"https://evil.test:x@www.example.com/p", false},
     {"backslash after the host", u"https://evil.test\\@www.example.com/p", false},
     {"percent-encoded host", u"https://www%2eexample.com/p", false},
     {"non-ASCII host", u"https://www.ex\u0430mple.com/p", false},
@@ -68,7 +74,12 @@ TEST(PublisherHosts, APortalOnAnAddressHasNoSubdomains) {
     bool publisher;
   } cases[] = {
       {u"http://127.0.0.1:18080/p", true},
-      {u"http://127.0.0.1/p", true},
+      {u"http://127.0.0.1/p", false},        // another port: another server
+      {u"http://127.0.0.1:18081/p", false},
+      {u"https://127.0.0.1:18080/p", false},  // another scheme on the portal's own port
+      {u"http://127.0.0.1:18080@localhost/p", false},  // user information
+      {u"http://localhost@127.0.0.1:18080/p", false},
+      {u"http://localhost:18080@127.0.0.1:18080/p", false},
       {u"http://1.127.0.0.1:18080/p", false},
       {u"http://127.0.0.2:18080/p", false},
       {u"http://localhost:18080/p", false},
@@ -76,7 +87,11 @@ TEST(PublisherHosts, APortalOnAnAddressHasNoSubdomains) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsPublisherAddress(c.address, u"http://127.0.0.1:18080", {}), c.publisher) << plat::ToUtf8(c.address);
-  EXPECT_TRUE(IsPublisherAddress(u"http://[::1]:8/p", u"http://[::1]:18080", {}));
+  EXPECT_TRUE(IsPublisherAddress(u"http://[::1]:18080/p", u"http://[::1]:18080", {}));
+  EXPECT_FALSE(IsPublisherAddress(u"http://[::1]:8/p", u"http://[::1]:18080", {}));
+  // A portal without a port is on its scheme's own.
+  EXPECT_TRUE(IsPublisherAddress(u"http://127.0.0.1:80/p", u"http://127.0.0.1", {}));
+  EXPECT_FALSE(IsPublisherAddress(u"http://127.0.0.1:8080/p", u"http://127.0.0.1", {}));
 }
 
 TEST(PublisherHosts, TheListIsSplitAtCommasAndSemicolons) {
@@ -109,6 +124,36 @@ TEST(PublisherHosts, WebAddressesAreHttpAndHttpsWithAPlainHost) {
       {u"velmora:retry", false},      {u"https://a.example:99999x/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.address), c.web) << plat::ToUtf8(c.address);
+}
+
+// The pages a view may show: the publisher's and the page hosts, with the same scheme rule. A
+// page host never starts the game.
+TEST(PublisherHosts, PageHostsFillAViewButStartNoGame) {
+  const std::vector<std::u16string> game = ParseHostList(u"game.example.net");
+  const std::vector<std::u16string> pages = ParseHostList(u"login.partner.test, .sso.example.org");
+  const struct {
+    std::u16string address;
+    bool page;
+    bool publisher;
+  } cases[] = {
+      {u"https://www.example.com/servers.html", true, true},
+      {u"https://game.example.net/start", true, true},
+      {u"https://login.partner.test/oauth?x=1", true, false},
+      {u"https://sso.example.org/", true, false},
+      {u"https://a.sso.example.org/", true, false},
+      {u"http://login.partner.test/oauth", false, false},  // an https portal takes only https
+      {u"https://x.login.partner.test/", false, false},
+      {u"https://login.partner.test@ads.example/", false, false},
+      {u"https://ads.example/", false, false},
+      {u"about:blank", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPageAddress(c.address, u"https://www.example.com", game, pages), c.page) << plat::ToUtf8(c.address);
+    EXPECT_EQ(IsPublisherAddress(c.address, u"https://www.example.com", game), c.publisher) << plat::ToUtf8(c.address);
+  }
+  // An http portal's other hosts may be on https.
+  EXPECT_TRUE(IsPageAddress(u"https://login.partner.test/", u"http://www.example.com", game, pages));
+  EXPECT_TRUE(IsPublisherAddress(u"https://s1.www.example.com/", u"http://www.example.com", game));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "launcher/quorvel_dlg.h"
 #include "platform/win32/win32_webview.h"
 #include "platform/text.h"
+#include "portal/portal_links.h"
 #include "support/external_names.h"
 #include "support/header_case.h"
 #include "support/loopback_server.h"
@@ -532,6 +533,39 @@ bool NewWindow3(IDispatch* sink, const wchar_t* url, long flags) {
   return cancel;
 }
 
+// A frame of the page as the control hands it to the sink: an automation object that answers
+// only LocationURL (dispatch id 211), the address of the document it shows.
+class FrameObject : public IDispatch {
+ public:
+  explicit FrameObject(const std::u16string& location) : m_location(location) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }  // lives on the test's stack
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+    if (id != 211 || !(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+    V_VT(result) = VT_BSTR;
+    V_BSTR(result) = SysAllocStringLen(reinterpret_cast<const wchar_t*>(m_location.c_str()), UINT(m_location.size()));
+    return S_OK;
+  }
+
+ private:
+  std::u16string m_location;
+  ULONG m_refs = 1;
+};
+
 bool BeforeNavigate2(IDispatch* sink, IDispatch* browser, const std::u16string& url) {
   BSTR text = SysAllocStringLen(reinterpret_cast<const wchar_t*>(url.c_str()), UINT(url.size()));
   VARIANT address = Bstr(text);
@@ -733,6 +767,44 @@ TEST(Win32WebView, TheSiteSavesNoDownloadAndHandsItsAddressOn) {
   view.reset();
 }
 
+// What the sink tells of who sent a navigation: the control's own browser is the page's own
+// navigation, any other object a frame's; the sender is the document the navigated one shows
+// (asked of it), empty when it tells none. A new window names its context address.
+TEST(Win32WebView, TheSinkTellsWhoSentANavigation) {
+  Scene scene;
+  ASSERT_NO_FATAL_FAILURE(Open(scene, {0, 0, 640, 480}, &scene.events));
+  scene.events.takeNewWindows = true;
+  IDispatch* sink = EventSinkOf(scene.browser.GetWebView());
+  ASSERT_NE(sink, nullptr);
+  IDispatch* top = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(scene.browser.GetWebView())
+                            ->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top))));
+  FrameObject advert(u"http://localhost:18205/ad.html");
+  FrameObject blank(u"");
+  const struct {
+    const char* name;
+    IDispatch* browser;
+    bool topLevel;
+    std::u16string initiator;
+  } cases[] = {
+      {"the page's own", top, true, u"?"},  // whatever the control shows now
+      {"a frame of another host", &advert, false, u"http://localhost:18205/ad.html"},
+      {"a frame that shows nothing yet", &blank, false, u""},
+      {"no object", nullptr, false, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.events.seen.clear();
+    scene.events.infos.clear();
+    BeforeNavigate2(sink, c.browser, u"http://a.example/next.html");
+    ASSERT_EQ(scene.events.infos.size(), 1u);
+    EXPECT_EQ(scene.events.infos[0].topLevel, c.topLevel);
+    if (c.initiator != u"?") EXPECT_EQ(plat::ToUtf8(scene.events.infos[0].initiator), plat::ToUtf8(c.initiator));
+  }
+  top->Release();
+  sink->Release();
+}
+
 // The login dialog behind the sink: an address with the game keys from another host goes on
 // untouched; the portal's hands off.
 TEST(Win32WebView, OnlyThePublishersGameStartAddressStopsTheLoginPage) {
@@ -745,6 +817,9 @@ TEST(Win32WebView, OnlyThePublishersGameStartAddressStopsTheLoginPage) {
   ASSERT_NE(view, nullptr);
   IDispatch* sink = EventSinkOf(view);
   ASSERT_NE(sink, nullptr);
+  const std::u16string portal = PortalBaseAddress();
+  FrameObject landing(portal + u"/url/weiduan.php?gn=qzlt");
+  FrameObject advert(u"http://localhost:18205/ad.html");
   const char16_t* foreign[] = {
       u"http://ads.example.com/x?uid=1&token=2&sid=66&isclient=1",
       u"http://localhost:18080/url/weiduan.php?uid=1&token=2&sid=66&isclient=1",
@@ -753,12 +828,49 @@ TEST(Win32WebView, OnlyThePublishersGameStartAddressStopsTheLoginPage) {
       u"about:blank?uid=1&token=2&sid=66&isclient=1",
   };
   for (const char16_t* address : foreign) {
-    EXPECT_FALSE(BeforeNavigate2(sink, nullptr, address)) << plat::ToUtf8(address);
+    EXPECT_FALSE(BeforeNavigate2(sink, &landing, address)) << plat::ToUtf8(address);
     EXPECT_EQ(launcher.m_pGameDlg, nullptr) << plat::ToUtf8(address);
   }
-  EXPECT_TRUE(BeforeNavigate2(sink, nullptr, u"http://127.0.0.1:18080/url/weiduan.php?uid=1&token=2&sid=12&isclient=1"));
+  // The publisher's address from a frame of another host, or from no known document: refused.
+  const std::u16string game = portal + u"/url/weiduan.php?uid=1&token=2&sid=12&isclient=1";
+  EXPECT_TRUE(BeforeNavigate2(sink, &advert, game));
+  EXPECT_TRUE(BeforeNavigate2(sink, nullptr, game));
+  EXPECT_EQ(launcher.m_pGameDlg, nullptr) << "a page of another host started the game";
+  EXPECT_TRUE(BeforeNavigate2(sink, &landing, game));
   ASSERT_NE(launcher.m_pGameDlg, nullptr);
   EXPECT_EQ(launcher.m_pGameDlg->m_szServerId, u"12");
+  sink->Release();
+  login.DestroyWindow();
+  Drain();
+}
+
+// The page itself goes nowhere but the publisher's hosts; frames may load any host.
+TEST(Win32WebView, TheLoginPageStaysOnThePublishersHosts) {
+  OleInitialize(nullptr);
+  CQuorvelDlg launcher;
+  CBrowserDlg login;
+  login.m_pLauncher = &launcher;
+  ASSERT_TRUE(login.Create(nullptr));
+  plat::WebView* view = login.m_loginBrowser.GetWebView();
+  IDispatch* sink = EventSinkOf(view);
+  ASSERT_NE(sink, nullptr);
+  IDispatch* top = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(view)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top))));
+  FrameObject frame(PortalBaseAddress() + u"/url/weiduan.php?gn=qzlt");
+  const struct {
+    const char* name;
+    IDispatch* browser;
+    std::u16string address;
+    bool cancelled;
+  } cases[] = {
+      {"the page to the portal", top, PortalBaseAddress() + u"/servers.html", false},
+      {"the page to another host", top, u"http://localhost:18205/chat-home", true},
+      {"the page to the portal's host on another port", top, u"http://127.0.0.1:1/", true},
+      {"a frame to another host", &frame, u"http://localhost:18205/ad.html", false},
+      {"a frame to a scheme no view shows", &frame, u"weixin://dl/business", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BeforeNavigate2(sink, c.browser, c.address), c.cancelled) << c.name;
+  top->Release();
   sink->Release();
   login.DestroyWindow();
   Drain();

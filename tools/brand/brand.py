@@ -175,6 +175,7 @@ class Brand:
 
         self.check_portal()
         self.check_hosts("game_hosts")
+        self.check_hosts("page_hosts")
         self.check_texts(stem)
         self.check_art(ident)
         return self.problems
@@ -433,6 +434,7 @@ def write_cmake(brand, path):
         "BRAND_WINDOWS_PROGRAM": d["windows_program"],
         "BRAND_WINDOWS_STEM": d["windows_program"][:-len(".exe")],
         "BRAND_PORTAL_BASE": d["portal"]["base"], "BRAND_GAME_HOSTS": ",".join(d["game_hosts"]),
+        "BRAND_PAGE_HOSTS": ",".join(d["page_hosts"]),
         "BRAND_ART_DIR": brand.art_folder.replace(os.sep, "/"),
     }
     lines = ["# Written by tools/brand/brand.py; do not edit."]

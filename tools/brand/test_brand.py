@@ -97,6 +97,7 @@ CASES = [
     ("a host list with an address", with_key("game_hosts", ["https://game.example.com"]), ("game_hosts: 'https://game.example.com' is not a host",)),
     ("a host list with a blank", with_key("game_hosts", ["game example.com"]), ("game_hosts:",)),
     ("a host list that is a string", with_key("game_hosts", "game.example.com"), ("game_hosts: must be a list",)),
+    ("a page host list with a path", with_key("page_hosts", ["login.example.com/sso"]), ("page_hosts: 'login.example.com/sso' is not a host",)),
     ("a missing picture", art_file("png/153.png", None), ("png/153.png: picture 153: missing (1304x832 RGBA)",)),
     ("a picture of the wrong size", art_file("png/150.png", png(41, 40, 6)), ("png/150.png: picture 150: is 41x40, must be 40x40",)),
     ("a picture of the wrong format", art_file("png/165.png", png(22, 22, 6)), ("png/165.png: picture 165: has colour type 6, must be RGB",)),
