@@ -28,6 +28,7 @@ bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, 
   params.rect = rect;
   params.visible = visible;
   params.host = m_site ? m_site->GetDocHostUIHandler() : nullptr;
+  params.background = m_background;
   m_view = plat::WebView::Create(params, this);
   if (!m_view) m_site.reset();
   return m_view != nullptr;

@@ -40,6 +40,10 @@ class CWebExplorer : private plat::WebViewHandler {
   // platform could not create it; the wrapper then stays inert.
   bool Create(plat::Window* parent, const plat::Rect& rect, int id, IWebExplorerEvents* events = nullptr,
               bool visible = true);
+  // What the browser shows until its page has painted (0x00BBGGRR): the colour of its window
+  // around it, so that a page that is still loading never shows as a white box. Given before
+  // Create; white, as a plain browser, when never given.
+  void SetBackgroundColor(uint32_t color) { m_background = color; }
   void DestroyWindow();
   bool HasWindow() const { return m_view != nullptr; }
 
@@ -71,6 +75,7 @@ class CWebExplorer : private plat::WebViewHandler {
   std::unique_ptr<CCustomControlSite> m_site;
   std::unique_ptr<plat::WebView> m_view;
   IWebExplorerEvents* m_pEvents = nullptr;
+  uint32_t m_background = 0xFFFFFF;
   // When the page's process last ended unexpectedly, oldest first, within the last minute.
   std::vector<uint64_t> m_crashTimes;
 };
