@@ -59,15 +59,17 @@ press() {
   read -r x y < <(toolbar_point "$1" "$gw")
   xdotool mousemove --sync $((gx + x)) $((gy + y)) click 1
 }
-# Enter on message box $1 once the window manager has taken it in and it has the focus.
-enter_on() {
-  [ -n "$1" ] && wait_until 50 'xprop -id "$1" _NET_WM_DESKTOP 2>/dev/null | grep -q =' && focus_on "$1" &&
-    xdotool key Return
+# Enter on message box $1 (OK, or a question's Yes) once the window manager has taken it in and
+# it has the focus, as a player answers it.
+answer() {
+  local box=$1
+  [ -n "$box" ] && wait_until 50 'xprop -id "$box" _NET_WM_DESKTOP 2>/dev/null | grep -q =' && focus_on "$box" &&
+    python3 "$src/tests/support/xping.py" "$box" 3 10 >/dev/null && xdotool key Return
 }
-# The game window's exit, its question answered with Enter; waits for the program's end.
+# The game window's exit, its question answered Yes; waits for the program's end.
 quit_game() {
   press 3006
-  enter_on "$(wait_named "$pid" 提示 100)"
+  answer "$(wait_named "$pid" 提示 100)"
   wait_until 300 'ended $pid'
 }
 
@@ -135,9 +137,12 @@ check "the game window opens again" '[ -n "$game" ]'
 wait_until 100 '[ "$(sent beat)" = "kept=1; session=1" ]'
 check "the game page sends the cookies the landing page set again" '[ "$(sent beat)" = "kept=1; session=1" ]'
 press 3009
-box=$(wait_named "$pid" velmora 100)
+# Captioned with the program's name, as its tray icon's window is.
+box=
+wait_until 100 'box=$(for w in $(windows_of_pid $pid); do [ "$(xdotool getwindowname $w)" = velmora ] && [ $w != "$(xembed_icon)" ] && echo $w; done); [ -n "$box" ]'
 check "清缓存 shows its message" '[ -n "$box" ]'
-enter_on "$box"
+answer "$box"
+check "OK closes it" 'wait_until 50 "! shown $box"'
 wait_until 100 '[ "$(sent beat)" = - ]'
 check "after 清缓存 the game page sends no cookie" '[ "$(sent beat)" = - ]'
 quit_game
