@@ -6,7 +6,10 @@
 #   picture colour; while the game page is held back, the game window shows its black, from the
 #   moment it appears until the page's own green;
 # - sound: on both pages an <audio> element's play() resolves and an AudioContext runs, with no
-#   click;
+#   click (a build machine has no sound card or server: GStreamer's autoaudiosink finds no output
+#   there and plays into its fake sink in real time; what this judges is the engine's autoplay
+#   rule, which without the program's policy answers NotAllowedError and leaves the context
+#   suspended);
 # - cookies: the landing page's Max-Age cookie is sent on the landing request of the next start,
 #   its session cookie is not; after 清缓存 the running pages send neither, nor does the next start.
 set -u
