@@ -66,6 +66,7 @@ bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, 
   params.rect = rect;
   params.visible = visible;
   params.host = m_site ? m_site->GetDocHostUIHandler() : nullptr;
+  params.background = m_background;
   m_view = plat::WebView::Create(params, this);
   if (!m_view) m_site.reset();
   if (m_site) m_site->SetReload([this] { Refresh(); });

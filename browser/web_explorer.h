@@ -49,6 +49,10 @@ class CWebExplorer : private plat::WebViewHandler {
   // platform could not create it; the wrapper then stays inert.
   bool Create(plat::Window* parent, const plat::Rect& rect, int id, IWebExplorerEvents* events = nullptr,
               bool visible = true);
+  // What the browser shows until its page has painted (0x00BBGGRR): the colour of its window
+  // around it, so that a page that is still loading never shows as a white box. Given before
+  // Create; white, as a plain browser, when never given.
+  void SetBackgroundColor(uint32_t color) { m_background = color; }
   void DestroyWindow();
   bool HasWindow() const { return m_view != nullptr; }
 
@@ -83,6 +87,7 @@ class CWebExplorer : private plat::WebViewHandler {
   // The address the error page stands for, until the next navigation: its 重试 names it without
   // the fragment, which a link to the page's own address would only scroll to.
   std::u16string m_failedAddress;
+  uint32_t m_background = 0xFFFFFF;
   // When the page's process last ended unexpectedly, oldest first, within the last minute.
   std::vector<uint64_t> m_crashTimes;
 };

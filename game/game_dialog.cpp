@@ -122,6 +122,8 @@ void StyleServerLabel(CSText& label, const std::u16string& serverId) {
 void CGameDialog::OnCreate(plat::Window& window) {
   // The template's two controls: the browser and the label, which keeps the template's style so
   // that presses on it reach the window.
+  // Until the game page paints, its place is the window's own black.
+  m_browser.SetBackgroundColor(kBlack);
   m_browser.Create(&window, DluRect(37, 53, 290, 120), kGameBrowserId, &m_pageWatch);
   m_label.CreateWithStyle(u"Static", kGameLabelStyle, ServerLabelRect(), &window, kGameLabelId);
 }

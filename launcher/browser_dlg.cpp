@@ -37,6 +37,7 @@ bool CBrowserDlg::OnInitDialog() {
   // fill the dialog.
   plat::Point at = plat::DialogUnitsToPixels(40, 39, dialogs::kLoginDialog.fontPoints);
   plat::Point size = plat::DialogUnitsToPixels(302, 152, dialogs::kLoginDialog.fontPoints);
+  m_loginBrowser.SetBackgroundColor(kLoginPageGround);
   m_loginBrowser.Create(m_pWnd, {at.x, at.y, size.x, size.y}, kLoginBrowserId, this);
   m_hBlackBrush = plat::Brush::Create(0x000000);
   m_loginBrowser.Navigate(LandingPageAddress());

@@ -16,6 +16,11 @@ class CQuorvelDlg;
 constexpr int kBrowserTemplateId = dialogs::kLoginDialog.id;
 constexpr int kLoginBrowserId = 1000;
 
+// The launcher's picture where the login dialog covers it, on average (0x00BBGGRR): what the
+// login page shows until it has painted, so that the dialog looks like part of the picture
+// while the page loads rather than a white box on it.
+constexpr uint32_t kLoginPageGround = 0x130C10;
+
 // How far the launcher and the login dialog step aside once the game window has opened.
 constexpr int kOutOfSightShift = 2000;
 

@@ -116,6 +116,10 @@ struct WebViewParams {
   bool visible = true;
   // The host the document asks; null for a view that presents pages as a plain browser does.
   DocHostUIHandler* host = nullptr;
+  // What the view shows where no page has painted yet (a new view, a page still loading): the
+  // colour of what lies behind it in its window, 0x00BBGGRR as a brush's colour. Once a page has
+  // painted it shows as any browser shows it, on white where it gives no background of its own.
+  uint32_t background = 0xFFFFFF;
 };
 
 class WebView {

@@ -97,13 +97,16 @@ wait_until 100 'snap; ! gold $((lx + 497)) $((ly + 294))' || give_up "the login 
 xdotool mousemove $((lx + 497)) $((ly + 156)) click 1
 wait_until 300 '[ -n "$(sized $pid 1920 1040)" ] || [ -n "$(sized $pid 1920 1080)" ]' || give_up "no game window opened"
 game=$(sized $pid 1920 1040); [ -n "$game" ] || game=$(sized $pid 1920 1080)
-# The game page is drawn when its moon shines over the scene (or after half a minute anyway).
-bright() {
+# The game page is drawn when its moon shines over the scene (or after half a minute anyway): the
+# moon's own warm white (#fbefd2), whose blue stays well below its red, never the plain white or
+# black a view shows before its page has painted.
+moonlit() {
   local c
   c=$(convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1)
-  [ -n "$c" ] && [ $((16#${c:1:2})) -gt 200 ] && [ $((16#${c:3:2})) -gt 200 ] && [ $((16#${c:5:2})) -gt 170 ]
+  [ -n "$c" ] && [ $((16#${c:1:2})) -gt 200 ] && [ $((16#${c:3:2})) -gt 200 ] && [ $((16#${c:5:2})) -gt 170 ] &&
+    [ $((16#${c:1:2} - 16#${c:5:2})) -ge 25 ]
 }
-wait_until 300 'snap; bright 1110 190' || snap
+wait_until 300 'snap; moonlit 1110 190' || snap
 cp "$shot" "$shots/demo-game.png"
 import -window "$game" "$shots/demo-game-window.png" 2>/dev/null
 echo "game window: build/screenshots/demo-game.png"

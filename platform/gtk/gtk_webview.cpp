@@ -41,6 +41,51 @@ std::string ExternalInstallScript(const std::string& object) {
          "enumerable:true});}catch(e){try{window.external=external;}catch(e2){}}})();";
 }
 
+// Cookies that carry an expiry outlive the program, as in a browser, so that a remembered login is
+// still there at the next start; WebKit keeps them in memory only unless given a file. The file
+// lies in the program's own web data folder, which the clean-up empties and /uninst removes.
+// The engine's store writes only cookies that expire: session cookies end with the program.
+// The accept policy stays the engine's own (no third-party cookies).
+void KeepCookies() {
+  static bool kept = false;
+  if (kept) return;
+  kept = true;
+  const char* base = g_get_user_data_dir();
+  const char* program = g_get_prgname();
+  if (!base || !program) return;
+  std::string folder = std::string(base) + "/" + program;
+  const std::vector<std::string> own = WebDataFolders();
+  if (std::find(own.begin(), own.end(), folder) == own.end()) return;
+  // Web data folders that are not the user's own keep nothing on disk: no cookie either.
+  if (ProgramWebContext() != webkit_web_context_get_default()) return;
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(ProgramWebContext()),
+                                               (folder + "/cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+// Pages may start sound and Web Audio without a gesture, as in the Windows control, which has no
+// such rule; the program's mute still silences them while the game is hidden.
+WebKitWebsitePolicies* SoundPolicies() {
+  static WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  return policies;
+}
+
+// Tells the host, from a world of its own that no page script sees, once the page's first frame
+// after its load is on screen (two animation frames after the load event: the first is drawn,
+// the second comes after it). Until then the view shows its window's colour.
+constexpr char kPaintedHandler[] = "velmoraPainted";
+constexpr char kScriptWorld[] = "velmora";
+const char kPaintedScript[] =
+    "(function(){function told(){requestAnimationFrame(function(){requestAnimationFrame(function(){"
+    "window.webkit.messageHandlers.velmoraPainted.postMessage(0);});});}"
+    "if(document.readyState==='complete')told();else window.addEventListener('load',told,{once:true});})();";
+
+GdkRGBA RgbaOf(uint32_t colorRef) {
+  return {(colorRef & 0xFF) / 255.0, ((colorRef >> 8) & 0xFF) / 255.0, ((colorRef >> 16) & 0xFF) / 255.0, 1.0};
+}
+
 }  // namespace
 
 class GtkWebViewImpl : public WebView {
@@ -48,6 +93,7 @@ class GtkWebViewImpl : public WebView {
   GtkWebViewImpl(const WebViewParams& params, WebViewHandler* handler)
       : m_params(params), m_handler(handler), m_rect(params.rect) {
     EnsureInitialised();
+    KeepCookies();
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     bool noBorder = false;
     if (DocHostUIHandler* host = params.host) {
@@ -79,12 +125,29 @@ class GtkWebViewImpl : public WebView {
     // Every view of the program shares one web process, as the Windows engine's pages share the
     // program's own: a second page starts without waiting for an engine process of its own, and
     // the program's memory stays that of one engine. Each keeps its own content manager.
+    if (params.background != kWhite) {
+      WebKitUserScript* painted = webkit_user_script_new_for_world(
+          kPaintedScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld,
+          nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, painted);
+      webkit_user_script_unref(painted);
+      webkit_user_content_manager_register_script_message_handler_in_world(content, kPaintedHandler, kScriptWorld);
+      g_signal_connect(content, (std::string("script-message-received::") + kPaintedHandler).c_str(),
+                       G_CALLBACK(OnPainted), this);
+      m_content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
+    }
     WebKitWebView* related = LiveViews().empty() ? nullptr : LiveViews().front()->m_view;
     m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                                    "related-view", related, nullptr))
+                                                    "website-policies", SoundPolicies(), "related-view", related,
+                                                    nullptr))
                      : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                                    "web-context", ProgramWebContext(), nullptr));
+                                                    "website-policies", SoundPolicies(), "web-context",
+                                                    ProgramWebContext(), nullptr));
     LiveViews().push_back(this);
+    if (params.background != kWhite) {
+      GdkRGBA ground = RgbaOf(params.background);
+      webkit_web_view_set_background_color(m_view, &ground);
+    }
     if (ProgramMuted()) webkit_web_view_set_is_muted(m_view, TRUE);
     g_object_unref(content);
     g_object_ref_sink(m_view);
@@ -119,6 +182,10 @@ class GtkWebViewImpl : public WebView {
       if (auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(parent), kRaisedKey)))
         raised->erase(std::remove(raised->begin(), raised->end(), GTK_WIDGET(m_view)), raised->end());
     g_signal_handlers_disconnect_by_data(m_view, this);
+    if (m_content) {
+      g_signal_handlers_disconnect_by_data(m_content, this);
+      g_object_unref(m_content);
+    }
     gtk_widget_destroy(GTK_WIDGET(m_view));
     g_object_unref(m_view);
   }
@@ -289,6 +356,17 @@ class GtkWebViewImpl : public WebView {
   }
 
   static int Positive(int n) { return n > 0 ? n : 1; }
+
+  static constexpr uint32_t kWhite = 0xFFFFFF;
+
+  // The page is on screen: from now on it shows as a browser shows it, on white where it has no
+  // background of its own; a later load keeps the last page's picture until its own first paint.
+  static void OnPainted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) {
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    GdkRGBA white = RgbaOf(kWhite);
+    webkit_web_view_set_background_color(v->m_view, &white);
+    g_signal_handlers_disconnect_by_data(v->m_content, v);
+  }
 
   // The children a container draws after all others, in the order they were raised; the
   // container's own drawing is replaced by one in that order the first time.
@@ -588,6 +666,7 @@ class GtkWebViewImpl : public WebView {
   WebViewHandler* m_handler;
   Rect m_rect;
   WebKitWebView* m_view = nullptr;
+  WebKitUserContentManager* m_content = nullptr;  // while the view waits for its first paint
   WebKitURIRequest* m_pendingLoad = nullptr;  // waits for the view's final size
   gulong m_sizeHandler = 0;
   gulong m_mapHandler = 0;

@@ -65,6 +65,7 @@ check "the login opens the game window" '[ -n "$game" ]'
 check "the program installed its icons, settings and shortcuts" '[ -f "$XDG_DATA_HOME/icons/hicolor/48x48/apps/velmora.png" ] && [ -f "$XDG_DATA_HOME/icons/hicolor/256x256/apps/velmora.png" ] && [ -f "$XDG_CONFIG_HOME/velmora/settings" ] && [ -f "$home/Desktop/Tovra game.desktop" ]'
 check "the windows' class is the entries' StartupWMClass, whatever the file is called" '[ "$(xprop -id "$game" WM_CLASS)" = "WM_CLASS(STRING) = \"velmora\", \"Velmora\"" ] && grep -qx StartupWMClass=Velmora "$home/Desktop/Tovra game.desktop"'
 check "its web views keep data in the home (what the uninstall must take)" '[ -d "$XDG_DATA_HOME/velmora" ] && [ -d "$home/.cache/velmora" ]'
+check "their cookies among it, in the web data folder" 'wait_until 50 "[ -s \"\$XDG_DATA_HOME/velmora/cookies.sqlite\" ]"'
 # The engine's processes end with the program, having written what they keep.
 engine=$(pgrep -P "$pid" | tr '\n' ' ')
 kill "$pid"

@@ -544,6 +544,20 @@ TEST_F(WebViewTest, EveryViewIsSilentWhileTheShownFlagSaysHidden) {
 }
 
 // Raising a shown view puts it over a sibling that covers it, in place, without reloading it.
+// A view given its window's colour shows it only until a page has painted (the player's checks
+// see it while the game page loads): from then on a page with no background of its own shows on
+// white, as in a browser.
+TEST_F(WebViewTest, APageWithoutABackgroundShowsOnWhiteInAViewOfAnotherColour) {
+  m_browser.SetBackgroundColor(0x000000);
+  Open();
+  const plat::Rect view{kLeft, kTop, kWidth, kHeight};
+  ASSERT_TRUE(Load("/plain.html"));
+  ASSERT_TRUE(WaitFor([&] { return OnlyColourShown(view, 0, 255, 0, "webview_green"); }));
+  ASSERT_TRUE(Load("/first-size.html"));
+  EXPECT_TRUE(WaitFor([&] { return OnlyColourShown(view, 255, 255, 255, "webview_unstyled"); }))
+      << "the page without a background does not show on white";
+}
+
 TEST_F(WebViewTest, RaisingAShownViewPutsItOverACoveringSibling) {
   Open();
   ASSERT_TRUE(Load("/plain.html"));

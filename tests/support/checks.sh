@@ -175,6 +175,14 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # A snapshot of the screen in $shot, and "#RRGGBB" of one of its pixels.
 snap() { import -window root "$shot"; }
 pixel() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+# How many pixels of the snapshot's part "X Y W H" are white or nearly (every channel above 92 %):
+# what an empty web view shows before its page paints.
+white_pixels() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  convert "$shot" -crop "${w}x$h+$x+$y" +repage -threshold 92% -channel RGB -separate +channel \
+    -evaluate-sequence min -format '%[fx:int(w*h*mean+0.5)]' info:
+}
 
 # Pictures named N, files $shots/N.png, in a window's client coordinates (its client area at wx wy):
 #   crop NAME SHOT X Y W H   a part of screenshot SHOT

@@ -123,6 +123,26 @@ TEST_F(LauncherTest, HandOffRunsItsStepsInOrder) {
   });
 }
 
+// Until its page paints, each view shows what lies behind it: the launcher's dark picture behind
+// the login page, the game window's black behind the game page; never the engine's white.
+TEST_F(LauncherTest, EachViewShowsItsWindowsColourUntilItsPagePaints) {
+  Run([](CQuorvelDlg&) {
+    EXPECT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    const struct {
+      int window;
+      uint32_t background;
+    } views[] = {{154, kLoginPageGround}, {kGameWindowId, 0x000000}};
+    for (const auto& v : views) {
+      SCOPED_TRACE(v.window);
+      const fake::FakeWebView* view = nullptr;
+      for (const fake::FakeWebView* w : fake::WebViews())
+        if (w->params().parent == Window(v.window)) view = w;
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->params().background, v.background);
+    }
+  });
+}
+
 // The login values are taken from the address before the window exists; absent ones stay empty
 // and long ones are cut to their 99 units.
 TEST_F(LauncherTest, HandOffLoginValues) {
