@@ -6,20 +6,34 @@
 #include "browser/error_page.h"
 #include "portal/portal_links.h"
 #include "portal/publisher_hosts.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 
 void OpenAskedAddress(const std::u16string& address, bool userGesture) {
   if (userGesture && IsWebAddress(address)) OpenInDefaultBrowser(address);
 }
 
+const char16_t kPageDialogCaption[] = u"Velmora";
+
+namespace {
+// Engines no longer show a page's own text before it is left, which could only mislead.
+const char16_t kLeavePageText[] = u"确定要离开此页面吗？";
+const char16_t kAuthenticationText[] = u"此页面要求输入用户名和密码。";
+}  // namespace
+
 CWebExplorer::CWebExplorer() = default;
 
-CWebExplorer::~CWebExplorer() { DestroyWindow(); }
+CWebExplorer::~CWebExplorer() {
+  *m_alive = false;
+  DestroyWindow();
+}
 
 bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, IWebExplorerEvents* events,
                           bool visible) {
   DestroyWindow();
   m_pEvents = events;
+  m_pParent = parent;
+  m_bVisible = visible;
   CCustomOccManager* manager = ControlContainerManager();
   if (manager) m_site.reset(manager->CreateSite(parent));
   plat::WebViewParams params;
@@ -56,7 +70,12 @@ void CWebExplorer::MoveWindow(const plat::Rect& rect, bool repaint) {
 plat::Rect CWebExplorer::GetRect() const { return m_view ? m_view->GetRect() : plat::Rect(); }
 
 void CWebExplorer::ShowWindow(bool visible) {
+  m_bVisible = visible;
   if (m_view) m_view->Show(visible);
+}
+
+void CWebExplorer::LeaveFullscreen() {
+  if (m_view) m_view->LeaveFullscreen();
 }
 
 void CWebExplorer::SetFocus() {
@@ -95,4 +114,61 @@ void CWebExplorer::OnPageCrashed(const std::u16string& address) {
   // The player's retry starts the count afresh.
   m_crashTimes.clear();
   m_view->ShowPage(ErrorPageHtml(address, PageProblem::kCrashes), address);
+}
+
+bool CWebExplorer::PlayerSeesPage() {
+  if (!m_view || !m_bVisible || !m_pParent) return false;
+  if (!m_pParent->IsVisible() || m_pParent->IsMinimised()) return false;
+  return !m_pEvents || m_pEvents->IsPageInSight();
+}
+
+// A dialog is the player's to answer only when it comes from what the player sees: the page
+// itself, or a frame of the publisher's. An advert frame's box would speak with the program's
+// voice (and a prompt would send what the player types to the advert), and a page out of sight
+// would ask a question nobody sees: each gets its default answer at once.
+bool CWebExplorer::OnScriptDialog(const plat::ScriptDialog& dialog, std::u16string* text) {
+  if (!dialog.topFrame && !IsPublisherAddress(dialog.frameAddress)) return false;
+  if (!PlayerSeesPage()) return false;
+  std::shared_ptr<bool> alive = m_alive;
+  bool ok = false;
+  switch (dialog.kind) {
+    case plat::ScriptDialogKind::kAlert:
+      plat::ShowMessageBox(m_pParent, dialog.message, kPageDialogCaption, plat::MessageButtons::Ok);
+      ok = true;
+      break;
+    case plat::ScriptDialogKind::kConfirm:
+      ok = plat::ShowMessageBox(m_pParent, dialog.message, kPageDialogCaption, plat::MessageButtons::OkCancel) ==
+           plat::kAnswerOk;
+      break;
+    case plat::ScriptDialogKind::kBeforeUnload:
+      ok = plat::ShowMessageBox(m_pParent, kLeavePageText, kPageDialogCaption, plat::MessageButtons::OkCancel) ==
+           plat::kAnswerOk;
+      break;
+    case plat::ScriptDialogKind::kPrompt: {
+      std::vector<plat::InputField> fields{{u"", dialog.defaultText, false}};
+      ok = plat::ShowInputBox(m_pParent, dialog.message, kPageDialogCaption, &fields);
+      if (ok && text) *text = fields[0].value;
+      break;
+    }
+  }
+  // The box's run may have ended the page (the program quit meanwhile): nobody is left to answer.
+  return *alive && ok;
+}
+
+// The server that asks is all that is known of the request: only the publisher's may ask the
+// player, and only while the player sees the page.
+bool CWebExplorer::OnAuthenticate(const std::u16string& address, std::u16string* user, std::u16string* password) {
+  if (!IsPublisherAddress(address) || !PlayerSeesPage()) return false;
+  std::shared_ptr<bool> alive = m_alive;
+  std::vector<plat::InputField> fields{{u"用户名", u"", false}, {u"密码", u"", true}};
+  if (!plat::ShowInputBox(m_pParent, kAuthenticationText, kPageDialogCaption, &fields) || !*alive) return false;
+  if (user) *user = fields[0].value;
+  if (password) *password = fields[1].value;
+  return true;
+}
+
+bool CWebExplorer::OnEnterFullscreen() { return m_pEvents && PlayerSeesPage() && m_pEvents->OnPageFullscreen(true); }
+
+void CWebExplorer::OnLeaveFullscreen() {
+  if (m_pEvents) m_pEvents->OnPageFullscreen(false);
 }
