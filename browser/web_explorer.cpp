@@ -42,6 +42,7 @@ bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, 
   params.rect = rect;
   params.visible = visible;
   params.host = m_site ? m_site->GetDocHostUIHandler() : nullptr;
+  params.fullscreen = events && events->AllowsPageFullscreen();
   m_view = plat::WebView::Create(params, this);
   if (!m_view) m_site.reset();
   return m_view != nullptr;

@@ -24,6 +24,8 @@ class IWebExplorerEvents {
   // Whether the player can see the page now, beyond its window being shown (a page left
   // running out of sight cannot be seen). Page dialogs are shown only for a page in sight.
   virtual bool IsPageInSight() { return true; }
+  // Whether the page may ask to fill the screen at all; asked once, as the browser is made.
+  virtual bool AllowsPageFullscreen() { return false; }
   // The page asks to fill the screen (`enter`), or has left it. On asking, true when the owner
   // has made the view cover the whole monitor; false refuses, which is the default.
   virtual bool OnPageFullscreen(bool /*enter*/) { return false; }

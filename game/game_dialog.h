@@ -87,6 +87,7 @@ class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   void OnBeforeNavigate2(const std::u16string& url, bool* cancel) override;
   // The game page may fill the monitor: the window goes fullscreen and the page covers it, the
   // toolbar and the frame out of sight; leaving puts back the window and the layout as they were.
+  bool AllowsPageFullscreen() override { return true; }
   bool OnPageFullscreen(bool enter) override;
 
   // Shows or hides the game window as the boss key, 隐藏 and the notification icon do: a

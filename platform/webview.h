@@ -126,6 +126,8 @@ struct WebViewParams {
   bool visible = true;
   // The host the document asks; null for a view that presents pages as a plain browser does.
   DocHostUIHandler* host = nullptr;
+  // Pages may ask to fill the screen (OnEnterFullscreen); otherwise the engine refuses them.
+  bool fullscreen = false;
 };
 
 class WebView {

@@ -100,10 +100,12 @@ class GtkWebViewImpl : public WebView {
         }
       }
     }
-    for (const char* source : {kDialogWrapScript, kDialogReportScript}) {
-      WebKitUserScript* script = webkit_user_script_new_for_world(
-          source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-          source == kDialogWrapScript ? nullptr : kDialogWorld, nullptr, nullptr);
+    for (WebKitUserScript* script :
+         {webkit_user_script_new(kDialogWrapScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+          webkit_user_script_new_for_world(kDialogReportScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kDialogWorld, nullptr,
+                                           nullptr)}) {
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     }
@@ -129,6 +131,7 @@ class GtkWebViewImpl : public WebView {
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
       g_object_unref(css);
     }
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(m_view), params.fullscreen);
     gtk_widget_set_can_focus(widget, TRUE);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
@@ -239,7 +242,9 @@ class GtkWebViewImpl : public WebView {
     gtk_fixed_put(GTK_FIXED(parent), widget, m_rect.x, m_rect.y);
   }
 
-  void LeaveFullscreen() override {
+  void LeaveFullscreen() override { ExitPageFullscreen(); }
+
+  void ExitPageFullscreen() {
     webkit_web_view_evaluate_javascript(m_view, kLeaveFullscreenScript, -1, kDialogWorld, nullptr, nullptr, nullptr,
                                         nullptr);
   }
@@ -521,15 +526,17 @@ class GtkWebViewImpl : public WebView {
     return TRUE;
   }
 
-  // Allowed, the engine goes on to cover the window, which the owner has made fullscreen.
+  // The engine never makes the window fullscreen itself: allowed, the owner has, and the page
+  // goes on to fill the view, which now covers it; refused, the page's fullscreen ends at once.
   static gboolean OnEnterFullscreen(WebKitWebView*, gpointer self) {
-    WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
-    return handler && handler->OnEnterFullscreen() ? FALSE : TRUE;
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    if (!v->m_handler || !v->m_handler->OnEnterFullscreen()) { v->ExitPageFullscreen(); return TRUE; }
+    return FALSE;
   }
 
   static gboolean OnLeaveFullscreen(WebKitWebView*, gpointer self) {
     if (WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler) handler->OnLeaveFullscreen();
-    return FALSE;
+    return TRUE;
   }
 
   // ------------------------------------------------ what a page may not do to the program

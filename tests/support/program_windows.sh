@@ -36,15 +36,16 @@ start_demo_portal() {
 }
 
 # A portal whose landing page asks for the game start address again and again
-# (tests/support/repeat_portal.py), on the port the program was built for, logging to
-# $portal_log. The port must be free: another portal there would answer in its place.
+# (tests/support/repeat_portal.py, or the test portal $1 of tests/support), on the port the
+# program was built for, logging to $portal_log. The port must be free: another portal there
+# would answer in its place.
 start_repeat_portal() {
   portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
   port=${portal##*:}
   portal_log=$work/portal.log
   : >"$portal_log"
   if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then echo "FAILED: port $port is taken"; return 1; fi
-  python3 "$src/tests/support/repeat_portal.py" "$port" "$portal_log" 2>"$work/portal.err" &
+  python3 "$src/tests/support/${1:-repeat_portal.py}" "$port" "$portal_log" 2>"$work/portal.err" &
   pids+=($!)
   wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; return 1; }
 }
