@@ -526,17 +526,20 @@ class GtkWebViewImpl : public WebView {
     return TRUE;
   }
 
-  // The engine never makes the window fullscreen itself: allowed, the owner has, and the page
-  // goes on to fill the view, which now covers it; refused, the page's fullscreen ends at once.
+  // Allowed, the owner has asked for its window to cover the monitor and the engine goes on to
+  // ask the same and to fill the view, which then covers the window; refused (a view that
+  // offers fullscreen, in a window out of sight), the page's fullscreen ends at once.
   static gboolean OnEnterFullscreen(WebKitWebView*, gpointer self) {
     auto* v = static_cast<GtkWebViewImpl*>(self);
-    if (!v->m_handler || !v->m_handler->OnEnterFullscreen()) { v->ExitPageFullscreen(); return TRUE; }
-    return FALSE;
+    if (v->m_handler && v->m_handler->OnEnterFullscreen()) return FALSE;
+    v->ExitPageFullscreen();
+    return TRUE;
   }
 
+  // The owner puts its window back; the engine's own end of the window's fullscreen is the same.
   static gboolean OnLeaveFullscreen(WebKitWebView*, gpointer self) {
     if (WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler) handler->OnLeaveFullscreen();
-    return TRUE;
+    return FALSE;
   }
 
   // ------------------------------------------------ what a page may not do to the program
