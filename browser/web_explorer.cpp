@@ -1,11 +1,14 @@
 #include "browser/web_explorer.h"
 
+#include "brand_config.h"
+
 #include <algorithm>
 
 #include "browser/custom_occ_manager.h"
 #include "browser/error_page.h"
 #include "portal/portal_links.h"
 #include "portal/publisher_hosts.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 
 void OpenAskedAddress(const std::u16string& address, bool userGesture) {
@@ -50,14 +53,27 @@ bool RefusedOffItsPages(const std::u16string& address, const plat::NavigationInf
   return true;
 }
 
+const char16_t* const kPageDialogCaption = brand::kProduct;
+
+namespace {
+// Engines no longer show a page's own text before it is left, which could only mislead.
+const char16_t* const kLeavePageText = brand::text::kPageLeaveQuestion;
+const char16_t* const kAuthenticationText = brand::text::kPageAuthentication;
+}  // namespace
+
 CWebExplorer::CWebExplorer() = default;
 
-CWebExplorer::~CWebExplorer() { DestroyWindow(); }
+CWebExplorer::~CWebExplorer() {
+  *m_alive = false;
+  DestroyWindow();
+}
 
 bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, IWebExplorerEvents* events,
                           bool visible) {
   DestroyWindow();
   m_pEvents = events;
+  m_pParent = parent;
+  m_bVisible = visible;
   CCustomOccManager* manager = ControlContainerManager();
   if (manager) m_site.reset(manager->CreateSite(parent));
   plat::WebViewParams params;
@@ -67,6 +83,7 @@ bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, 
   params.visible = visible;
   params.host = m_site ? m_site->GetDocHostUIHandler() : nullptr;
   params.background = m_background;
+  params.fullscreen = events && events->AllowsPageFullscreen();
   m_view = plat::WebView::Create(params, this);
   if (!m_view) m_site.reset();
   if (m_site) m_site->SetReload([this] { Refresh(); });
@@ -96,7 +113,12 @@ void CWebExplorer::MoveWindow(const plat::Rect& rect, bool repaint) {
 plat::Rect CWebExplorer::GetRect() const { return m_view ? m_view->GetRect() : plat::Rect(); }
 
 void CWebExplorer::ShowWindow(bool visible) {
+  m_bVisible = visible;
   if (m_view) m_view->Show(visible);
+}
+
+void CWebExplorer::LeaveFullscreen() {
+  if (m_view) m_view->LeaveFullscreen();
 }
 
 void CWebExplorer::SetFocus() {
@@ -153,4 +175,61 @@ void CWebExplorer::OnPageCrashed(const std::u16string& address) {
   m_crashTimes.clear();
   m_view->ShowPage(ErrorPageHtml(address, PageProblem::kCrashes), address);
   m_failedAddress = address;
+}
+
+bool CWebExplorer::PlayerSeesPage() {
+  if (!m_view || !m_bVisible || !m_pParent) return false;
+  if (!m_pParent->IsVisible() || m_pParent->IsMinimised()) return false;
+  return !m_pEvents || m_pEvents->IsPageInSight();
+}
+
+// A dialog is the player's to answer only when it comes from what the player sees: the page
+// itself, or a frame of the publisher's. An advert frame's box would speak with the program's
+// voice (and a prompt would send what the player types to the advert), and a page out of sight
+// would ask a question nobody sees: each gets its default answer at once.
+bool CWebExplorer::OnScriptDialog(const plat::ScriptDialog& dialog, std::u16string* text) {
+  if (!dialog.topFrame && !IsPublisherAddress(dialog.frameAddress)) return false;
+  if (!PlayerSeesPage()) return false;
+  std::shared_ptr<bool> alive = m_alive;
+  bool ok = false;
+  switch (dialog.kind) {
+    case plat::ScriptDialogKind::kAlert:
+      plat::ShowMessageBox(m_pParent, dialog.message, kPageDialogCaption, plat::MessageButtons::Ok);
+      ok = true;
+      break;
+    case plat::ScriptDialogKind::kConfirm:
+      ok = plat::ShowMessageBox(m_pParent, dialog.message, kPageDialogCaption, plat::MessageButtons::OkCancel) ==
+           plat::kAnswerOk;
+      break;
+    case plat::ScriptDialogKind::kBeforeUnload:
+      ok = plat::ShowMessageBox(m_pParent, kLeavePageText, kPageDialogCaption, plat::MessageButtons::OkCancel) ==
+           plat::kAnswerOk;
+      break;
+    case plat::ScriptDialogKind::kPrompt: {
+      std::vector<plat::InputField> fields{{u"", dialog.defaultText, false}};
+      ok = plat::ShowInputBox(m_pParent, dialog.message, kPageDialogCaption, &fields);
+      if (ok && text) *text = fields[0].value;
+      break;
+    }
+  }
+  // The box's run may have ended the page (the program quit meanwhile): nobody is left to answer.
+  return *alive && ok;
+}
+
+// The server that asks is all that is known of the request: only the publisher's may ask the
+// player, and only while the player sees the page.
+bool CWebExplorer::OnAuthenticate(const std::u16string& address, std::u16string* user, std::u16string* password) {
+  if (!IsPublisherAddress(address) || !PlayerSeesPage()) return false;
+  std::shared_ptr<bool> alive = m_alive;
+  std::vector<plat::InputField> fields{{brand::text::kPageUser, u"", false}, {brand::text::kPagePassword, u"", true}};
+  if (!plat::ShowInputBox(m_pParent, kAuthenticationText, kPageDialogCaption, &fields) || !*alive) return false;
+  if (user) *user = fields[0].value;
+  if (password) *password = fields[1].value;
+  return true;
+}
+
+bool CWebExplorer::OnEnterFullscreen() { return m_pEvents && PlayerSeesPage() && m_pEvents->OnPageFullscreen(true); }
+
+void CWebExplorer::OnLeaveFullscreen() {
+  if (m_pEvents) m_pEvents->OnPageFullscreen(false);
 }

@@ -22,7 +22,18 @@ class IWebExplorerEvents {
   // A page asked for a new window, which the program never opens. True when the owner has
   // dealt with the address; false leaves it to the browser's own rule (OpenAskedAddress).
   virtual bool OnNewWindow3(const std::u16string& /*url*/, const plat::NavigationInfo& /*info*/) { return false; }
+  // Whether the player can see the page now, beyond its window being shown (a page left
+  // running out of sight cannot be seen). Page dialogs are shown only for a page in sight.
+  virtual bool IsPageInSight() { return true; }
+  // Whether the page may ask to fill the screen at all; asked once, as the browser is made.
+  virtual bool AllowsPageFullscreen() { return false; }
+  // The page asks to fill the screen (`enter`), or has left it. On asking, true when the owner
+  // has made the view cover the whole monitor; false refuses, which is the default.
+  virtual bool OnPageFullscreen(bool /*enter*/) { return false; }
 };
+
+// What page dialogs are captioned with: the program's product name, never a page's address.
+extern const char16_t* const kPageDialogCaption;
 
 // The address of a new window or a download goes to the player's default browser when the
 // player asked for it (a click, a key) and it is http or https; anything else is dropped, so
@@ -70,6 +81,8 @@ class CWebExplorer : private plat::WebViewHandler {
   plat::Rect GetRect() const;
   void ShowWindow(bool visible);
   void SetFocus();
+  // Ends the page's fullscreen, if it has one; the owner hears of it as the page leaving it.
+  void LeaveFullscreen();
 
   plat::WebView* GetWebView() const { return m_view.get(); }
   CCustomControlSite* GetSite() const { return m_site.get(); }
@@ -80,8 +93,19 @@ class CWebExplorer : private plat::WebViewHandler {
   void OnDownload(const std::u16string& address, bool userGesture) override;
   void OnLoadFailed(const std::u16string& address, plat::LoadError error) override;
   void OnPageCrashed(const std::u16string& address) override;
+  bool OnScriptDialog(const plat::ScriptDialog& dialog, std::u16string* text) override;
+  bool OnAuthenticate(const std::u16string& address, std::u16string* user, std::u16string* password) override;
+  bool OnEnterFullscreen() override;
+  void OnLeaveFullscreen() override;
+  // The player sees the page: its window is shown and not minimized, the view is shown, and
+  // the owner has it in sight.
+  bool PlayerSeesPage();
 
   std::unique_ptr<CCustomControlSite> m_site;
+  plat::Window* m_pParent = nullptr;
+  bool m_bVisible = false;
+  // Cleared when the wrapper goes: a page dialog's nested run may outlive it.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::unique_ptr<plat::WebView> m_view;
   IWebExplorerEvents* m_pEvents = nullptr;
   // The address the error page stands for, until the next navigation: its 重试 names it without

@@ -124,7 +124,7 @@ void CGameDialog::OnCreate(plat::Window& window) {
   // that presses on it reach the window.
   // Until the game page paints, its place is the window's own black.
   m_browser.SetBackgroundColor(kBlack);
-  m_browser.Create(&window, DluRect(37, 53, 290, 120), kGameBrowserId, &m_pageWatch);
+  m_browser.Create(&window, DluRect(37, 53, 290, 120), kGameBrowserId, this);
   m_label.CreateWithStyle(u"Static", kGameLabelStyle, ServerLabelRect(), &window, kGameLabelId);
 }
 
@@ -154,8 +154,10 @@ void CGameDialog::CreateToolbar() {
 }
 
 void CGameDialog::LayoutControls(int width, int height) {
-  if (m_browser.HasWindow())
-    m_browser.MoveWindow(kFrame, kBandHeight, width - 2 * kFrame, height - kBandHeight - kFrame, true);
+  if (m_browser.HasWindow()) {
+    if (m_bFullscreen) m_browser.MoveWindow(0, 0, width, height, true);
+    else m_browser.MoveWindow(kFrame, kBandHeight, width - 2 * kFrame, height - kBandHeight - kFrame, true);
+  }
   PlaceButton(m_pExitButton.get(), width - 30, 2);
   PlaceButton(m_pMaximizeButton.get(), width - 60, 2);
   PlaceButton(m_pMinimizeButton.get(), width - 90, 2);
@@ -172,7 +174,9 @@ void CGameDialog::LayoutControls(int width, int height) {
 
 void CGameDialog::OnSize(plat::SizeType type, int width, int height) {
   if (type == plat::SizeType::kMinimized) return;
-  if (type == plat::SizeType::kMaximized && m_window) {
+  // Fullscreen covers the panels too: a maximized state that the desktop still reports under it
+  // is not put back onto the work area.
+  if (type == plat::SizeType::kMaximized && m_window && !m_bFullscreen) {
     // Maximized, the window never covers a taskbar or panel, on whichever monitor it is.
     plat::Rect work = plat::WorkAreaOf(*m_window);
     m_window->Move(work, true);
@@ -249,7 +253,41 @@ void CGameDialog::ToggleMaximized() {
 }
 
 void CGameDialog::OnHotkey(int id) {
-  if (id == kBossKeyHotkeyId && m_window) ToggleShownFlag(*m_window);
+  if (id == kBossKeyHotkeyId && m_window) ToggleShown();
+}
+
+void CGameDialog::ToggleShown() {
+  if (!m_window) return;
+  LeavePageFullscreen();
+  ToggleShownFlag(*m_window);
+}
+
+// The game view watches no navigation of its own.
+bool CGameDialog::OnPageFullscreen(bool enter) {
+  if (!m_window) return false;
+  if (enter) {
+    if (!m_bFullscreen) {
+      m_bFullscreen = true;
+      m_window->SetFullscreen(true);  // its size change lays the page over the whole window
+      plat::Rect client = m_window->GetClientRect();
+      LayoutControls(client.width, client.height);
+    }
+    return true;
+  }
+  if (!m_bFullscreen) return false;
+  m_bFullscreen = false;
+  m_window->SetFullscreen(false);
+  m_rcClient = m_window->GetClientRect();
+  LayoutControls(m_rcClient.width, m_rcClient.height);
+  return false;
+}
+
+// The window is put back at once; the page hears of it as its own exit, which finds nothing
+// left to put back.
+void CGameDialog::LeavePageFullscreen() {
+  if (!m_bFullscreen) return;
+  OnPageFullscreen(false);
+  m_browser.LeaveFullscreen();
 }
 
 void CGameDialog::OnCommand(int id) {
@@ -277,7 +315,7 @@ void CGameDialog::OnCommand(int id) {
       // Hidden with neither the boss key nor a notification icon to bring it back, the game
       // would run on with no way to reach it: it goes to the taskbar instead, and stays shown.
       if (!m_bHotkeyRegistered && !TrayIconPresent()) m_window->Show(plat::ShowCommand::kMinimize);
-      else ToggleShownFlag(*m_window);
+      else ToggleShown();
       break;
     case kCmdBossKey:
       OnBossKey();

@@ -39,7 +39,7 @@ constexpr int kCmdBossKey = 3008;
 constexpr int kCmdClearCache = 3009;
 constexpr int kLogoId = 65535;
 
-class CGameDialog : public plat::WindowHandler {
+class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   // First, so that it goes last: the controls below live in it.
   std::unique_ptr<plat::Window> m_window;
   CGameDialog** m_ppOwnerPointer = nullptr;
@@ -83,6 +83,21 @@ class CGameDialog : public plat::WindowHandler {
   void OnOK() override {}
   void OnCancel() override {}
 
+  // IWebExplorerEvents. The game page keeps to the publisher's pages as the landing page does: a
+  // chat frame that sends the page to its own host does not put it inside the game window.
+  void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) override {
+    RefusedOffItsPages(url, info, cancel);
+  }
+  // The game page may fill the monitor: the window goes fullscreen and the page covers it, the
+  // toolbar and the frame out of sight; leaving puts back the window and the layout as they were.
+  bool AllowsPageFullscreen() override { return true; }
+  bool OnPageFullscreen(bool enter) override;
+
+  // Shows or hides the game window as the boss key, 隐藏 and the notification icon do: a
+  // fullscreen page leaves its fullscreen first, so that the window comes back as the player
+  // had it around the page.
+  void ToggleShown();
+
   // Frame state.
   int m_nResizeMode = 0;
   bool m_bResizing = false;
@@ -91,6 +106,7 @@ class CGameDialog : public plat::WindowHandler {
   plat::Rect m_rcClient;  // {0, 0, W, H} as last stored
   bool m_bMaximized = false;
   bool m_bHotkeyRegistered = false;
+  bool m_bFullscreen = false;  // the page fills the monitor
 
   // The toolbar, in creation order.
   std::unique_ptr<CImageButton> m_pRefreshButton;
@@ -105,19 +121,13 @@ class CGameDialog : public plat::WindowHandler {
   std::unique_ptr<CImageButton> m_pClearCacheButton;
 
   CSText m_label;
-  // The game page keeps to the publisher's pages as the landing page does: a chat frame that
-  // sends the page to its own host does not put it inside the game window.
-  struct PageWatch : IWebExplorerEvents {
-    void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) override {
-      RefusedOffItsPages(url, info, cancel);
-    }
-  } m_pageWatch;  // before the browser, which it outlives
   CWebExplorer m_browser;
   std::u16string m_szServerId;  // at most 99 units, empty when absent
   std::u16string m_szAccount;   // likewise
 
  private:
   void ToggleMaximized();
+  void LeavePageFullscreen();
   void OnTopUp();
   void OnExit();
   void OnBossKey();

@@ -52,6 +52,8 @@ class CBrowserDlg : public plat::WindowHandler, public IWebExplorerEvents {
   // A new window for the game start address is taken as a navigation of the page; every other
   // one is left to the browser's own rule.
   bool OnNewWindow3(const std::u16string& url, const plat::NavigationInfo& info) override;
+  // Once the game has its own window the landing page runs on out of sight.
+  bool IsPageInSight() override { return !m_bHandedOff; }
 
   CWebExplorer m_loginBrowser;
   std::unique_ptr<plat::Brush> m_hBlackBrush;

@@ -209,7 +209,7 @@ void CQuorvelDlg::OnCommand(int id) {
 void CQuorvelDlg::OnTrayMouse(int /*iconId*/, plat::MouseKind kind) {
   if (kind != plat::MouseKind::kLeftDown) return;
   if (m_pGameDlg == nullptr || m_pGameDlg->GetWindow() == nullptr) return;
-  ToggleShownFlag(*m_pGameDlg->GetWindow());
+  m_pGameDlg->ToggleShown();
 }
 
 void CQuorvelDlg::OnTrayIconShown(int /*iconId*/, bool shown) { SetTrayIconPresent(shown && m_nid); }

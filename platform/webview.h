@@ -83,6 +83,19 @@ struct NavigationInfo {
   bool answered = false;
 };
 
+// The page's own dialogs: alert, confirm, prompt and the question before it is left.
+enum class ScriptDialogKind { kAlert, kConfirm, kPrompt, kBeforeUnload };
+
+struct ScriptDialog {
+  ScriptDialogKind kind = ScriptDialogKind::kAlert;
+  std::u16string message;      // the page's text; the engine may give none before unloading
+  std::u16string defaultText;  // what a prompt's line starts with
+  // Which document asked: the page itself (not a frame in it), and the asking document's
+  // address. false and empty where the engine cannot tell, which counts as a frame of no host.
+  bool topFrame = false;
+  std::u16string frameAddress;
+};
+
 // What a web view reports to its owner.
 class WebViewHandler {
  public:
@@ -107,6 +120,21 @@ class WebViewHandler {
   // The engine's process that ran the page ended unexpectedly; the page is gone until the
   // owner loads it again or shows a page of its own.
   virtual void OnPageCrashed(const std::u16string& /*address*/) {}
+  // A page's script dialog, on the GUI thread; the page's script waits for the answer. True
+  // answers OK (a prompt's text in *text), false Cancel (a prompt's null). Unhandled, every
+  // dialog gets that default answer at once: the engine never shows one of its own.
+  virtual bool OnScriptDialog(const ScriptDialog& /*dialog*/, std::u16string* /*text*/) { return false; }
+  // A server asks for a user name and password (HTTP authentication) for `address`, the
+  // request's address. True with both filled in answers it; false cancels it.
+  virtual bool OnAuthenticate(const std::u16string& /*address*/, std::u16string* /*user*/,
+                              std::u16string* /*password*/) {
+    return false;
+  }
+  // The page asks for one of its elements to fill the screen (element.requestFullscreen). True
+  // lets it: the owner has given the view the whole monitor. false refuses the request.
+  virtual bool OnEnterFullscreen() { return false; }
+  // The page left the fullscreen it was given (Esc, its own exit request, or LeaveFullscreen).
+  virtual void OnLeaveFullscreen() {}
 };
 
 struct WebViewParams {
@@ -120,6 +148,8 @@ struct WebViewParams {
   // colour of what lies behind it in its window, 0x00BBGGRR as a brush's colour. Once a page has
   // painted it shows as any browser shows it, on white where it gives no background of its own.
   uint32_t background = 0xFFFFFF;
+  // Pages may ask to fill the screen (OnEnterFullscreen); otherwise the engine refuses them.
+  bool fullscreen = false;
 };
 
 class WebView {
@@ -147,6 +177,8 @@ class WebView {
   virtual void ShowPage(const std::string& html, const std::u16string& address) = 0;
   // The view goes on top of its siblings in the parent.
   virtual void Raise() = 0;
+  // Ends the page's fullscreen, if it has one: OnLeaveFullscreen follows.
+  virtual void LeaveFullscreen() = 0;
 };
 
 }  // namespace plat

@@ -196,6 +196,10 @@ class Window {
   // 0x01, control 0x02, alt 0x04, extended 0x08) in the high byte; 0 for none.
   virtual void SetHotkey(uint16_t word) = 0;
   virtual uint16_t GetHotkey() const = 0;
+  // A top-level window covers its whole monitor, above every panel and taskbar, without a
+  // frame (true); false puts back the placement and state it had before (maximized included).
+  virtual void SetFullscreen(bool fullscreen) = 0;
+  virtual bool IsFullscreen() const = 0;
 };
 
 // Runs a nested event loop for `window` until EndModal(window) or QuitProgram; returns the code

@@ -51,8 +51,11 @@ struct State {
   bool trayShown = true;     // a tray shows the icons; change it with ShowTray
 
   // The answers the user gives to message boxes, in order; when empty the box answers OK, or
-  // No for a yes/no question.
+  // No for a yes/no question, or Cancel.
   std::deque<int> messageAnswers;
+  // The answers to input boxes, in order: each the fields' values on OK, or empty for Cancel;
+  // when none is left the box answers Cancel.
+  std::deque<std::vector<std::u16string>> inputAnswers;
   // What the user does while a message box is open, before answering it. A QuitProgram in it
   // ends the box with no answer (kAnswerNone), its queued answer left for the next box.
   std::function<void()> whileMessageBoxOpen;
@@ -157,6 +160,8 @@ class FakeWindow : public plat::Window {
   bool UpdateLayered(const plat::Surface& surface) override;
   void SetHotkey(uint16_t word) override;
   uint16_t GetHotkey() const override { return m_hotkey; }
+  void SetFullscreen(bool fullscreen) override;
+  bool IsFullscreen() const override { return m_fullscreen; }
 
   bool IsMaximized() const { return m_maximized; }
   bool IsTopLevel() const { return m_topLevel; }
@@ -195,6 +200,9 @@ class FakeWindow : public plat::Window {
   plat::CursorKind m_cursor = plat::CursorKind::kArrow;
   uint16_t m_hotkey = 0;
   const plat::Font* m_font = nullptr;
+  bool m_fullscreen = false;
+  plat::Rect m_beforeFullscreen;
+  bool m_maximizedBeforeFullscreen = false;
   void ChangeRect(const plat::Rect& rect, plat::SizeType type);
 };
 

@@ -353,6 +353,21 @@ void FakeWindow::SetHotkey(uint16_t word) {
   m_hotkey = word;
 }
 
+void FakeWindow::SetFullscreen(bool fullscreen) {
+  Calls().push_back("Window.SetFullscreen id=" + std::to_string(m_params.id) + (fullscreen ? " on" : " off"));
+  if (fullscreen == m_fullscreen) return;
+  m_fullscreen = fullscreen;
+  if (fullscreen) {
+    m_beforeFullscreen = m_rect;
+    m_maximizedBeforeFullscreen = m_maximized;
+    m_maximized = false;
+    ChangeRect(GetState().screen, plat::SizeType::kRestored);
+    return;
+  }
+  m_maximized = m_maximizedBeforeFullscreen;
+  ChangeRect(m_beforeFullscreen, m_maximized ? plat::SizeType::kMaximized : plat::SizeType::kRestored);
+}
+
 void FakeWindow::Hotkey(int id) {
   if (m_handler) m_handler->OnHotkey(id);
 }
@@ -502,6 +517,23 @@ void OpenInDefaultHandler(const std::u16string& address) {
   fake::Calls().push_back("OpenInDefaultHandler " + ToUtf8(address));
 }
 
+bool ShowInputBox(Window* owner, const std::u16string& text, const std::u16string& caption,
+                  std::vector<InputField>* fields) {
+  std::string line = "InputBox owner=" + std::to_string(owner ? owner->Id() : 0) + " [" + ToUtf8(text) + "] [" +
+                     ToUtf8(caption) + "]";
+  for (const InputField& field : *fields)
+    line += std::string(" {") + ToUtf8(field.label) + (field.secret ? "*" : "") + "=" + ToUtf8(field.value) + "}";
+  fake::Calls().push_back(line);
+  if (fake::GetState().whileMessageBoxOpen) fake::GetState().whileMessageBoxOpen();
+  auto& answers = fake::GetState().inputAnswers;
+  if (answers.empty()) return false;
+  std::vector<std::u16string> answer = answers.front();
+  answers.pop_front();
+  if (answer.empty()) return false;  // the player's Cancel
+  for (size_t i = 0; i < fields->size() && i < answer.size(); ++i) (*fields)[i].value = answer[i];
+  return true;
+}
+
 int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,
                    MessageButtons buttons) {
   fake::Calls().push_back("MessageBox owner=" + std::to_string(owner ? owner->Id() : 0) + " [" +
@@ -521,7 +553,8 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   if (ownerWasEnabled && ownerAlive) self->Enable(true);
   if (quit) return kAnswerNone;
   auto& answers = fake::GetState().messageAnswers;
-  if (answers.empty()) return buttons == MessageButtons::YesNo ? kAnswerNo : kAnswerOk;
+  if (answers.empty())
+    return buttons == MessageButtons::YesNo ? kAnswerNo : buttons == MessageButtons::OkCancel ? kAnswerCancel : kAnswerOk;
   int answer = answers.front();
   answers.pop_front();
   return answer;

@@ -75,6 +75,13 @@ void FakeWebView::ShowPage(const std::string& html, const std::u16string& addres
 
 void FakeWebView::Raise() { Calls().push_back("WebView.Raise id=" + std::to_string(m_params.id)); }
 
+void FakeWebView::LeaveFullscreen() {
+  Calls().push_back("WebView.LeaveFullscreen id=" + std::to_string(m_params.id));
+  if (!m_fullscreen) return;
+  m_fullscreen = false;
+  if (m_handler) m_handler->OnLeaveFullscreen();
+}
+
 plat::MouseKind FakeWebView::PageMouse(plat::MouseKind kind) const {
   auto* top = static_cast<FakeWindow*>(m_params.parent);
   while (top && top->params().kind != plat::WindowKind::kDialog && top->params().parent)
@@ -120,6 +127,26 @@ void FakeWebView::RaiseLoadFailed(const std::u16string& address, plat::LoadError
 
 void FakeWebView::RaisePageCrashed(const std::u16string& address) {
   if (m_handler) m_handler->OnPageCrashed(address);
+}
+
+FakeWebView::DialogAnswer FakeWebView::RaiseScriptDialog(const plat::ScriptDialog& dialog) {
+  DialogAnswer answer;
+  if (m_handler) answer.ok = m_handler->OnScriptDialog(dialog, &answer.text);
+  return answer;
+}
+
+bool FakeWebView::RaiseAuthenticate(const std::u16string& address, std::u16string* user, std::u16string* password) {
+  return m_handler && m_handler->OnAuthenticate(address, user, password);
+}
+
+bool FakeWebView::RaiseEnterFullscreen() {
+  m_fullscreen = m_handler && m_handler->OnEnterFullscreen();
+  return m_fullscreen;
+}
+
+void FakeWebView::RaiseLeaveFullscreen() {
+  m_fullscreen = false;
+  if (m_handler) m_handler->OnLeaveFullscreen();
 }
 
 }  // namespace fake

@@ -23,6 +23,8 @@ class FakeWebView : public plat::WebView {
   void Refresh() override;
   void ShowPage(const std::string& html, const std::u16string& address) override;
   void Raise() override;
+  // Recorded; the page's fullscreen, if any, ends with OnLeaveFullscreen.
+  void LeaveFullscreen() override;
 
   // A mouse button event on the page: what the page gets after the top-level dialog around the
   // view has seen it.
@@ -40,6 +42,18 @@ class FakeWebView : public plat::WebView {
   void RaiseDownload(const std::u16string& address, bool userGesture);
   void RaiseLoadFailed(const std::u16string& address, plat::LoadError error);
   void RaisePageCrashed(const std::u16string& address);
+  // A page's script dialog and what the page's script got back.
+  struct DialogAnswer {
+    bool ok = false;
+    std::u16string text;
+  };
+  DialogAnswer RaiseScriptDialog(const plat::ScriptDialog& dialog);
+  bool RaiseAuthenticate(const std::u16string& address, std::u16string* user, std::u16string* password);
+  // The page asks for fullscreen: true when it was given it.
+  bool RaiseEnterFullscreen();
+  // The engine ends the page's fullscreen by itself (the player's Esc, the page's exit request).
+  void RaiseLeaveFullscreen();
+  bool fullscreen() const { return m_fullscreen; }
 
   // The page ShowPage last gave the view; empty when none.
   const std::string& shownPage() const { return m_shownPage; }
@@ -54,6 +68,7 @@ class FakeWebView : public plat::WebView {
   plat::Rect m_rect;
   bool m_visible;
   std::string m_shownPage;
+  bool m_fullscreen = false;
 };
 
 // The live web views, oldest first.

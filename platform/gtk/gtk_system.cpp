@@ -135,55 +135,50 @@ void OpenInDefaultHandler(const std::u16string& address) {
   if (context) g_object_unref(context);
 }
 
-int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,
-                   MessageButtons buttons) {
-  gtk::EnsureInitialised();
-  GtkWindow* parent = owner ? GTK_WINDOW(gtk_widget_get_toplevel(gtk::WidgetOf(owner))) : nullptr;
-  std::string message = ToUtf8(text);
-  // Modal to its owner alone, as a Windows message box is: the owner takes no input while it
-  // runs, and every other window of the program goes on (the login page beside the launcher's
-  // question stays usable). GTK's own modal run would take the input of all of them.
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GtkDialogFlags(0), buttons == MessageButtons::YesNo ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
-      buttons == MessageButtons::YesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", message.c_str());
+namespace {
+
+// Modal to its owner alone, as a Windows message box is: the owner takes no input while it runs,
+// and every other window of the program goes on (the login page beside the launcher's question
+// stays usable). GTK's own modal run would take the input of all of them. `first` is the
+// default button: Enter answers it, and the focus starts on it (or on the first line of an
+// input box). A box without `cancel` has no answer for Esc or a close request, as a Yes/No box
+// on Windows has none: they leave it open. Returns the response that ended it, or
+// GTK_RESPONSE_NONE when the quit message ended it: the box's loop is one of the program's modal
+// runs, so the quit ends it as it ends the others (Windows: the quit ends the box's loop and is
+// posted again for the loops around it).
+int RunBox(Window* owner, GtkWidget* dialog, const std::u16string& caption, int first, bool cancel,
+           GtkWidget* focus) {
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption).c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  // As on Windows the first button is the default one: Enter answers Yes (or OK), and the focus
-  // starts on it.
-  const bool yesNo = buttons == MessageButtons::YesNo;
-  const int first = yesNo ? GTK_RESPONSE_YES : GTK_RESPONSE_OK;
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), first);
-  if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), first)) gtk_widget_grab_focus(button);
-  // A Yes/No box has no answer for Esc or the close button on Windows (its close button is
-  // greyed): without a close button here, and Esc or a close request from the window manager
-  // leave it open. An OK box answers OK to both.
-  if (yesNo) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
-  // The box's loop is one of the program's modal runs, so the quit message ends it as it ends
-  // the others (Windows: the quit ends the box's loop and is posted again for the loops around
-  // it). Its code says only whether it ended with the quit (-1); the answer is kept beside it.
+  if (!focus) focus = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), first);
+  if (focus) gtk_widget_grab_focus(focus);
+  if (!cancel) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
   struct Run {
     gtk::ModalRun run;
-    bool yesNo;
+    bool cancel;
     int response;
-  } box{{}, yesNo, GTK_RESPONSE_NONE};
+  } run{{}, cancel, GTK_RESPONSE_NONE};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
-                     auto* box = static_cast<Run*>(data);
-                     if (box->yesNo && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO) return;
-                     box->response = response;
-                     gtk::EndModalRun(box->run, 0);
+                     auto* run = static_cast<Run*>(data);
+                     if (!run->cancel && response < 0 && response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO &&
+                         response != GTK_RESPONSE_OK)
+                       return;
+                     run->response = response;
+                     gtk::EndModalRun(run->run, 0);
                    }),
-                   &box);
+                   &run);
   // A close request (the window manager's, or Esc through the dialog's own close binding) has
   // answered above by now; the box itself stays until the run ends, or a Yes/No box would be
   // gone with its question unanswered.
   g_signal_connect(dialog, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) { return TRUE; }),
                    nullptr);
-  // A box taken away by anything else ends the run with no answer (No, or OK).
+  // A box taken away by anything else ends the run with no answer (No, Cancel, or OK).
   g_signal_connect(dialog, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      gtk::EndModalRun(static_cast<Run*>(data)->run, 0);
                    }),
-                   &box);
+                   &run);
   bool disabled = owner && owner->IsEnabled();
   if (disabled) owner->Enable(false);
   // The window manager still hears that it is modal, and hands it the focus when its owner is
@@ -191,14 +186,88 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
   gtk_widget_realize(dialog);
   gdk_window_set_modal_hint(gtk_widget_get_window(dialog), TRUE);
   gtk_window_present(GTK_WINDOW(dialog));
-  bool quit = gtk::RunModalLoop(box.run) == -1;
-  g_signal_handlers_disconnect_by_data(dialog, &box);
-  int response = box.response;
+  bool quit = gtk::RunModalLoop(run.run) == -1;
+  g_signal_handlers_disconnect_by_data(dialog, &run);
   gtk_widget_destroy(dialog);
   if (disabled && gtk::WindowAlive(owner)) owner->Enable(true);
-  if (quit) return kAnswerNone;
+  return quit ? GTK_RESPONSE_NONE : run.response;
+}
+
+GtkWindow* ParentOf(Window* owner) {
+  return owner ? GTK_WINDOW(gtk_widget_get_toplevel(gtk::WidgetOf(owner))) : nullptr;
+}
+
+// The program speaks its brand's language whatever the desktop's.
+const char* const kOkLabel = brand::text::kDialogOkUtf8;
+const char* const kCancelLabel = brand::text::kDialogCancelUtf8;
+
+}  // namespace
+
+int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,
+                   MessageButtons buttons) {
+  gtk::EnsureInitialised();
+  std::string message = ToUtf8(text);
+  const bool yesNo = buttons == MessageButtons::YesNo;
+  GtkWidget* dialog = gtk_message_dialog_new(ParentOf(owner), GtkDialogFlags(0),
+                                             buttons == MessageButtons::Ok ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                                             yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_NONE, "%s", message.c_str());
+  if (!yesNo) gtk_dialog_add_button(GTK_DIALOG(dialog), kOkLabel, GTK_RESPONSE_OK);
+  if (buttons == MessageButtons::OkCancel) gtk_dialog_add_button(GTK_DIALOG(dialog), kCancelLabel, GTK_RESPONSE_CANCEL);
+  // As on Windows the first button is the default one: Enter answers Yes (or OK). An OK box
+  // answers OK to Esc and the close request, an OK/Cancel box Cancel.
+  int response = RunBox(owner, dialog, caption, yesNo ? GTK_RESPONSE_YES : GTK_RESPONSE_OK, !yesNo, nullptr);
+  if (response == GTK_RESPONSE_NONE) return kAnswerNone;
   if (yesNo) return response == GTK_RESPONSE_YES ? kAnswerYes : kAnswerNo;
+  if (buttons == MessageButtons::OkCancel) return response == GTK_RESPONSE_OK ? kAnswerOk : kAnswerCancel;
   return kAnswerOk;
+}
+
+bool ShowInputBox(Window* owner, const std::u16string& text, const std::u16string& caption,
+                  std::vector<InputField>* fields) {
+  gtk::EnsureInitialised();
+  std::string message = ToUtf8(text);
+  GtkWidget* dialog = gtk_message_dialog_new(ParentOf(owner), GtkDialogFlags(0), GTK_MESSAGE_QUESTION,
+                                             GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), kOkLabel, GTK_RESPONSE_OK);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), kCancelLabel, GTK_RESPONSE_CANCEL);
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+  std::vector<GtkWidget*> entries;
+  for (size_t i = 0; i < fields->size(); ++i) {
+    const InputField& field = (*fields)[i];
+    if (!field.label.empty()) {
+      GtkWidget* label = gtk_label_new(ToUtf8(field.label).c_str());
+      gtk_widget_set_halign(label, GTK_ALIGN_END);
+      gtk_grid_attach(GTK_GRID(grid), label, 0, int(i), 1, 1);
+    }
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), ToUtf8(field.value).c_str());
+    gtk_entry_set_visibility(GTK_ENTRY(entry), !field.secret);
+    // Enter in a line answers the box's default button, as in a Windows dialog.
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_widget_set_hexpand(entry, TRUE);
+    gtk_grid_attach(GTK_GRID(grid), entry, 1, int(i), 1, 1);
+    entries.push_back(entry);
+  }
+  gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), grid);
+  gtk_widget_show_all(grid);
+  // The answer is read before the box goes.
+  std::vector<std::string> values(entries.size());
+  struct Read {
+    std::vector<GtkWidget*>* entries;
+    std::vector<std::string>* values;
+  } read{&entries, &values};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer data) {
+                     auto* r = static_cast<Read*>(data);
+                     for (size_t i = 0; i < r->entries->size(); ++i)
+                       (*r->values)[i] = gtk_entry_get_text(GTK_ENTRY((*r->entries)[i]));
+                   }),
+                   &read);
+  int response = RunBox(owner, dialog, caption, GTK_RESPONSE_OK, true, entries.empty() ? nullptr : entries[0]);
+  if (response != GTK_RESPONSE_OK) return false;
+  for (size_t i = 0; i < fields->size(); ++i) (*fields)[i].value = FromUtf8(values[i]);
+  return true;
 }
 
 }  // namespace plat

@@ -75,16 +75,42 @@ WebKitWebsitePolicies* SoundPolicies() {
 // Tells the host, from a world of its own that no page script sees, once the page's first frame
 // after its load is on screen (two animation frames after the load event: the first is drawn,
 // the second comes after it). Until then the view shows its window's colour.
-constexpr char kPaintedHandler[] = "velmoraPainted";
-constexpr char kScriptWorld[] = "velmora";
+constexpr char kPaintedHandler[] = "clientPainted";
+constexpr char kScriptWorld[] = "client";
 const char kPaintedScript[] =
     "(function(){function told(){requestAnimationFrame(function(){requestAnimationFrame(function(){"
-    "window.webkit.messageHandlers.velmoraPainted.postMessage(0);});});}"
+    "window.webkit.messageHandlers.clientPainted.postMessage(0);});});}"
     "if(document.readyState==='complete')told();else window.addEventListener('load',told,{once:true});})();";
 
 GdkRGBA RgbaOf(uint32_t colorRef) {
   return {(colorRef & 0xFF) / 255.0, ((colorRef >> 8) & 0xFF) / 255.0, ((colorRef >> 16) & 0xFF) / 255.0, 1.0};
 }
+
+// Which document asks for a page dialog: the engine's dialog signal does not say. The page's
+// own world wraps alert, confirm and prompt so that each call first raises an event in its
+// frame; the program's own world, which the page cannot reach or change, hears it there and
+// reports that frame's real origin and whether it is the top one, right before the engine's
+// dialog (the frame's script waits in it, and nothing else of the page runs meanwhile). The
+// report is cleared once the call has returned. A frame that calls the engine's functions some
+// other way sends no report, and its dialog counts as one of a frame of no host. The question
+// before unloading is heard the same way, from the frame's own beforeunload event.
+constexpr const char* kDialogWorld = "client";
+constexpr const char* kDialogChannel = "clientPageDialog";
+
+const char kDialogWrapScript[] =
+    "(function(){var w=window,fire=EventTarget.prototype.dispatchEvent,E=Event,apply=Reflect.apply;"
+    "['alert','confirm','prompt'].forEach(function(n){var f=w[n];if(typeof f!=='function')return;"
+    "w[n]=function(){try{apply(fire,w,[new E('client-page-dialog')]);}catch(e){}"
+    "return apply(f,w,arguments);};});})();";
+
+const char kDialogReportScript[] =
+    "(function(){var h=window.webkit.messageHandlers.clientPageDialog;"
+    "function me(kind){return kind+(window===window.top?'1':'0')+location.origin;}"
+    "window.addEventListener('client-page-dialog',function(){h.postMessage(me('a'));"
+    "queueMicrotask(function(){h.postMessage('');});},true);"
+    "window.addEventListener('beforeunload',function(){h.postMessage(me('u'));},true);})();";
+
+const char kLeaveFullscreenScript[] = "if(document.fullscreenElement)document.exitFullscreen();";
 
 }  // namespace
 
@@ -122,6 +148,19 @@ class GtkWebViewImpl : public WebView {
         }
       }
     }
+    for (WebKitUserScript* script :
+         {webkit_user_script_new(kDialogWrapScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+          webkit_user_script_new_for_world(kDialogReportScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kDialogWorld, nullptr,
+                                           nullptr)}) {
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kDialogChannel, kDialogWorld);
+    g_signal_connect(content, (std::string("script-message-received::") + kDialogChannel).c_str(),
+                     G_CALLBACK(OnDialogReport), this);
+    m_content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
     // Every view of the program shares one web process, as the Windows engine's pages share the
     // program's own: a second page starts without waiting for an engine process of its own, and
     // the program's memory stays that of one engine. Each keeps its own content manager.
@@ -134,7 +173,6 @@ class GtkWebViewImpl : public WebView {
       webkit_user_content_manager_register_script_message_handler_in_world(content, kPaintedHandler, kScriptWorld);
       g_signal_connect(content, (std::string("script-message-received::") + kPaintedHandler).c_str(),
                        G_CALLBACK(OnPainted), this);
-      m_content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
     }
     WebKitWebView* related = LiveViews().empty() ? nullptr : LiveViews().front()->m_view;
     m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
@@ -149,7 +187,6 @@ class GtkWebViewImpl : public WebView {
       webkit_web_view_set_background_color(m_view, &ground);
     }
     if (ProgramMuted()) webkit_web_view_set_is_muted(m_view, TRUE);
-    g_object_unref(content);
     g_object_ref_sink(m_view);
     GtkWidget* widget = GTK_WIDGET(m_view);
     if (noBorder) {
@@ -159,10 +196,16 @@ class GtkWebViewImpl : public WebView {
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
       g_object_unref(css);
     }
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(m_view), params.fullscreen);
     gtk_widget_set_can_focus(widget, TRUE);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+    g_signal_connect(m_view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+    g_signal_connect(m_view, "authenticate", G_CALLBACK(OnAuthenticate), this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(OnEnterFullscreen), this);
+    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
     ConnectGuards();
     g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_view, "key-release-event", G_CALLBACK(OnKey), this);
@@ -184,6 +227,7 @@ class GtkWebViewImpl : public WebView {
     g_signal_handlers_disconnect_by_data(m_view, this);
     if (m_content) {
       g_signal_handlers_disconnect_by_data(m_content, this);
+      webkit_user_content_manager_unregister_script_message_handler_in_world(m_content, kDialogChannel, kDialogWorld);
       g_object_unref(m_content);
     }
     gtk_widget_destroy(GTK_WIDGET(m_view));
@@ -263,6 +307,13 @@ class GtkWebViewImpl : public WebView {
     }
     gtk_container_remove(GTK_CONTAINER(parent), widget);
     gtk_fixed_put(GTK_FIXED(parent), widget, m_rect.x, m_rect.y);
+  }
+
+  void LeaveFullscreen() override { ExitPageFullscreen(); }
+
+  void ExitPageFullscreen() {
+    webkit_web_view_evaluate_javascript(m_view, kLeaveFullscreenScript, -1, kDialogWorld, nullptr, nullptr, nullptr,
+                                        nullptr);
   }
 
   WebKitWebView* view() const { return m_view; }
@@ -365,7 +416,7 @@ class GtkWebViewImpl : public WebView {
     auto* v = static_cast<GtkWebViewImpl*>(self);
     GdkRGBA white = RgbaOf(kWhite);
     webkit_web_view_set_background_color(v->m_view, &white);
-    g_signal_handlers_disconnect_by_data(v->m_content, v);
+    g_signal_handlers_disconnect_by_func(v->m_content, reinterpret_cast<gpointer>(OnPainted), v);
   }
 
   // The children a container draws after all others, in the order they were raised; the
@@ -488,6 +539,107 @@ class GtkWebViewImpl : public WebView {
     const char* uri = webkit_web_view_get_uri(view);
     if (handler) handler->OnPageCrashed(FromUtf8(uri ? uri : ""));
     else webkit_web_view_reload(view);
+  }
+
+  // ------------------------------------------------ page dialogs and fullscreen
+
+  // "a" or "u" (a call of alert, confirm or prompt; the question before unloading), "1" for the
+  // top frame or "0", then the frame's origin; empty clears the last report.
+  static void OnDialogReport(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    v->m_dialogReport.clear();
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!value || !jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    if (text) v->m_dialogReport = text;
+    g_free(text);
+  }
+
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWebViewImpl*>(self)->m_dialogReport.clear();
+  }
+
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* native, gpointer self) {
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    ScriptDialog dialog;
+    char reportKind = 'a';
+    switch (webkit_script_dialog_get_dialog_type(native)) {
+      case WEBKIT_SCRIPT_DIALOG_ALERT: dialog.kind = ScriptDialogKind::kAlert; break;
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM: dialog.kind = ScriptDialogKind::kConfirm; break;
+      case WEBKIT_SCRIPT_DIALOG_PROMPT: dialog.kind = ScriptDialogKind::kPrompt; break;
+      default:
+        dialog.kind = ScriptDialogKind::kBeforeUnload;
+        reportKind = 'u';
+        break;
+    }
+    const char* message = webkit_script_dialog_get_message(native);
+    dialog.message = FromUtf8(message ? message : "");
+    if (dialog.kind == ScriptDialogKind::kPrompt) {
+      const char* text = webkit_script_dialog_prompt_get_default_text(native);
+      dialog.defaultText = FromUtf8(text ? text : "");
+    }
+    // A report is good for the one dialog it announced.
+    std::string report;
+    report.swap(v->m_dialogReport);
+    if (report.size() >= 2 && report[0] == reportKind) {
+      dialog.topFrame = report[1] == '1';
+      dialog.frameAddress = FromUtf8(report.substr(2) + "/");
+    }
+    WebViewHandler* handler = v->m_handler;
+    std::u16string text;
+    // The handler's box runs a loop of its own, in which this view may go: the dialog is kept,
+    // and nothing of the view is touched afterwards.
+    webkit_script_dialog_ref(native);
+    bool ok = handler && handler->OnScriptDialog(dialog, &text);
+    if (dialog.kind == ScriptDialogKind::kPrompt) {
+      if (ok) webkit_script_dialog_prompt_set_text(native, ToUtf8(text).c_str());
+    } else if (dialog.kind != ScriptDialogKind::kAlert) {
+      webkit_script_dialog_confirm_set_confirmed(native, ok);
+    }
+    webkit_script_dialog_unref(native);
+    return TRUE;
+  }
+
+  static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self) {
+    WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
+    std::string address;
+    if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
+      if (char* text = webkit_security_origin_to_string(origin)) {
+        address = std::string(text) + "/";
+        g_free(text);
+      }
+      webkit_security_origin_unref(origin);
+    }
+    std::u16string user, password;
+    g_object_ref(request);
+    bool answer = handler && !webkit_authentication_request_is_for_proxy(request) &&
+                  handler->OnAuthenticate(FromUtf8(address), &user, &password);
+    if (answer) {
+      WebKitCredential* credential = webkit_credential_new(ToUtf8(user).c_str(), ToUtf8(password).c_str(),
+                                                           WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+      webkit_authentication_request_authenticate(request, credential);
+      webkit_credential_free(credential);
+    } else {
+      webkit_authentication_request_cancel(request);
+    }
+    g_object_unref(request);
+    return TRUE;
+  }
+
+  // Allowed, the owner has asked for its window to cover the monitor and the engine goes on to
+  // ask the same and to fill the view, which then covers the window; refused (a view that
+  // offers fullscreen, in a window out of sight), the page's fullscreen ends at once.
+  static gboolean OnEnterFullscreen(WebKitWebView*, gpointer self) {
+    auto* v = static_cast<GtkWebViewImpl*>(self);
+    if (v->m_handler && v->m_handler->OnEnterFullscreen()) return FALSE;
+    v->ExitPageFullscreen();
+    return TRUE;
+  }
+
+  // The owner puts its window back; the engine's own end of the window's fullscreen is the same.
+  static gboolean OnLeaveFullscreen(WebKitWebView*, gpointer self) {
+    if (WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler) handler->OnLeaveFullscreen();
+    return FALSE;
   }
 
   // ------------------------------------------------ what a page may not do to the program
@@ -666,7 +818,8 @@ class GtkWebViewImpl : public WebView {
   WebViewHandler* m_handler;
   Rect m_rect;
   WebKitWebView* m_view = nullptr;
-  WebKitUserContentManager* m_content = nullptr;  // while the view waits for its first paint
+  WebKitUserContentManager* m_content = nullptr;  // its scripts' messages come from it
+  std::string m_dialogReport;  // the last frame that announced a page dialog, if any
   WebKitURIRequest* m_pendingLoad = nullptr;  // waits for the view's final size
   gulong m_sizeHandler = 0;
   gulong m_mapHandler = 0;

@@ -465,6 +465,16 @@ class GtkWindowImpl : public Window {
     return m_params.kind == WindowKind::kHotkeyField ? HotkeyFieldValue(m_widget) : 0;
   }
 
+  // The window manager keeps the state before (maximized or not) and puts it back itself.
+  void SetFullscreen(bool fullscreen) override {
+    if (!IsTopLevel()) return;
+    m_fullscreen = fullscreen;
+    if (fullscreen) gtk_window_fullscreen(GTK_WINDOW(m_widget));
+    else gtk_window_unfullscreen(GTK_WINDOW(m_widget));
+  }
+
+  bool IsFullscreen() const override { return m_fullscreen; }
+
   // Whether the window has the size the program last asked for as far as the window system can
   // tell: no answer of the window manager is still to be reported, and a maximize it was asked
   // for has happened.
@@ -998,6 +1008,7 @@ class GtkWindowImpl : public Window {
   Point m_last;           // where it was last seen, in client coordinates
   bool m_hoverRequested = false;
   bool m_maximizing = false;  // asked to maximize by the program, under a window manager
+  bool m_fullscreen = false;  // asked to cover its monitor by the program
   bool m_placedOutOfSight = false;  // where the program last put it, not where the manager keeps it
   bool m_shapedAway = false;        // its shape was emptied for that
   std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet

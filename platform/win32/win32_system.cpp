@@ -6,6 +6,9 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <vector>
+
+#include "brand_config.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 
@@ -143,6 +146,123 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
     return kAnswerNone;
   }
   return answer;
+}
+
+namespace {
+
+// An input box built as a dialog template in memory: the text, a label and a line for each
+// field, then 确定 (the default button, IDOK) and 取消 (IDCANCEL), as a Windows dialog answers
+// Enter and Esc. In dialog units of the message font.
+class InputTemplate {
+ public:
+  void Header(const std::u16string& caption, int items, int width, int height) {
+    Align(4);
+    DWORD style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    Put32(style);
+    Put32(0);  // extended style
+    Put16(WORD(items));
+    Put16(0), Put16(0), Put16(WORD(width)), Put16(WORD(height));
+    Put16(0), Put16(0);  // no menu, the standard class
+    PutText(caption);
+    Put16(9);
+    PutText(u"Segoe UI");
+  }
+  void Item(WORD id, WORD cls, DWORD style, int x, int y, int width, int height, const std::u16string& text) {
+    Align(4);
+    Put32(style | WS_CHILD | WS_VISIBLE);
+    Put32(0);
+    Put16(WORD(x)), Put16(WORD(y)), Put16(WORD(width)), Put16(WORD(height));
+    Put16(id);
+    Put16(0xFFFF), Put16(cls);
+    PutText(text);
+    Put16(0);  // no creation data
+  }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
+
+ private:
+  void Put16(WORD w) { m_words.push_back(w); }
+  void Put32(DWORD d) { Put16(LOWORD(d)), Put16(HIWORD(d)); }
+  void PutText(const std::u16string& text) {
+    for (char16_t c : text) Put16(WORD(c));
+    Put16(0);
+  }
+  void Align(size_t bytes) {
+    while ((m_words.size() * 2) % bytes) Put16(0);
+  }
+  std::vector<WORD> m_words;
+};
+
+constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
+constexpr WORD kFirstLine = 100;
+
+struct InputRun {
+  std::vector<InputField>* fields;
+  std::vector<std::u16string> values;
+};
+
+INT_PTR CALLBACK InputProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* run = reinterpret_cast<InputRun*>(GetWindowLongPtrW(box, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(box, DWLP_USER, lParam);
+      run = reinterpret_cast<InputRun*>(lParam);
+      for (size_t i = 0; i < run->fields->size(); ++i)
+        SetDlgItemTextW(box, int(kFirstLine + i), win32::W((*run->fields)[i].value));
+      if (!run->fields->empty()) {
+        HWND first = GetDlgItem(box, kFirstLine);
+        SetFocus(first);
+        SendMessageW(first, EM_SETSEL, 0, -1);
+        return FALSE;
+      }
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        for (size_t i = 0; i < run->fields->size(); ++i) {
+          HWND line = GetDlgItem(box, int(kFirstLine + i));
+          std::vector<wchar_t> text(size_t(GetWindowTextLengthW(line)) + 1);
+          GetWindowTextW(line, text.data(), int(text.size()));
+          run->values.push_back(win32::U(text.data()));
+        }
+        EndDialog(box, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(box, IDCANCEL);
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+bool ShowInputBox(Window* owner, const std::u16string& text, const std::u16string& caption,
+                  std::vector<InputField>* fields) {
+  const int width = 220, lineHeight = 14, top = 32;
+  int rows = int(fields->size());
+  int height = top + rows * (lineHeight + 4) + 26;
+  InputTemplate dialog;
+  dialog.Header(caption, 1 + 2 * rows + 2, width, height);
+  dialog.Item(0xFFFF, kStatic, SS_LEFT, 8, 8, width - 16, 20, text);
+  for (int i = 0; i < rows; ++i) {
+    const InputField& field = (*fields)[size_t(i)];
+    int y = top + i * (lineHeight + 4);
+    dialog.Item(0xFFFF, kStatic, SS_RIGHT, 8, y + 2, 40, lineHeight, field.label);
+    dialog.Item(WORD(kFirstLine + i), kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | (field.secret ? ES_PASSWORD : 0),
+                52, y, width - 60, lineHeight, u"");
+  }
+  dialog.Item(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, width - 112, height - 22, 50, 14, brand::text::kDialogOk);
+  dialog.Item(IDCANCEL, kButton, BS_PUSHBUTTON | WS_TABSTOP, width - 58, height - 22, 50, 14, brand::text::kDialogCancel);
+  InputRun run{fields, {}};
+  INT_PTR answer = DialogBoxIndirectParamW(win32::Instance(), dialog.Get(), owner ? win32::HandleOf(owner) : nullptr,
+                                           InputProc, reinterpret_cast<LPARAM>(&run));
+  if (answer != IDOK) return false;
+  for (size_t i = 0; i < fields->size() && i < run.values.size(); ++i) (*fields)[i].value = run.values[i];
+  return true;
 }
 
 }  // namespace plat

@@ -171,11 +171,17 @@ bool PlayerJustActedIn(HWND window) {
 }
 
 class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IServiceProvider,
-                    public IHttpSecurity, public IDownloadManager {
+                    public IHttpSecurity, public IDownloadManager, public IDocHostShowUI {
  public:
   using DownloadCall = std::function<void(const std::u16string& address, bool userGesture)>;
-  ControlSite(HWND window, DocHostUIHandler* host, DownloadCall download)
-      : m_window(window), m_host(host), m_docHost(Identity(), &m_host), m_download(std::move(download)) {}
+  // A page's alert or confirm: true for OK.
+  using DialogCall = std::function<bool(ScriptDialogKind kind, const std::u16string& text)>;
+  ControlSite(HWND window, DocHostUIHandler* host, DownloadCall download, DialogCall dialog)
+      : m_window(window),
+        m_host(host),
+        m_docHost(Identity(), &m_host),
+        m_download(std::move(download)),
+        m_dialog(std::move(dialog)) {}
 
   // The view is going: nothing of it is asked again, whoever still holds the site.
   void Detach() {
@@ -183,6 +189,7 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
     m_control = nullptr;
     m_window = nullptr;
     m_download = nullptr;
+    m_dialog = nullptr;
   }
   void SetControl(IOleObject* control) { m_control = control; }
   bool InPlaceActive() const { return m_inPlaceActive; }
@@ -199,6 +206,7 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
     else if (riid == IID_IServiceProvider) *out = static_cast<IServiceProvider*>(this);
     else if (riid == IID_IHttpSecurity || riid == IID_IWindowForBindingUI) *out = static_cast<IHttpSecurity*>(this);
     else if (riid == __uuidof(IDownloadManager)) *out = static_cast<IDownloadManager*>(this);
+    else if (riid == __uuidof(IDocHostShowUI)) *out = static_cast<IDocHostShowUI*>(this);
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -336,6 +344,17 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
 
   bool PlayerJustActed() const { return PlayerJustActedIn(m_window); }
 
+  // IDocHostShowUI: the page's alert and confirm come here, never as the control's own box
+  // (whose caption names the page). Its prompt is the control's own still: no host is asked.
+  STDMETHODIMP ShowMessage(HWND, LPOLESTR text, LPOLESTR, DWORD type, LPOLESTR, DWORD, LRESULT* result) override {
+    bool question = (type & MB_TYPEMASK) == MB_OKCANCEL;
+    DialogCall dialog = m_dialog;
+    bool ok = dialog && dialog(question ? ScriptDialogKind::kConfirm : ScriptDialogKind::kAlert, U(text ? text : L""));
+    if (result) *result = ok || !question ? IDOK : IDCANCEL;
+    return S_OK;
+  }
+  STDMETHODIMP ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) override { return S_OK; }
+
   ULONG m_refs = 1;
   HWND m_window;
   DocHostUIHandler* m_host;
@@ -343,6 +362,7 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
   bool m_inPlaceActive = false;
   DocHostFace m_docHost;
   DownloadCall m_download;
+  DialogCall m_dialog;
 };
 
 // DWebBrowserEvents2: the pre-navigation event, the new-window request, navigation errors and
@@ -531,9 +551,12 @@ class Win32WebView : public WebView {
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.id)), Instance(), this);
     if (!m_hwnd) return false;
     // The site takes the one reference it starts with.
-    m_site.Attach(new ControlSite(m_hwnd, m_params.host, [this](const std::u16string& address, bool gesture) {
-      if (m_handler) m_handler->OnDownload(address, gesture);
-    }));
+    m_site.Attach(new ControlSite(
+        m_hwnd, m_params.host,
+        [this](const std::u16string& address, bool gesture) {
+          if (m_handler) m_handler->OnDownload(address, gesture);
+        },
+        [this](ScriptDialogKind kind, const std::u16string& text) { return AskPlayer(kind, text); }));
     HRESULT hr = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&m_control));
     if (FAILED(hr) || !m_control) return false;
     m_site->SetControl(m_control.Get());
@@ -579,6 +602,22 @@ class Win32WebView : public WebView {
   }
 
   int Id() const override { return m_params.id; }
+
+  // The control does not say which frame asks: the page's own address stands for it, so that a
+  // publisher's page asks the player and every other page's question gets its default answer.
+  bool AskPlayer(ScriptDialogKind kind, const std::u16string& text) {
+    if (!m_handler) return false;
+    ScriptDialog dialog;
+    dialog.kind = kind;
+    dialog.message = text;
+    BSTR location = nullptr;
+    ComPtr<IWebBrowser2> web;
+    if (m_control && SUCCEEDED(m_control.As(&web)) && SUCCEEDED(web->get_LocationURL(&location)) && location)
+      dialog.frameAddress = U(location);
+    SysFreeString(location);
+    std::u16string answer;
+    return m_handler->OnScriptDialog(dialog, &answer);
+  }
 
   void Move(const Rect& rect, bool repaint) override {
     m_rect = rect;
@@ -636,6 +675,8 @@ class Win32WebView : public WebView {
   }
 
   void Raise() override { BringWindowToTop(m_hwnd); }
+  // The control's pages have no fullscreen of their own that asks the host.
+  void LeaveFullscreen() override {}
 
   // The page ShowPage was last given and has not been written yet, for the tests.
   const std::string& PendingPage() const { return m_pendingPage; }

@@ -306,6 +306,32 @@ class Win32Window : public Window {
   void SetHotkey(uint16_t word) override { SendMessageW(m_hwnd, HKM_SETHOTKEY, word, 0); }
   uint16_t GetHotkey() const override { return LOWORD(SendMessageW(m_hwnd, HKM_GETHOTKEY, 0, 0)); }
 
+  // A borderless window placed over its whole monitor, on top of the taskbar; the placement it
+  // had (maximized or not, and where it is restored to) comes back as it was.
+  void SetFullscreen(bool fullscreen) override {
+    if (m_params.kind != WindowKind::kDialog || fullscreen == m_fullscreen) return;
+    m_fullscreen = fullscreen;
+    if (fullscreen) {
+      m_beforeFullscreen.length = sizeof m_beforeFullscreen;
+      GetWindowPlacement(m_hwnd, &m_beforeFullscreen);
+      MONITORINFO monitor = {sizeof monitor};
+      if (!GetMonitorInfoW(MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+      // A maximized window keeps to the work area: it is restored first, without showing it.
+      if (IsZoomed(m_hwnd)) {
+        WINDOWPLACEMENT normal = m_beforeFullscreen;
+        normal.showCmd = SW_SHOWNOACTIVATE;
+        normal.rcNormalPosition = monitor.rcMonitor;
+        SetWindowPlacement(m_hwnd, &normal);
+      }
+      const RECT& r = monitor.rcMonitor;
+      SetWindowPos(m_hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
+      return;
+    }
+    SetWindowPlacement(m_hwnd, &m_beforeFullscreen);
+    SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  }
+  bool IsFullscreen() const override { return m_fullscreen; }
+
   HWND hwnd() const { return m_hwnd; }
   WindowHandler* handler() const { return m_handler; }
   const WindowParams& params() const { return m_params; }
@@ -622,6 +648,8 @@ class Win32Window : public Window {
   WindowHandler* m_handler;
   Rect m_rect;
   HWND m_hwnd = nullptr;
+  bool m_fullscreen = false;
+  WINDOWPLACEMENT m_beforeFullscreen = {sizeof(WINDOWPLACEMENT)};
   bool m_tracking = false;
   bool m_releasing = false;  // inside the window's own ReleaseCapture
   bool m_reporting = false;

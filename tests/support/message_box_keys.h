@@ -1,6 +1,7 @@
 // The keys a player presses on a message box and what each answers, as Windows has them: every
 // box's default button is its first (Enter answers Yes or OK); a Yes/No box has no cancel answer,
-// so Esc and the close request leave it open; an OK box answers OK to all of them. One table for
+// so Esc and the close request leave it open; an OK box answers OK to all of them, an OK/Cancel
+// box (a page's confirm) Cancel. One table for
 // every backend's run of plat::ShowMessageBox.
 #pragma once
 #include <ostream>
@@ -38,6 +39,10 @@ inline constexpr Case kCases[] = {
     {"OkEscIsOk", plat::MessageButtons::Ok, Key::kEscape, plat::kAnswerOk},
     {"OkAltF4IsOk", plat::MessageButtons::Ok, Key::kAltF4, plat::kAnswerOk},
     {"OkCloseIsOk", plat::MessageButtons::Ok, Key::kClose, plat::kAnswerOk},
+    {"OkCancelEnterIsOk", plat::MessageButtons::OkCancel, Key::kEnter, plat::kAnswerOk},
+    {"OkCancelEscIsCancel", plat::MessageButtons::OkCancel, Key::kEscape, plat::kAnswerCancel},
+    {"OkCancelAltF4IsCancel", plat::MessageButtons::OkCancel, Key::kAltF4, plat::kAnswerCancel},
+    {"OkCancelCloseIsCancel", plat::MessageButtons::OkCancel, Key::kClose, plat::kAnswerCancel},
 };
 
 }  // namespace message_box_keys

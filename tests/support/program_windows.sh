@@ -54,16 +54,7 @@ start_test_portal() {
 
 # The portal of tests/support/webdata_portal.py (cookies, sound, pages held back while a file
 # $portal_log.hold-PAGE exists) on the port the program was built for, logging to $portal_log.
-start_webdata_portal() {
-  portal=$(sed -n 's/^PORTAL_BASE_ADDRESS:STRING=//p' "$build/CMakeCache.txt")
-  port=${portal##*:}
-  portal_log=$work/portal.log
-  : >"$portal_log"
-  if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then echo "FAILED: port $port is taken"; return 1; fi
-  python3 "$src/tests/support/webdata_portal.py" "$port" "$portal_log" 2>"$work/portal.err" &
-  pids+=($!)
-  wait_until 100 '(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null' || { echo "FAILED: the portal did not start"; return 1; }
-}
+start_webdata_portal() { start_test_portal webdata_portal; }
 
 # Whether the snapshot's pixel at ($1, $2) is the demo portal's gold (its login button).
 gold() { local c; c=$(pixel "$1" "$2"); [ $((16#${c:1:2})) -gt 170 ] && [ $((16#${c:3:2})) -gt 110 ] && [ $((16#${c:5:2})) -lt 110 ]; }

@@ -875,3 +875,59 @@ TEST(Win32WebView, TheLoginPageStaysOnThePublishersHosts) {
   login.DestroyWindow();
   Drain();
 }
+
+namespace {
+
+// The page's alert and confirm reach the site's IDocHostShowUI, never the control's own box: the
+// view's owner gets each with its text and kind and gives the answer the page's script gets.
+TEST(Win32WebView, ThePagesAlertAndConfirmGoToTheOwner) {
+  Scene scene;
+  struct Dialogs : plat::WebViewHandler {
+    std::vector<plat::ScriptDialog> seen;
+    bool answer = false;
+    bool OnScriptDialog(const plat::ScriptDialog& dialog, std::u16string*) override {
+      seen.push_back(dialog);
+      return answer;
+    }
+  } dialogs;
+  plat::WebViewParams params;
+  params.parent = scene.window.get();
+  params.id = 1002;
+  params.rect = {0, 0, 320, 240};
+  params.visible = true;
+  std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, &dialogs);
+  ASSERT_NE(view, nullptr);
+  IDocHostShowUI* show = nullptr;
+  ASSERT_EQ(plat::win32::SiteOf(view.get())->QueryInterface(__uuidof(IDocHostShowUI), reinterpret_cast<void**>(&show)),
+            S_OK);
+  ASSERT_NE(show, nullptr);
+  const struct {
+    const char* name;
+    DWORD type;
+    bool answer;
+    plat::ScriptDialogKind kind;
+    LRESULT result;
+  } cases[] = {
+      {"alert", MB_OK | MB_ICONWARNING, false, plat::ScriptDialogKind::kAlert, IDOK},
+      {"confirm answered OK", MB_OKCANCEL | MB_ICONQUESTION, true, plat::ScriptDialogKind::kConfirm, IDOK},
+      {"confirm answered Cancel", MB_OKCANCEL | MB_ICONQUESTION, false, plat::ScriptDialogKind::kConfirm, IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.seen.clear();
+    dialogs.answer = c.answer;
+    LRESULT result = -1;
+    wchar_t text[] = L"\u7EE7\u7EED\uFF1F";
+    wchar_t caption[] = L"Message from webpage";
+    EXPECT_EQ(show->ShowMessage(nullptr, text, caption, c.type, nullptr, 0, &result), S_OK)
+        << "handled: the control shows no box of its own";
+    EXPECT_EQ(result, c.result);
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    EXPECT_EQ(dialogs.seen[0].kind, c.kind);
+    EXPECT_EQ(plat::ToUtf8(dialogs.seen[0].message), "继续？");
+    EXPECT_FALSE(dialogs.seen[0].topFrame) << "the control does not tell which frame asks";
+  }
+  show->Release();
+}
+
+}  // namespace

@@ -35,7 +35,8 @@ TEXT_KEYS = [
     "hotkey_ok", "label_before", "label_after", "toolbar_refresh", "toolbar_top_up",
     "toolbar_official", "toolbar_boss_key", "toolbar_clear_cache", "error_no_connection",
     "error_name_not_resolved", "error_certificate", "error_connection_closed", "error_crashes",
-    "error_other", "error_retry", "desktop_comment", "package_uninstalled",
+    "error_other", "error_retry", "desktop_comment", "package_uninstalled", "dialog_ok", "dialog_cancel",
+    "page_leave_question", "page_authentication", "page_user", "page_password",
 ]
 # Texts that may be empty: a label may have nothing before or after the server id.
 MAY_BE_EMPTY = {"label_before", "label_after"}
