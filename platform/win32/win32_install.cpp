@@ -79,6 +79,20 @@ bool CopyNewFile(const std::u16string& from, const std::u16string& to) {
 
 bool RemoveFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
 
+namespace {
+
+// A number's decimal digits, without the wide printf machinery std::to_wstring brings along.
+std::wstring Decimal(unsigned long n) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), wchar_t(L'0' + n % 10));
+    n /= 10;
+  } while (n);
+  return digits;
+}
+
+}  // namespace
+
 bool ReplaceWithCopy(const std::u16string& from, const std::u16string& to) {
   // The copy is made under a new name of its own (fail-if-exists: nothing planted there is
   // written through) and then takes the old file's place in one move.
@@ -86,7 +100,7 @@ bool ReplaceWithCopy(const std::u16string& from, const std::u16string& to) {
   std::wstring temp;
   bool copied = false;
   for (int n = 0; !copied && n < 100; ++n) {
-    temp = target + L".new-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n);
+    temp = target + L".new-" + Decimal(GetCurrentProcessId()) + L"-" + Decimal(n);
     copied = CopyFileW(W(from), temp.c_str(), TRUE) != 0;
     if (!copied && GetLastError() != ERROR_FILE_EXISTS) return false;
   }
