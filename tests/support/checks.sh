@@ -129,7 +129,9 @@ geometry() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | tr '\n' ' '; }
 # Whether window $1 is at ($2, $3) and $4 x $5.
 at() { local g; g=$(geometry "$1"); [[ "$g" == *"X=$2 Y=$3 WIDTH=$4 HEIGHT=$5 "* ]]; }
 # Whether program $1 shows window $2.
-visible() { windows_of_pid "$1" | grep -qx "$2"; }
+# Window $2 is on the screen and belongs to process $1. Asked of the window itself: a search of
+# every window of the process misses them all when another window (a tooltip) goes during it.
+visible() { shown "$2" && [ "$(xprop -id "$2" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p')" = "$1" ]; }
 # The shown windows of program $1 that are $2 x $3.
 sized() { local w; for w in $(windows_of_pid "$1"); do
   [[ "$(geometry "$w")" == *"WIDTH=$2 HEIGHT=$3 "* ]] && echo "$w"; done; }
