@@ -1,6 +1,6 @@
 // The error page names the address that failed, which a web page chose: whatever it holds, the
 // page is the program's template with the problem's line and the retry link to exactly that
-// address, and nothing of the address reads as markup.
+// address (less its fragment), and nothing of the address reads as markup.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = middle.find(between);
   Require(split != std::string::npos);
   Require(Unescape(middle.substr(0, split)) == ProblemText(problem));
-  Require(Unescape(middle.substr(split + between.size())) == plat::ToUtf8(address));
+  // The retry link names the address without its fragment, which a link to the page's own
+  // address would only scroll to.
+  Require(Unescape(middle.substr(split + between.size())) == plat::ToUtf8(RetryAddress(address)));
   return 0;
 }
