@@ -20,62 +20,12 @@
 #include <string.h>
 #include <time.h>
 
-enum { kMaxWindows = 1024, kRows = 24, kStep = 2, kWhiteRun = 24, kLight = 230 };
+#include "witness.h"
 
-typedef struct {
-  Window id;
-  int width, height;
-  int mapped;
-  int watched;
-} Tracked;
+enum { kRows = 24, kStep = 2, kWhiteRun = 24, kLight = 230 };
 
-static Tracked windows[kMaxWindows];
-static int window_count;
 static int final_width, final_height;
 static int view_x, view_y, view_width, view_height;
-
-static long long now_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-static int ignore_errors(Display *display, XErrorEvent *error) {
-  (void)display;
-  (void)error; /* a window may go between its event and our question about it */
-  return 0;
-}
-
-static Tracked *find(Window id) {
-  for (int i = 0; i < window_count; ++i)
-    if (windows[i].id == id) return &windows[i];
-  return NULL;
-}
-
-static Tracked *follow(Display *display, Window id) {
-  Tracked *t = find(id);
-  if (t || window_count == kMaxWindows) return t;
-  XSelectInput(display, id, StructureNotifyMask);
-  t = &windows[window_count++];
-  memset(t, 0, sizeof *t);
-  t->id = id;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, id, &attributes)) {
-    t->width = attributes.width;
-    t->height = attributes.height;
-    t->mapped = attributes.map_state != IsUnmapped;
-  }
-  return t;
-}
-
-static int channel(unsigned long pixel, unsigned long mask) {
-  if (!mask) return 0;
-  while (!(mask & 1)) {
-    mask >>= 1;
-    pixel >>= 1;
-  }
-  return (int)((pixel & mask) * 255 / mask);
-}
 
 static void rgb(XImage *image, int x, int y, int *r, int *g, int *b) {
   unsigned long pixel = XGetPixel(image, x, y);

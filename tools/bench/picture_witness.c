@@ -16,72 +16,24 @@
 #include <string.h>
 #include <time.h>
 
-enum { kMaxPoints = 64, kMaxWindows = 1024, kTolerance = 6 };
+#include "witness.h"
+
+enum { kMaxPoints = 64, kTolerance = 6 };
 
 typedef struct {
   int x, y;
   int r, g, b;
 } Point;
 
-typedef struct {
-  Window id;
-  int width, height;
-  int mapped;
-} Tracked;
-
 static Point points[kMaxPoints];
 static int point_count;
-static Tracked windows[kMaxWindows];
-static int window_count;
 static int picture_width, picture_height;
-
-static long long now_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-static int ignore_errors(Display *display, XErrorEvent *error) {
-  (void)display;
-  (void)error;  /* a window may go between its event and our question about it */
-  return 0;
-}
-
-static Tracked *find(Window id) {
-  for (int i = 0; i < window_count; ++i)
-    if (windows[i].id == id) return &windows[i];
-  return NULL;
-}
-
-/* Follows a new top level wherever the window manager puts it: its own structure events tell its
- * size and mapping after it is reparented into a frame, which the root's no longer do. */
-static void follow(Display *display, Window id) {
-  if (find(id) || window_count == kMaxWindows) return;
-  XSelectInput(display, id, StructureNotifyMask);
-  Tracked *t = &windows[window_count++];
-  t->id = id;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, id, &attributes)) {
-    t->width = attributes.width;
-    t->height = attributes.height;
-    t->mapped = attributes.map_state != IsUnmapped;
-  }
-}
 
 static int is_picture_window(const Tracked *t) {
   return t->mapped && t->width == picture_width && t->height == picture_height;
 }
 
 static int close_to(int a, int b) { return abs(a - b) <= kTolerance; }
-
-static int channel(unsigned long pixel, unsigned long mask) {
-  if (!mask) return 0;
-  while (!(mask & 1)) {
-    mask >>= 1;
-    pixel >>= 1;
-  }
-  return (int)((pixel & mask) * 255 / mask);
-}
 
 /* Whether the screen shows the picture at every point, the window's origin at (ox, oy). */
 static int shows_picture(Display *display, Window root, int ox, int oy) {
