@@ -7,7 +7,10 @@
 # landing page, "g" (which asks for the game start address); every other key it leaves to the
 # program. The log gets one line per request: its path and query.
 #   python3 keys_portal.py <port> <log file>
-import http.server, sys
+import os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from landing_portal import serve  # noqa: E402
 
 port, log = int(sys.argv[1]), open(sys.argv[2], "a", buffering=1)
 GAME = "/url/weiduan.php?gn=qzlt&uid=7&token=t0k&sid=5&acc=player1&isclient=1"
@@ -47,24 +50,12 @@ setInterval(function () {
 </script></body></html>"""
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        log.write(self.path + "\n")
-        if self.path.startswith("/url/weiduan.php"):
-            page = "game" if "isclient=" in self.path else "landing"
-            body = (COUNTING % {"page": page, "game": GAME} if "&p=keys" in self.path else FIRST).encode()
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-        else:
-            body = b""
-            self.send_response(204)
-        self.send_header("Cache-Control", "no-store")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
 
 
-http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
+def page_for(path):
+    if "&p=keys" not in path:
+        return FIRST
+    return COUNTING % {"page": "game" if "isclient=" in path else "landing", "game": GAME}
+
+
+serve(port, log, page_for)

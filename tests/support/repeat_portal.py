@@ -3,7 +3,10 @@
 # first told to the portal. The game page tells the size of its view when its first script runs.
 # The log gets one line per request: its path and query.
 #   python3 repeat_portal.py <port> <log file>
-import http.server, sys
+import os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from landing_portal import serve  # noqa: E402
 
 port, log = int(sys.argv[1]), open(sys.argv[2], "a", buffering=1)
 GAME = "/url/weiduan.php?gn=qzlt&uid=7&token=t0k&sid=5&acc=player1&isclient=1"
@@ -21,23 +24,4 @@ GAME_PAGE = """<!doctype html><html><body style="margin:0;background:#3a7a3a">
 </body></html>"""
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        log.write(self.path + "\n")
-        if self.path.startswith("/url/weiduan.php"):
-            body = (GAME_PAGE if "isclient=" in self.path else LANDING).encode()
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-        else:
-            body = b""
-            self.send_response(204)
-        self.send_header("Cache-Control", "no-store")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-
-http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
+serve(port, log, lambda path: GAME_PAGE if "isclient=" in path else LANDING)
