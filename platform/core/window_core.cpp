@@ -1,0 +1,243 @@
+// The window rules every backend shares; see window_core.h.
+#include "platform/core/window_core.h"
+
+#include <algorithm>
+#include <set>
+
+namespace plat {
+namespace core {
+
+namespace {
+std::set<const Window*>& LiveWindows() {
+  static std::set<const Window*> windows;
+  return windows;
+}
+}  // namespace
+
+WindowCore::WindowCore(const WindowParams& params, WindowHandler* handler)
+    : m_params(params), m_handler(handler) {
+  m_reported.rect = params.rect;
+  LiveWindows().insert(this);
+}
+
+void ForgetEndsOf(const Window* window);
+
+WindowCore::~WindowCore() {
+  LiveWindows().erase(this);
+  ForgetEndsOf(this);
+  auto& all = const_cast<std::vector<HotkeyRegistration>&>(Hotkeys());
+  // Released one at a time: a backend's release may look at the list.
+  for (auto it = all.begin(); it != all.end();) {
+    if (it->window != this) {
+      ++it;
+      continue;
+    }
+    std::unique_ptr<NativeHotkey> native = std::move(it->native);
+    it = all.erase(it);
+    native.reset();
+  }
+}
+
+bool WindowCore::Alive(const Window* window) { return window && LiveWindows().count(window) != 0; }
+
+WindowCore* WindowCore::TopLevel() {
+  WindowCore* w = this;
+  while (w && !w->IsDialog()) w = static_cast<WindowCore*>(w->m_params.parent);
+  return w;
+}
+
+WindowCore* WindowCore::ModalOwner() {
+  auto* parent = static_cast<WindowCore*>(m_params.parent);
+  if (!IsDialog() || !Alive(parent)) return nullptr;
+  return parent->TopLevel();
+}
+
+void WindowCore::Show(ShowCommand command) {
+  if (command == ShowCommand::kHide && HasCapture()) {
+    NativeDropCapture();
+    CaptureLost();
+  }
+  NativeShow(command);
+}
+
+void WindowCore::CaptureLost() {
+  if (m_handler) m_handler->OnCaptureLost();
+}
+
+void WindowCore::Report(const Placement& now, bool sizeIsNews) {
+  Placement old = m_reported;
+  if (now.minimized) {
+    m_reported.minimized = true;
+    if (!old.minimized && m_handler) m_handler->OnSize(SizeType::kMinimized, 0, 0);
+    return;
+  }
+  m_reported = now;
+  if (!m_handler) return;
+  if (now.rect.x != old.rect.x || now.rect.y != old.rect.y) m_handler->OnMove(now.rect.x, now.rect.y);
+  if (!m_handler) return;
+  bool becameMaximized = now.maximized && (!old.maximized || old.minimized);
+  // Coming back from the taskbar is a change of size too: the minimized window had none.
+  bool sized = old.minimized || now.maximized != old.maximized || now.rect.width != old.rect.width ||
+               now.rect.height != old.rect.height || now.clientWidth != old.clientWidth ||
+               now.clientHeight != old.clientHeight || sizeIsNews;
+  if (sized)
+    m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.rect.width, now.rect.height);
+}
+
+// The modal runs.
+
+namespace {
+struct Run {
+  const Window* window;
+  ModalLoop* loop;
+  bool ended;
+  int code;
+};
+struct Runs {
+  std::vector<Run*> stack;
+  // Ends asked for before their dialog's run began, by dialog.
+  std::vector<std::pair<const Window*, int>> pendingEnds;
+  bool quitting = false;  // from QuitRuns until the outermost run has returned
+};
+Runs& TheRuns() {
+  static Runs runs;
+  return runs;
+}
+
+void StopInnermostIfEnded() {
+  auto& stack = TheRuns().stack;
+  if (!stack.empty() && stack.back()->ended) stack.back()->loop->Stop();
+}
+}  // namespace
+
+int RunModal(const Window* window, WindowCore* owner, ModalLoop& loop) {
+  Runs& runs = TheRuns();
+  if (window) {
+    auto pending = std::find_if(runs.pendingEnds.begin(), runs.pendingEnds.end(),
+                                [window](const std::pair<const Window*, int>& end) { return end.first == window; });
+    if (pending != runs.pendingEnds.end()) {
+      int code = pending->second;
+      runs.pendingEnds.erase(pending);
+      return code;
+    }
+  }
+  if (runs.quitting) {
+    if (runs.stack.empty()) runs.quitting = false;
+    return -1;
+  }
+  bool disabled = owner && owner->IsEnabled();
+  if (disabled) owner->Enable(false);
+  Run run{window, &loop, false, 0};
+  runs.stack.push_back(&run);
+  int own = loop.Spin();
+  runs.stack.erase(std::find(runs.stack.begin(), runs.stack.end(), &run));
+  if (runs.stack.empty()) runs.quitting = false;
+  // The owner takes input again before the dialog goes, so that activation returns to it.
+  if (disabled && WindowCore::Alive(owner)) owner->Enable(true);
+  // An outer run that was ended while this one ran ends now.
+  StopInnermostIfEnded();
+  return run.ended ? run.code : own;
+}
+
+void EndModal(const Window& window, int code) {
+  Runs& runs = TheRuns();
+  for (auto it = runs.stack.rbegin(); it != runs.stack.rend(); ++it) {
+    Run& run = **it;
+    if (run.window != &window || run.ended) continue;
+    run.ended = true;
+    run.code = code;
+    if (&run == runs.stack.back()) run.loop->Stop();
+    return;
+  }
+  for (auto& end : runs.pendingEnds)
+    if (end.first == &window) {
+      end.second = code;
+      return;
+    }
+  runs.pendingEnds.push_back({&window, code});
+}
+
+void QuitRuns() {
+  Runs& runs = TheRuns();
+  runs.quitting = true;
+  runs.pendingEnds.clear();
+  for (auto it = runs.stack.rbegin(); it != runs.stack.rend(); ++it) {
+    Run& run = **it;
+    if (run.ended) continue;
+    run.ended = true;
+    run.code = -1;
+  }
+  StopInnermostIfEnded();
+}
+
+bool RunEnded(const Window* window) {
+  auto& stack = TheRuns().stack;
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if ((*it)->window == window) return (*it)->ended;
+  return false;
+}
+
+void ResetRuns() { TheRuns() = Runs(); }
+
+// A window that goes before its run began takes its end with it.
+void ForgetEndsOf(const Window* window) {
+  auto& ends = TheRuns().pendingEnds;
+  ends.erase(std::remove_if(ends.begin(), ends.end(),
+                            [window](const std::pair<const Window*, int>& end) { return end.first == window; }),
+             ends.end());
+}
+
+// The global hotkeys.
+
+namespace {
+std::vector<HotkeyRegistration>& Registrations() {
+  static std::vector<HotkeyRegistration> registrations;
+  return registrations;
+}
+}  // namespace
+
+const std::vector<HotkeyRegistration>& Hotkeys() { return Registrations(); }
+
+bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey, GrabHotkey grab) {
+  for (const HotkeyRegistration& r : Registrations()) {
+    if (r.window == &window && r.id == id) return false;
+    // One combination belongs to one registration, whichever window holds it.
+    if (r.modifiers == modifiers && r.virtualKey == virtualKey) return false;
+  }
+  std::unique_ptr<NativeHotkey> native = grab(window, id, modifiers, virtualKey);
+  if (!native) return false;
+  Registrations().push_back({&window, id, modifiers, virtualKey, std::move(native)});
+  return true;
+}
+
+void UnregisterHotkey(Window& window, int id) {
+  auto& all = Registrations();
+  auto it = std::find_if(all.begin(), all.end(),
+                         [&](const HotkeyRegistration& r) { return r.window == &window && r.id == id; });
+  if (it == all.end()) return;
+  std::unique_ptr<NativeHotkey> native = std::move(it->native);
+  all.erase(it);
+}
+
+void DropHotkey(const NativeHotkey* hotkey) {
+  auto& all = Registrations();
+  auto it = std::find_if(all.begin(), all.end(), [&](const HotkeyRegistration& r) { return r.native.get() == hotkey; });
+  if (it == all.end()) return;
+  std::unique_ptr<NativeHotkey> native = std::move(it->native);
+  all.erase(it);
+}
+
+void ResetHotkeys() {
+  std::vector<HotkeyRegistration> gone;
+  gone.swap(Registrations());
+}
+
+void TrayShown::Set(bool shown) {
+  if (shown == m_shown) return;
+  m_shown = shown;
+  if (!WindowCore::Alive(m_owner)) return;
+  if (WindowHandler* handler = static_cast<WindowCore*>(m_owner)->handler()) handler->OnTrayIconShown(m_id, shown);
+}
+
+}  // namespace core
+}  // namespace plat
