@@ -139,14 +139,34 @@ int RunModal(const Window* window, WindowCore* owner, ModalLoop& loop) {
   return run.ended ? run.code : own;
 }
 
-void EndModal(const Window& window, int code) {
+namespace {
+// Ends the innermost open run that `matches`; false when there is none.
+template <typename Matches>
+bool EndInnermost(Matches matches, int code) {
   Runs& runs = TheRuns();
   for (auto it = runs.stack.rbegin(); it != runs.stack.rend(); ++it) {
     Run& run = **it;
-    if (run.window != &window || run.ended) continue;
+    if (!matches(run) || run.ended) continue;
     run.ended = true;
     run.code = code;
     if (&run == runs.stack.back()) run.loop->Stop();
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void EndRun(ModalLoop& loop, int code) {
+  EndInnermost([&loop](const Run& run) { return run.loop == &loop; }, code);
+}
+
+void EndModal(const Window& window, int code) {
+  Runs& runs = TheRuns();
+  auto of = [&window](const Run& run) { return run.window == &window; };
+  // A dialog whose runs have all been ended, or a program on its way out, has nothing to end.
+  bool running = std::any_of(runs.stack.begin(), runs.stack.end(), [&of](const Run* run) { return of(*run); });
+  if (running || runs.quitting) {
+    EndInnermost(of, code);
     return;
   }
   for (auto& end : runs.pendingEnds)

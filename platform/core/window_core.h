@@ -90,6 +90,9 @@ int RunModal(const Window* window, WindowCore* owner, ModalLoop& loop);
 // Ends the innermost run of `window`; an end that comes before that dialog's run begins ends the
 // run as soon as it begins, as Windows' EndDialog does before the dialog's loop.
 void EndModal(const Window& window, int code);
+// Ends the run of `loop` (a message box's, which no window names) with `code`; nothing when that
+// run is not on the stack or has ended.
+void EndRun(ModalLoop& loop, int code);
 // Ends every run, innermost first, each with -1, and every run that begins before the outermost
 // has returned.
 void QuitRuns();

@@ -102,7 +102,7 @@ bool FinishCall(GObject* bus, GAsyncResult* result, GVariant** reply) {
 class GtkTrayIcon : public TrayIcon {
  public:
   GtkTrayIcon(Window& owner, int id, int iconResource, const std::u16string& tooltip)
-      : m_owner(owner), m_id(id), m_iconResource(iconResource), m_tooltip(ToUtf8(tooltip)) {
+      : m_owner(owner), m_id(id), m_iconResource(iconResource), m_tooltip(ToUtf8(tooltip)), m_shown(owner, id, false) {
     GError* error = nullptr;
     m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     g_clear_error(&error);
@@ -127,7 +127,7 @@ class GtkTrayIcon : public TrayIcon {
     DropStatusIcon();
   }
 
-  bool IsShown() const override { return m_shown; }
+  bool IsShown() const override { return m_shown.Get(); }
 
  private:
   // ------------------------------------------------------------ the StatusNotifierItem
@@ -309,10 +309,7 @@ class GtkTrayIcon : public TrayIcon {
     const bool wantXEmbed = !item && (m_icon || (m_watcherKnown && !m_pending));
     if (wantXEmbed && !m_icon) MakeStatusIcon();
     if (!wantXEmbed && m_icon) DropStatusIcon();
-    const bool shown = item || (m_icon && gtk_status_icon_is_embedded(m_icon));
-    if (shown == m_shown) return;
-    m_shown = shown;
-    if (WindowHandler* handler = gtk::HandlerOf(&m_owner)) handler->OnTrayIconShown(m_id, shown);
+    m_shown.Set(item || (m_icon && gtk_status_icon_is_embedded(m_icon)));
   }
 
   // ------------------------------------------------------------ presses
@@ -375,7 +372,7 @@ class GtkTrayIcon : public TrayIcon {
   int m_id;
   int m_iconResource;
   std::string m_tooltip;
-  bool m_shown = false;
+  core::TrayShown m_shown;
 
   GDBusConnection* m_bus = nullptr;
   GCancellable* m_cancel = g_cancellable_new();
