@@ -84,6 +84,8 @@ void WindowCore::Report(const Placement& now, bool sizeIsNews) {
     m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.rect.width, now.rect.height);
 }
 
+void ShowForFront(Window& window) { window.Show(window.IsMinimised() ? ShowCommand::kRestore : ShowCommand::kShow); }
+
 // The modal runs.
 
 namespace {

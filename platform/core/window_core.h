@@ -58,6 +58,9 @@ class WindowCore : public Window {
   // `sizeIsNews` reports the size though it did not change (the program asked for another).
   void Report(const Placement& now, bool sizeIsNews = false);
   const Placement& Reported() const { return m_reported; }
+  // Where the window is when reporting begins (the native window's own first placement), which
+  // is no change.
+  void StartReportingFrom(const Placement& now) { m_reported = now; }
   // The capture ended by something other than the window's own release.
   void CaptureLost();
   // The handler goes (the native window is going): nothing more is reported to it.
@@ -69,6 +72,11 @@ class WindowCore : public Window {
   WindowHandler* m_handler;
   Placement m_reported;
 };
+
+// BringToFront's state rule: the window is shown, and restored if it was minimised (to the
+// state it had before, maximized or not); the backend then raises it and gives it the focus as
+// far as its desktop grants that.
+void ShowForFront(Window& window);
 
 // The backend's half of a modal run: the native loop that runs until it is stopped.
 class ModalLoop {

@@ -592,8 +592,7 @@ Rect WorkAreaOf(const Window& window) {
 
 void BringToFront(Window& window) {
   fake::Calls().push_back("BringToFront id=" + std::to_string(window.Id()));
-  auto& self = static_cast<fake::FakeWindow&>(window);
-  self.Show(self.IsMinimised() ? ShowCommand::kRestore : ShowCommand::kShow);
+  core::ShowForFront(window);
 }
 
 bool ClaimOnlyCopy() {

@@ -62,8 +62,6 @@ void LayOutNow(GtkWidget* toplevel);
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel);
 // The handler a window reports to; null when it has none.
 WindowHandler* HandlerOf(const Window* window);
-// Whether `window` still exists: a run that waits (a message box) may outlive its owner.
-bool WindowAlive(const Window* window);
 
 // A nested main loop for one of the program's modal runs (platform/core): RunModal's and each
 // message box's. Windows ends every modal loop, the system's own message box included, with the

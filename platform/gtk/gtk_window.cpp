@@ -95,7 +95,7 @@ std::set<const GtkWindowImpl*>& LiveWindows() {
   static std::set<const GtkWindowImpl*> windows;
   return windows;
 }
-bool IsAlive(const GtkWindowImpl* window) { return window && LiveWindows().count(window) != 0; }
+bool IsAlive(const GtkWindowImpl* window);
 const char kWindowKey[] = "client-window";
 
 bool IsLeft(MouseKind kind) {
@@ -999,6 +999,10 @@ class GtkWindowImpl : public core::WindowCore {
   guint m_placeSource = 0;
 };
 
+namespace {
+bool IsAlive(const GtkWindowImpl* window) { return core::WindowCore::Alive(window); }
+}  // namespace
+
 GtkWidget* WidgetOf(const Window* window) {
   return static_cast<const GtkWindowImpl*>(window)->widget();
 }
@@ -1029,7 +1033,6 @@ void LayOutNow(GtkWidget* toplevel) {
   gtk_widget_size_allocate(toplevel, &allocation);
 }
 
-bool WindowAlive(const Window* window) { return IsAlive(static_cast<const GtkWindowImpl*>(window)); }
 
 WindowHandler* HandlerOf(const Window* window) {
   return window ? static_cast<const GtkWindowImpl*>(window)->handler() : nullptr;
