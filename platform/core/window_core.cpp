@@ -38,6 +38,8 @@ WindowCore::~WindowCore() {
   }
 }
 
+void WindowCore::Going() { LiveWindows().erase(this); }
+
 bool WindowCore::Alive(const Window* window) { return window && LiveWindows().count(window) != 0; }
 
 WindowCore* WindowCore::TopLevel() {

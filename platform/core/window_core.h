@@ -65,6 +65,9 @@ class WindowCore : public Window {
   void CaptureLost();
   // The handler goes (the native window is going): nothing more is reported to it.
   void DropHandler() { m_handler = nullptr; }
+  // The window is being destroyed: from now on it counts as gone (Alive), whatever its
+  // destruction still reports. The first thing each backend's destructor does.
+  void Going();
 
   WindowParams m_params;
 
@@ -102,7 +105,8 @@ void EndModal(const Window& window, int code);
 // run is not on the stack or has ended.
 void EndRun(ModalLoop& loop, int code);
 // Ends every run, innermost first, each with -1, and every run that begins before the outermost
-// has returned.
+// has returned: QuitProgram, where the quit arrives (on Windows with the quit message, which the
+// system's own boxes take as well).
 void QuitRuns();
 // Whether the innermost run of `window` (null: of a message box) has been ended; false when none.
 bool RunEnded(const Window* window);

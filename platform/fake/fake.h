@@ -209,12 +209,13 @@ class FakeWindow : public plat::core::WindowCore {
   void ChangeRect(const plat::Rect& rect);
 };
 
-// The global hotkeys registered now: id -> (window id, modifiers << 16 | virtual key).
+// The global hotkeys registered now: id -> (window id, modifiers << 16 | virtual key); two
+// windows may each hold the same id.
 struct RegisteredHotkey {
   int windowId = 0;
   uint32_t combination = 0;
 };
-std::map<int, RegisteredHotkey>& Hotkeys();
+std::multimap<int, RegisteredHotkey>& Hotkeys();
 
 // A notification-area icon's mouse event, as the desktop delivers it to the icon's owner;
 // false when no icon with that id exists.

@@ -145,6 +145,7 @@ FakeWindow::FakeWindow(const plat::WindowParams& params, plat::WindowHandler* ha
 }
 
 FakeWindow::~FakeWindow() {
+  Going();
   Calls().push_back("Window.Destroy id=" + std::to_string(m_params.id));
   if (handler()) handler()->OnDestroy();
   DropHandler();
@@ -363,8 +364,8 @@ void FakeWindow::Hotkey(int id) {
   if (handler()) handler()->OnHotkey(id);
 }
 
-std::map<int, RegisteredHotkey>& Hotkeys() {
-  static std::map<int, RegisteredHotkey> hotkeys;
+std::multimap<int, RegisteredHotkey>& Hotkeys() {
+  static std::multimap<int, RegisteredHotkey> hotkeys;
   return hotkeys;
 }
 
@@ -403,11 +404,12 @@ class FakeTrayIcon : public plat::TrayIcon {
 // A registration's hold on its combination, kept in Hotkeys() for the tests to see.
 class FakeHotkey : public plat::core::NativeHotkey {
  public:
-  FakeHotkey(int windowId, int id, uint32_t combination) : m_id(id) { Hotkeys()[id] = {windowId, combination}; }
-  ~FakeHotkey() override { Hotkeys().erase(m_id); }
+  FakeHotkey(int windowId, int id, uint32_t combination)
+      : m_entry(Hotkeys().insert({id, {windowId, combination}})) {}
+  ~FakeHotkey() override { Hotkeys().erase(m_entry); }
 
  private:
-  int m_id;
+  std::multimap<int, RegisteredHotkey>::iterator m_entry;
 };
 
 std::unique_ptr<plat::core::NativeHotkey> GrabHotkey(plat::Window& window, int id, uint32_t modifiers,

@@ -172,6 +172,7 @@ class GtkWindowImpl : public core::WindowCore {
   }
 
   ~GtkWindowImpl() override {
+    Going();
     LiveWindows().erase(this);
     if (m_hoverSource) g_source_remove(m_hoverSource);
     if (m_flushSource) g_source_remove(m_flushSource);

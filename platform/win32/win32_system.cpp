@@ -133,16 +133,19 @@ LRESULT CALLBACK SeeBoxMade(int code, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 // The system's own modal loop (a message box's, a dialog box's) as one of the program's runs.
-// The quit message ends it, and the system posts it again for the loops around it, which the
-// core has ended already: it is taken back once the box has gone. The box disables and enables
+// The quit message ends it, and the system posts it again for the loops around it: that ends
+// every run, and the message is taken back once the box has gone. The box disables and enables
 // its owner itself. True when the quit ended it (or came before it, and it never showed).
 bool RunSystemBox(const std::function<void()>& box) {
   struct Loop : core::ModalLoop {
     const std::function<void()>* box;
     int Spin() override {
       (*box)();
+      MSG quit;
+      if (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) core::QuitRuns();
       return 0;
     }
+    // The runs inside the box took the quit message: the box's loop hears it again.
     void Stop() override { PostQuitMessage(0); }
   } loop;
   loop.box = &box;

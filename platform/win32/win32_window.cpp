@@ -155,6 +155,7 @@ class Win32Window : public core::WindowCore {
   }
 
   ~Win32Window() override {
+    Going();
     if (m_hwnd) DestroyWindow(m_hwnd);  // WM_DESTROY tells the handler and forgets the handle
   }
 
@@ -679,7 +680,7 @@ class DialogLoop : public core::ModalLoop {
     MSG msg;
     while (!m_stopped) {
       BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-      // A quit message that the program did not post through QuitProgram ends the program too.
+      // The quit message: every run ends (this one first).
       if (got == 0) {
         core::QuitRuns();
         break;
@@ -725,7 +726,9 @@ int RunModal(Window& window) {
 
 void EndModal(Window& window, int code) { core::EndModal(window, code); }
 
-void QuitProgram() { core::QuitRuns(); }
+// The quit travels as the quit message, which a loop takes once the messages posted before it
+// have been dispatched, as Windows' own loops (a message box's) take it; its arrival ends the runs.
+void QuitProgram() { PostQuitMessage(0); }
 
 // For this session only: the user's saved profile keeps its own choice.
 void EnableFullWindowDrag() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0); }
