@@ -8,9 +8,11 @@ namespace plat {
 namespace core {
 
 namespace {
+// The core's lists are never destroyed: windows and registrations may outlive the statics of the
+// program's end, and a backend's release may need its own.
 std::set<const Window*>& LiveWindows() {
-  static std::set<const Window*> windows;
-  return windows;
+  static auto* windows = new std::set<const Window*>;
+  return *windows;
 }
 }  // namespace
 
@@ -20,22 +22,15 @@ WindowCore::WindowCore(const WindowParams& params, WindowHandler* handler)
   LiveWindows().insert(this);
 }
 
+namespace {
 void ForgetEndsOf(const Window* window);
+void ReleaseHotkeysOf(const Window* window);
+}  // namespace
 
 WindowCore::~WindowCore() {
   LiveWindows().erase(this);
   ForgetEndsOf(this);
-  auto& all = const_cast<std::vector<HotkeyRegistration>&>(Hotkeys());
-  // Released one at a time: a backend's release may look at the list.
-  for (auto it = all.begin(); it != all.end();) {
-    if (it->window != this) {
-      ++it;
-      continue;
-    }
-    std::unique_ptr<NativeHotkey> native = std::move(it->native);
-    it = all.erase(it);
-    native.reset();
-  }
+  ReleaseHotkeysOf(this);
 }
 
 void WindowCore::Going() { LiveWindows().erase(this); }
@@ -104,8 +99,8 @@ struct Runs {
   bool quitting = false;  // from QuitRuns until the outermost run has returned
 };
 Runs& TheRuns() {
-  static Runs runs;
-  return runs;
+  static auto* runs = new Runs;
+  return *runs;
 }
 
 void StopInnermostIfEnded() {
@@ -203,6 +198,7 @@ bool RunEnded(const Window* window) {
 
 void ResetRuns() { TheRuns() = Runs(); }
 
+namespace {
 // A window that goes before its run began takes its end with it.
 void ForgetEndsOf(const Window* window) {
   auto& ends = TheRuns().pendingEnds;
@@ -210,13 +206,28 @@ void ForgetEndsOf(const Window* window) {
                             [window](const std::pair<const Window*, int>& end) { return end.first == window; }),
              ends.end());
 }
+}  // namespace
 
 // The global hotkeys.
 
 namespace {
 std::vector<HotkeyRegistration>& Registrations() {
-  static std::vector<HotkeyRegistration> registrations;
-  return registrations;
+  static auto* registrations = new std::vector<HotkeyRegistration>;
+  return *registrations;
+}
+
+// Released one at a time, each out of the list first: a backend's release may look at it.
+void ReleaseHotkeysOf(const Window* window) {
+  auto& all = Registrations();
+  for (auto it = all.begin(); it != all.end();) {
+    if (it->window != window) {
+      ++it;
+      continue;
+    }
+    std::unique_ptr<NativeHotkey> native = std::move(it->native);
+    it = all.erase(it);
+    native.reset();
+  }
 }
 }  // namespace
 
