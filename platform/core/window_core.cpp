@@ -57,6 +57,16 @@ void WindowCore::Show(ShowCommand command) {
   NativeShow(command);
 }
 
+void WindowCore::Enable(bool enabled) {
+  bool changed = enabled != IsEnabled();
+  NativeEnable(enabled);
+  if (changed) EnableChanged(enabled);
+}
+
+void WindowCore::EnableChanged(bool enabled) {
+  if (m_handler) m_handler->OnEnable(enabled);
+}
+
 void WindowCore::CaptureLost() {
   if (m_handler) m_handler->OnCaptureLost();
 }

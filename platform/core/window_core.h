@@ -34,6 +34,8 @@ class WindowCore : public Window {
   int Id() const override { return m_params.id; }
   // A hidden window never keeps the capture: it hears OnCaptureLost, then the native show.
   void Show(ShowCommand command) override;
+  // OnEnable comes once for each change, and only for a change.
+  void Enable(bool enabled) override;
 
   const WindowParams& params() const { return m_params; }
   WindowHandler* handler() const { return m_handler; }
@@ -50,6 +52,11 @@ class WindowCore : public Window {
   virtual void NativeShow(ShowCommand command) = 0;
   // Takes the capture from the window without reporting it: the core tells the handler.
   virtual void NativeDropCapture() = 0;
+  // Enables or disables the native window without reporting it.
+  virtual void NativeEnable(bool enabled) = 0;
+  // The window system changed the window's enabling itself (the system's own box disabling its
+  // owner): the handler hears of it.
+  void EnableChanged(bool enabled);
 
   // Tells the handler what changed between the last report and `now`, one event per change:
   // OnMove when the position changed, then OnSize when the size, the client area or the state

@@ -188,6 +188,7 @@ class FakeWindow : public plat::core::WindowCore {
  protected:
   void NativeShow(plat::ShowCommand command) override;
   void NativeDropCapture() override { m_capture = false; }
+  void NativeEnable(bool enabled) override { m_enabled = enabled; }
 
  private:
   plat::Rect m_rect;

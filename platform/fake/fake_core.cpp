@@ -297,9 +297,7 @@ void FakeWindow::Invalidate() { Calls().push_back("Window.Invalidate id=" + std:
 
 void FakeWindow::Enable(bool enabled) {
   Calls().push_back("Window.Enable id=" + std::to_string(m_params.id) + " " + (enabled ? "1" : "0"));
-  bool changed = enabled != m_enabled;
-  m_enabled = enabled;
-  if (changed && handler()) handler()->OnEnable(enabled);
+  WindowCore::Enable(enabled);
 }
 
 void FakeWindow::Focus() { Calls().push_back("Window.Focus id=" + std::to_string(m_params.id)); }

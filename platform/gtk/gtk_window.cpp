@@ -1,8 +1,8 @@
-// GTK backend: windows and modal runs. A dialog is a GtkWindow (undecorated unless it asks for
-// the desktop's frame) holding a GtkFixed (one that sets no minimum size) for its children; a
-// child is an event box placed in its parent's GtkFixed, with an input-only GDK window, that
-// draws onto its parent's surface;
-// push buttons are GtkButtons, hot key fields the backend's own field widget.
+// GTK backend: the native half of windows and modal runs (platform/core keeps their rules). A
+// dialog is a GtkWindow (undecorated unless it asks for the desktop's frame) holding a GtkFixed
+// (one that sets no minimum size) for its children; a child is an event box placed in its
+// parent's GtkFixed, with an input-only GDK window, that draws onto its parent's surface; push
+// buttons are GtkButtons, hot key fields the backend's own field widget.
 // Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox, GtkButton), GDK for monitors, cursors,
 // window states and shapes, cairo and Pango for painting and font metrics.
 #include <algorithm>
@@ -297,11 +297,9 @@ class GtkWindowImpl : public core::WindowCore {
   // A disabled child keeps its look until it paints again, as a window system's child control
   // does; GTK's insensitive state would restyle and repaint it at once, so children keep their
   // own flag and refuse the mouse themselves. The desktop's own controls show their state.
-  void Enable(bool enabled) override {
-    bool changed = enabled != IsEnabled();
+  void NativeEnable(bool enabled) override {
     if (IsTopLevel() || NativeControl()) gtk_widget_set_sensitive(m_widget, enabled);
     else m_enabled = enabled;
-    if (changed && handler()) handler()->OnEnable(enabled);
   }
 
   bool IsEnabled() const override {
@@ -975,7 +973,7 @@ class GtkWindowImpl : public core::WindowCore {
   std::u16string m_title;
   GtkWidget* m_widget = nullptr;
   GtkWidget* m_container = nullptr;
-  GtkWindowImpl* m_owner = nullptr;          // a dialog's owner, which its modal run disables
+  GtkWindowImpl* m_owner = nullptr;          // a dialog's owner, which it is kept above
   GtkWindowImpl* m_defaultButton = nullptr;  // a dialog's push button that Enter presses
   const Font* m_font = nullptr;
   CursorKind m_cursor = CursorKind::kArrow;

@@ -1,7 +1,8 @@
-// Win32 backend: windows and modal runs. Dialogs come from the program's dialog templates;
-// children are windows of one private class; labels, push buttons and hot key fields are the
-// system's own controls, subclassed so that their handler hears of them. Each window stores its
-// object at creation and hands messages to the handler.
+// Win32 backend: the native half of windows and modal runs (platform/core keeps their rules).
+// Dialogs come from the program's dialog templates; children are windows of one private class;
+// labels, push buttons and hot key fields are the system's own controls, subclassed so that
+// their handler hears of them. Each window stores its object at creation and hands messages to
+// the handler.
 // Stands on USER32, GDI32, the common controls (the hot key field) and GDI+ (for the canvas a
 // handler paints on).
 #include "platform/win32/win32_backend.h"
@@ -219,7 +220,12 @@ class Win32Window : public core::WindowCore {
     RECT r = {area.x, area.y, area.x + area.width, area.y + area.height};
     InvalidateRect(m_hwnd, &r, erase ? TRUE : FALSE);
   }
-  void Enable(bool enabled) override { EnableWindow(m_hwnd, enabled ? TRUE : FALSE); }
+  // The core reports the program's own changes; WM_ENABLE tells of the system's.
+  void NativeEnable(bool enabled) override {
+    m_enabling = true;
+    EnableWindow(m_hwnd, enabled ? TRUE : FALSE);
+    m_enabling = false;
+  }
   bool IsEnabled() const override { return IsWindowEnabled(m_hwnd) != FALSE; }
   void Focus() override { SetFocus(m_hwnd); }
   void SetCapture() override { ::SetCapture(m_hwnd); }
@@ -439,7 +445,7 @@ class Win32Window : public core::WindowCore {
         ReportPlacement();
         return false;
       case WM_ENABLE:
-        if (handler()) handler()->OnEnable(wParam != FALSE);
+        if (!m_enabling) EnableChanged(wParam != FALSE);
         return false;
       case WM_CAPTURECHANGED:
         if (handler() && !m_releasing && reinterpret_cast<HWND>(lParam) != m_hwnd) handler()->OnCaptureLost();
@@ -625,6 +631,7 @@ class Win32Window : public core::WindowCore {
   WINDOWPLACEMENT m_beforeFullscreen = {sizeof(WINDOWPLACEMENT)};
   bool m_tracking = false;
   bool m_releasing = false;  // inside the window's own ReleaseCapture
+  bool m_enabling = false;   // inside the window's own Enable
   bool m_reporting = false;
   bool m_creating = false;
   bool m_shownByHandler = false;
