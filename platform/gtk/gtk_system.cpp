@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/posted_tasks.h"
 #include "platform/graphics.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -110,6 +111,18 @@ void UseNativeLook() {
 void ShutdownOle() {}
 
 uint64_t MonotonicMilliseconds() { return uint64_t(g_get_monotonic_time() / 1000); }
+
+// As a posted message on Windows: before the loop's next redraw, after the events already in.
+void PostTask(std::function<void()> task) {
+  if (!tasks::Push(std::move(task))) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer) -> gboolean {
+        RunPostedTasks();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
 
 void OpenInDefaultHandler(const std::u16string& address) {
   // GIO picks the desktop's handler for the address's scheme (mimeapps.list, or the portal in a
