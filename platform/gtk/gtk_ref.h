@@ -1,6 +1,7 @@
-// GTK backend: one reference to a GLib object, or to a variant, held by a member or a container,
-// where g_autoptr (which is for variables of a scope) does not fit. The reference goes with its
-// holder, or when another takes its place (reset); release() hands it on. Stands on GLib.
+// GTK backend: one reference to a GLib object, a variant or a boxed value held where g_autoptr
+// (which is for variables of a scope, and for the types GLib's libraries declare) does not fit:
+// by a member, or for a type without an automatic cleanup. The reference goes with its holder,
+// or when another takes its place (reset); release() hands it on. Stands on GLib.
 #pragma once
 #include <glib-object.h>
 
@@ -9,17 +10,21 @@
 namespace plat {
 namespace gtk {
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+template <auto Release>
+struct ReleaseWith {
+  template <typename T>
+  void operator()(T* value) const {
+    Release(value);
+  }
 };
+
 // Takes over a reference the caller has (g_object_ref, a _new call, a "transfer full" answer).
 template <typename T>
-using ObjectRef = std::unique_ptr<T, ObjectUnref>;
-
-struct VariantUnref {
-  void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-using VariantRef = std::unique_ptr<GVariant, VariantUnref>;
+using ObjectRef = std::unique_ptr<T, ReleaseWith<g_object_unref>>;
+using VariantRef = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
+// Any other value that one call gives back: Owned<PangoFontMetrics, pango_font_metrics_unref>.
+template <typename T, auto Release>
+using Owned = std::unique_ptr<T, ReleaseWith<Release>>;
 
 }  // namespace gtk
 }  // namespace plat

@@ -47,14 +47,17 @@ void ShutdownOle() { OleUninitialize(); }
 
 uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
 
+namespace {
+void CALLBACK OnTasksPosted(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  RunPostedTasks();
+}
+}  // namespace
+
 // A thread timer rather than a posted message: it needs no window, and every loop of the
 // thread dispatches it to its procedure, the dialog manager's and a message box's included.
 void PostTask(std::function<void()> task) {
-  if (!tasks::Push(std::move(task))) return;
-  SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    RunPostedTasks();
-  });
+  if (tasks::Push(std::move(task))) SetTimer(nullptr, 0, 0, OnTasksPosted);
 }
 
 namespace {
