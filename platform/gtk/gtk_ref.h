@@ -6,6 +6,7 @@
 #include <glib-object.h>
 
 #include <memory>
+#include <vector>
 
 namespace plat {
 namespace gtk {
@@ -25,6 +26,14 @@ using VariantRef = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
 // Any other value that one call gives back: Owned<PangoFontMetrics, pango_font_metrics_unref>.
 template <typename T, auto Release>
 using Owned = std::unique_ptr<T, ReleaseWith<Release>>;
+
+// Takes over the reference of each object of `objects` (a list GLib's caller owns whole).
+template <typename T>
+std::vector<ObjectRef<T>> AdoptAll(const std::vector<T*>& objects) {
+  std::vector<ObjectRef<T>> owned;
+  for (T* object : objects) owned.emplace_back(object);
+  return owned;
+}
 
 }  // namespace gtk
 }  // namespace plat

@@ -66,8 +66,8 @@ GdkPixbuf* IconPixbuf(int iconResource) {
 GVariant* IconPixmaps(int iconResource) {
   GVariantBuilder pixmaps;
   g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-  for (GdkPixbuf* owned : gtk::IconFrames(iconResource)) {
-    g_autoptr(GdkPixbuf) frame = owned;
+  for (const gtk::ObjectRef<GdkPixbuf>& owned : gtk::AdoptAll(gtk::IconFrames(iconResource))) {
+    GdkPixbuf* frame = owned.get();
     g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(frame) ? GDK_PIXBUF(g_object_ref(frame))
                                                                 : gdk_pixbuf_add_alpha(frame, FALSE, 0, 0, 0);
     const int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
