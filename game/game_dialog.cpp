@@ -11,6 +11,7 @@
 #include "platform/desktop.h"
 #include "platform/dialog_units.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "res/resource.h"
 
@@ -309,7 +310,7 @@ void CGameDialog::OnCommand(int id) {
       ToggleMaximized();
       break;
     case kCmdExit:
-      OnExit();  // may delete this object
+      OnExit();
       return;
     case kCmdHide:
       // Hidden with neither the boss key nor a notification icon to bring it back, the game
@@ -334,8 +335,15 @@ void CGameDialog::OnExit() {
   int answer = plat::ShowMessageBox(m_window.get(), brand::text::kGameExitQuestion, brand::text::kGameExitCaption,
                                     plat::MessageButtons::YesNo);
   if (answer != plat::kAnswerYes) return;
+  // Everything the player and the desktop see goes now, and the owner's pointer with it; the
+  // object itself goes once the event loop is back: the backend that called this handler, and
+  // the handlers around it in a nested run, are still on the stack.
   DestroyWindow();
-  delete this;
+  m_label.DestroyWindow();
+  m_hBackgroundBrush.reset();
+  if (m_ppOwnerPointer) *m_ppOwnerPointer = nullptr;
+  m_ppOwnerPointer = nullptr;
+  plat::PostTask([self = this] { delete self; });
   plat::QuitProgram();
 }
 

@@ -60,8 +60,9 @@ class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   // Releases the toolbar and the boss key, then destroys the window (the object stays).
   virtual bool DestroyWindow();
 
-  // `*pointer` is set to null when this object is deleted, so that an owner's pointer to the
-  // game window never outlives it.
+  // `*pointer` is set to null when this object is deleted, or when its exit command has taken
+  // the window down (the object then deletes itself once the event loop is back), so that an
+  // owner's pointer to the game window never outlives it.
   void SetOwnerPointer(CGameDialog** pointer) { m_ppOwnerPointer = pointer; }
 
   // Places the browser at (2, 40, width - 4, height - 42) and the toolbar buttons against the

@@ -34,6 +34,8 @@ std::function<void()>& AnotherStartHandler();
 }  // namespace
 
 void Reset() {
+  // What the last test left to its loop goes before the state it may still touch.
+  plat::RunPostedTasks();
   GetState() = State();
   Calls().clear();
   Hotkeys().clear();
@@ -583,6 +585,7 @@ int RunModal(Window& window) {
   for (fake::FakeWindow* w : fake::Windows()) ownerAlive = ownerAlive || w == owner;
   if (ownerWasEnabled && ownerAlive) owner->Enable(true);
   fake::Calls().push_back("RunModal.End id=" + std::to_string(window.Id()));
+  RunPostedTasks();
   return code;
 }
 

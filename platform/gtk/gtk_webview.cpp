@@ -17,6 +17,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_ref.h"
 #include "platform/gtk/virtual_keys.h"
 #include "platform/text.h"
 
@@ -120,18 +121,18 @@ class GtkWebViewImpl : public WebView {
       : m_params(params), m_handler(handler), m_rect(params.rect) {
     EnsureInitialised();
     KeepCookies();
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    m_content.reset(webkit_user_content_manager_new());
+    WebKitUserContentManager* content = m_content.get();
     bool noBorder = false;
     if (DocHostUIHandler* host = params.host) {
       HostInfo info;
       if (host->GetHostInfo(&info) == kOk) {
         noBorder = (info.flags & kHostNo3dBorder) != 0;
         if (info.flags & kHostScrollNo) {
-          WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+          g_autoptr(WebKitUserStyleSheet) sheet = webkit_user_style_sheet_new(
               kNoScrollBarsSheet, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr,
               nullptr);
           webkit_user_content_manager_add_style_sheet(content, sheet);
-          webkit_user_style_sheet_unref(sheet);
         }
       }
       // The page's script face is all the engine keeps, so the reference goes back at once.
@@ -140,36 +141,33 @@ class GtkWebViewImpl : public WebView {
         std::string object = external->PageScriptObject();
         external->Release();
         if (!object.empty()) {
-          WebKitUserScript* script = webkit_user_script_new(
+          g_autoptr(WebKitUserScript) script = webkit_user_script_new(
               ExternalInstallScript(object).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
           webkit_user_content_manager_add_script(content, script);
-          webkit_user_script_unref(script);
         }
       }
     }
-    for (WebKitUserScript* script :
+    for (WebKitUserScript* made :
          {webkit_user_script_new(kDialogWrapScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
           webkit_user_script_new_for_world(kDialogReportScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kDialogWorld, nullptr,
                                            nullptr)}) {
+      g_autoptr(WebKitUserScript) script = made;
       webkit_user_content_manager_add_script(content, script);
-      webkit_user_script_unref(script);
     }
     webkit_user_content_manager_register_script_message_handler_in_world(content, kDialogChannel, kDialogWorld);
     g_signal_connect(content, (std::string("script-message-received::") + kDialogChannel).c_str(),
                      G_CALLBACK(OnDialogReport), this);
-    m_content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
     // Every view of the program shares one web process, as the Windows engine's pages share the
     // program's own: a second page starts without waiting for an engine process of its own, and
     // the program's memory stays that of one engine. Each keeps its own content manager.
     if (params.background != kWhite) {
-      WebKitUserScript* painted = webkit_user_script_new_for_world(
+      g_autoptr(WebKitUserScript) painted = webkit_user_script_new_for_world(
           kPaintedScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld,
           nullptr, nullptr);
       webkit_user_content_manager_add_script(content, painted);
-      webkit_user_script_unref(painted);
       webkit_user_content_manager_register_script_message_handler_in_world(content, kPaintedHandler, kScriptWorld);
       g_signal_connect(content, (std::string("script-message-received::") + kPaintedHandler).c_str(),
                        G_CALLBACK(OnPainted), this);
@@ -190,11 +188,10 @@ class GtkWebViewImpl : public WebView {
     g_object_ref_sink(m_view);
     GtkWidget* widget = GTK_WIDGET(m_view);
     if (noBorder) {
-      GtkCssProvider* css = gtk_css_provider_new();
+      g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
       gtk_css_provider_load_from_data(css, kNoBorderCss, -1, nullptr);
       gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-      g_object_unref(css);
     }
     webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(m_view), params.fullscreen);
     gtk_widget_set_can_focus(widget, TRUE);
@@ -226,9 +223,9 @@ class GtkWebViewImpl : public WebView {
         raised->erase(std::remove(raised->begin(), raised->end(), GTK_WIDGET(m_view)), raised->end());
     g_signal_handlers_disconnect_by_data(m_view, this);
     if (m_content) {
-      g_signal_handlers_disconnect_by_data(m_content, this);
-      webkit_user_content_manager_unregister_script_message_handler_in_world(m_content, kDialogChannel, kDialogWorld);
-      g_object_unref(m_content);
+      g_signal_handlers_disconnect_by_data(m_content.get(), this);
+      webkit_user_content_manager_unregister_script_message_handler_in_world(m_content.get(), kDialogChannel,
+                                                                             kDialogWorld);
     }
     gtk_widget_destroy(GTK_WIDGET(m_view));
     g_object_unref(m_view);
@@ -272,7 +269,7 @@ class GtkWebViewImpl : public WebView {
     WebKitURIRequest* request = webkit_uri_request_new(ToUtf8(address).c_str());
     if (headers && headers->type == VarType::kString) AddHeaders(request, ToUtf8(headers->text));
     DropPendingLoad();
-    m_pendingLoad = request;
+    m_pendingLoad.reset(request);
     if (SizeFinal()) {
       StartPendingLoad();
       return;
@@ -349,12 +346,10 @@ class GtkWebViewImpl : public WebView {
   }
 
   void StartPendingLoad() {
-    WebKitURIRequest* request = m_pendingLoad;
-    m_pendingLoad = nullptr;
+    g_autoptr(WebKitURIRequest) request = m_pendingLoad.release();
     StopWaiting();
     if (!request) return;
     webkit_web_view_load_request(m_view, request);
-    g_object_unref(request);
   }
 
   void StopWaiting() {
@@ -369,8 +364,7 @@ class GtkWebViewImpl : public WebView {
 
   void DropPendingLoad() {
     StopWaiting();
-    if (m_pendingLoad) g_object_unref(m_pendingLoad);
-    m_pendingLoad = nullptr;
+    m_pendingLoad.reset();
   }
 
   // The window's own report of a new size comes from an idle handler: the check follows it.
@@ -416,7 +410,7 @@ class GtkWebViewImpl : public WebView {
     auto* v = static_cast<GtkWebViewImpl*>(self);
     GdkRGBA white = RgbaOf(kWhite);
     webkit_web_view_set_background_color(v->m_view, &white);
-    g_signal_handlers_disconnect_by_func(v->m_content, reinterpret_cast<gpointer>(OnPainted), v);
+    g_signal_handlers_disconnect_by_func(v->m_content.get(), reinterpret_cast<gpointer>(OnPainted), v);
   }
 
   // The children a container draws after all others, in the order they were raised; the
@@ -437,13 +431,12 @@ class GtkWebViewImpl : public WebView {
 
   static gboolean DrawInRaiseOrder(GtkWidget* container, cairo_t* cr, gpointer) {
     const auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(container), kRaisedKey));
-    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(container));
     for (GList* c = children; c; c = c->next)
       if (std::find(raised->begin(), raised->end(), c->data) == raised->end())
         gtk_container_propagate_draw(GTK_CONTAINER(container), GTK_WIDGET(c->data), cr);
     for (GtkWidget* child : *raised)
       if (g_list_find(children, child)) gtk_container_propagate_draw(GTK_CONTAINER(container), child, cr);
-    g_list_free(children);
     return TRUE;
   }
 
@@ -521,11 +514,10 @@ class GtkWebViewImpl : public WebView {
     bool cancel = false;
     // The handler may do anything, even close this view: keep the decision, and touch nothing
     // of the view afterwards.
-    g_object_ref(decision);
+    g_autoptr(WebKitPolicyDecision) kept = WEBKIT_POLICY_DECISION(g_object_ref(decision));
     if (handler) handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
-    if (cancel) webkit_policy_decision_ignore(decision);
-    else webkit_policy_decision_use(decision);
-    g_object_unref(decision);
+    if (cancel) webkit_policy_decision_ignore(kept);
+    else webkit_policy_decision_use(kept);
     return TRUE;
   }
 
@@ -550,9 +542,8 @@ class GtkWebViewImpl : public WebView {
     v->m_dialogReport.clear();
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!value || !jsc_value_is_string(value)) return;
-    char* text = jsc_value_to_string(value);
+    g_autofree char* text = jsc_value_to_string(value);
     if (text) v->m_dialogReport = text;
-    g_free(text);
   }
 
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -589,40 +580,34 @@ class GtkWebViewImpl : public WebView {
     std::u16string text;
     // The handler's box runs a loop of its own, in which this view may go: the dialog is kept,
     // and nothing of the view is touched afterwards.
-    webkit_script_dialog_ref(native);
+    const Owned<WebKitScriptDialog, webkit_script_dialog_unref> kept(webkit_script_dialog_ref(native));
     bool ok = handler && handler->OnScriptDialog(dialog, &text);
     if (dialog.kind == ScriptDialogKind::kPrompt) {
-      if (ok) webkit_script_dialog_prompt_set_text(native, ToUtf8(text).c_str());
+      if (ok) webkit_script_dialog_prompt_set_text(kept.get(), ToUtf8(text).c_str());
     } else if (dialog.kind != ScriptDialogKind::kAlert) {
-      webkit_script_dialog_confirm_set_confirmed(native, ok);
+      webkit_script_dialog_confirm_set_confirmed(kept.get(), ok);
     }
-    webkit_script_dialog_unref(native);
     return TRUE;
   }
 
   static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self) {
     WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
     std::string address;
-    if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
-      if (char* text = webkit_security_origin_to_string(origin)) {
-        address = std::string(text) + "/";
-        g_free(text);
-      }
-      webkit_security_origin_unref(origin);
-    }
+    g_autoptr(WebKitSecurityOrigin) origin = webkit_authentication_request_get_security_origin(request);
+    g_autofree char* text = origin ? webkit_security_origin_to_string(origin) : nullptr;
+    if (text) address = std::string(text) + "/";
     std::u16string user, password;
-    g_object_ref(request);
-    bool answer = handler && !webkit_authentication_request_is_for_proxy(request) &&
+    // The handler's box runs a loop of its own, in which this view may go.
+    g_autoptr(WebKitAuthenticationRequest) kept = WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request));
+    bool answer = handler && !webkit_authentication_request_is_for_proxy(kept) &&
                   handler->OnAuthenticate(FromUtf8(address), &user, &password);
     if (answer) {
-      WebKitCredential* credential = webkit_credential_new(ToUtf8(user).c_str(), ToUtf8(password).c_str(),
-                                                           WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-      webkit_authentication_request_authenticate(request, credential);
-      webkit_credential_free(credential);
+      g_autoptr(WebKitCredential) credential = webkit_credential_new(
+          ToUtf8(user).c_str(), ToUtf8(password).c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+      webkit_authentication_request_authenticate(kept, credential);
     } else {
-      webkit_authentication_request_cancel(request);
+      webkit_authentication_request_cancel(kept);
     }
-    g_object_unref(request);
     return TRUE;
   }
 
@@ -682,11 +667,9 @@ class GtkWebViewImpl : public WebView {
 
   static bool IsAttachment(WebKitURIResponse* response) {
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    char* disposition = nullptr;
+    g_autofree char* disposition = nullptr;
     if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
-    bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
-    g_free(disposition);
-    return attachment;
+    return disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
   }
 
   // Unhandled, a response the engine cannot show is saved without asking: it is dropped here,
@@ -700,23 +683,22 @@ class GtkWebViewImpl : public WebView {
       info.topLevel = info.answered = true;
       info.userGesture = self->GestureFor(uri);
       bool cancel = false;
-      g_object_ref(decision);
-      self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
-      if (cancel) webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-      bool handled = cancel;
-      g_object_unref(decision);
+      {
+        g_autoptr(WebKitResponsePolicyDecision) kept = WEBKIT_RESPONSE_POLICY_DECISION(g_object_ref(decision));
+        self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
+        if (cancel) webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(kept));
+      }
       // The handler may have closed the view.
-      if (handled) return TRUE;
+      if (cancel) return TRUE;
     }
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
     if (!IsAttachment(response) && webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
     bool gesture = self->GestureFor(uri);
     WebViewHandler* handler = self->m_handler;
-    g_object_ref(decision);
-    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    g_autoptr(WebKitResponsePolicyDecision) kept = WEBKIT_RESPONSE_POLICY_DECISION(g_object_ref(decision));
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(kept));
     if (handler) handler->OnDownload(FromUtf8(uri ? uri : ""), gesture);
-    g_object_unref(decision);
     return TRUE;
   }
 
@@ -818,9 +800,9 @@ class GtkWebViewImpl : public WebView {
   WebViewHandler* m_handler;
   Rect m_rect;
   WebKitWebView* m_view = nullptr;
-  WebKitUserContentManager* m_content = nullptr;  // its scripts' messages come from it
+  ObjectRef<WebKitUserContentManager> m_content;  // its scripts' messages come from it
   std::string m_dialogReport;  // the last frame that announced a page dialog, if any
-  WebKitURIRequest* m_pendingLoad = nullptr;  // waits for the view's final size
+  ObjectRef<WebKitURIRequest> m_pendingLoad;  // waits for the view's final size
   gulong m_sizeHandler = 0;
   gulong m_mapHandler = 0;
   guint m_deadlineSource = 0;

@@ -60,7 +60,7 @@ void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title,
   CairoCanvas canvas(cr);
   if (brush && !brush->IsHollow()) canvas.Fill({0, 0, width, height}, ColorFromRef(brush->GetColor()));
   if (title.empty()) return;
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  g_autoptr(PangoLayout) layout = pango_cairo_create_layout(cr);
   pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
   pango_layout_context_changed(layout);
   const GtkFont& font = labelFont ? *static_cast<const GtkFont*>(labelFont) : StandardFont();
@@ -83,7 +83,6 @@ void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title,
   cairo_move_to(cr, 0, font.TopToBaseline(layout));
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
-  g_object_unref(layout);
 }
 
 class GtkWindowImpl;
@@ -369,7 +368,7 @@ class GtkWindowImpl : public Window {
     int button = 1;
     int rootX = 0, rootY = 0;
     guint32 time = GDK_CURRENT_TIME;
-    GdkEvent* event = gtk_get_current_event();
+    g_autoptr(GdkEvent) event = gtk_get_current_event();
     if (event && event->type == GDK_BUTTON_PRESS) {
       // The press may have been turned into another button's; the window manager follows the
       // button that is physically held and ends its loop on that one's release.
@@ -386,7 +385,6 @@ class GtkWindowImpl : public Window {
       rootX = ox + at.x + client.x;
       rootY = oy + at.y + client.y;
     }
-    if (event) gdk_event_free(event);
     gtk_window_begin_move_drag(GTK_WINDOW(top->m_widget), button, rootX, rootY, time);
   }
 
@@ -703,9 +701,8 @@ class GtkWindowImpl : public Window {
   void ApplyCursor() {
     GdkWindow* window = gtk_widget_get_window(m_widget);
     if (!window) return;
-    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(m_cursor));
+    g_autoptr(GdkCursor) cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(m_cursor));
     gdk_window_set_cursor(window, cursor);
-    if (cursor) g_object_unref(cursor);
   }
 
   // Whether the rectangle lies wholly outside every monitor. Windows shows nothing of such a
@@ -1219,10 +1216,9 @@ void EnableFullWindowDrag() {}
 // GTK follows the desktop's keyboard focus on each of its windows.
 bool ProgramIsActive() {
   gtk::EnsureInitialised();
-  GList* windows = gtk_window_list_toplevels();
+  g_autoptr(GList) windows = gtk_window_list_toplevels();
   bool active = false;
   for (GList* w = windows; w && !active; w = w->next) active = gtk_window_is_active(GTK_WINDOW(w->data));
-  g_list_free(windows);
   return active;
 }
 
@@ -1286,18 +1282,15 @@ Point DialogUnitsToPixels(int x, int y, int fontPoints) {
   if (it == measured.end()) {
     gtk::EnsureInitialised();
     PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* context = pango_font_map_create_context(map);
-    pango_cairo_context_set_resolution(context, 96);
-    PangoLayout* layout = pango_layout_new(context);
+    const gtk::ObjectRef<PangoContext> context(pango_font_map_create_context(map));
+    pango_cairo_context_set_resolution(context.get(), 96);
+    g_autoptr(PangoLayout) layout = pango_layout_new(context.get());
     std::string face = "MS Shell Dlg, Tahoma, Sans " + std::to_string(fontPoints);
-    PangoFontDescription* font = pango_font_description_from_string(face.c_str());
+    g_autoptr(PangoFontDescription) font = pango_font_description_from_string(face.c_str());
     pango_layout_set_font_description(layout, font);
     pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
     int width = 0, height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-    g_object_unref(context);
     Point units{(width / 26 + 1) / 2, height};
     if (units.x <= 0 || units.y <= 0) units = {7, 15};
     it = measured.emplace(fontPoints, units).first;
