@@ -156,9 +156,9 @@ class Table:
         """Each button's pictures, which must be told apart on screen: normal, hover, then pressed or disabled."""
         out = []
         for b in self.launcher + self.toolbar:
-            ids = [b["pictures"][s] for s in LAUNCHER_SLOTS + TOOLBAR_SLOTS if s in b["pictures"]]
+            ids = [b["pictures"][s] for s in ("normal", "hover", "pressed", "disabled") if s in b["pictures"]]
             if len(ids) > 1:
-                out.append(tuple(dict.fromkeys(ids)))
+                out.append(tuple(ids))
         return out
 
     def row(self, name):
