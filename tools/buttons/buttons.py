@@ -213,6 +213,11 @@ def write_header(table, path):
         lines.append("  X(%s, %d, %s, %s, %s, %d, %d, %d, %d, %d, %d, %d, %s, %s, %d) \\" % (
             b["constant"], b["id"], b["member"], cxx16(b["what"]), caption, *b["made"], p.get("normal", 0), p.get("hover", 0),
             p.get("disabled", 0), "false" if b.get("disabled_button") else "true", row, slot))
+    lines += ["", "",
+              "// X(id, width, height): every button's pictures.",
+              "#define VELMORA_BUTTON_PICTURES(X) \\"]
+    for rid, (w, h, _format, _what) in sorted(table.pictures().items()):
+        lines.append("  X(%d, %d, %d) \\" % (rid, w, h))
     lines += ["", ""]
     write_if_changed(path, "\n".join(lines))
 
