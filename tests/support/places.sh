@@ -6,7 +6,7 @@
 #     launcher_normal[ID] launcher_hover[ID] launcher_pressed[ID]   its pictures (res/png)
 #     launcher_w[ID] launcher_h[ID]     its size: its pictures'
 #   game window toolbar, 3001-3009:
-#     toolbar_right[ID]   its left edge's distance from the window's right edge
+#     toolbar_right[ID]   its left edge's distance from the window's right edge, every button there
 #     toolbar_top[ID]     its top
 #     toolbar_normal[ID] toolbar_hover[ID]   its pictures (the logo's too, 65535)
 #   picture_size N        "W H" of picture N in res/png
