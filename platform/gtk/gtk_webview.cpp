@@ -112,6 +112,47 @@ const char kDialogReportScript[] =
 
 const char kLeaveFullscreenScript[] = "if(document.fullscreenElement)document.exitFullscreen();";
 
+// The page's own loads off its hosts are stopped by the engine before their request is sent: a
+// content rule list blocks every http and https document of the top frame, then lets through
+// those on the page's hosts. Frames load from anywhere. The engine reads an address as the URL
+// standard writes it (lower-case host, the scheme's own port left out, a path that starts with a
+// slash), which the patterns rely on; user information before the host matches none of them.
+std::string PatternText(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    // No host has any other character; a host that had could match more than itself.
+    if (!plain && c != '.' && c != '[' && c != ']' && c != ':') return {};
+    // A backslash of the pattern is written twice in the rule's JSON string.
+    if (!plain) escaped += "\\\\";
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::string PageRules(const std::vector<PageHost>& hosts) {
+  if (hosts.empty()) return {};
+  const std::string top = R"("resource-type":["document"],"load-context":["top-frame"])";
+  std::string rules = R"([{"trigger":{"url-filter":"^https?:",)" + top + R"(},"action":{"type":"block"}})";
+  for (const PageHost& page : hosts) {
+    std::string scheme = ToUtf8(page.scheme), port = ToUtf8(page.port);
+    std::string host = PatternText(ToUtf8(page.host));
+    if (host.empty()) continue;
+    if (page.subdomains) host = "([-a-z0-9_]+\\\\.)+" + host;
+    for (const char* each : {"http", "https"}) {
+      if (!scheme.empty() && scheme != each) continue;
+      std::string own = std::string(each) == "https" ? "443" : "80";
+      std::string at = port.empty() ? "(:[0-9]+)?" : port == own ? "" : ":" + port;
+      rules += R"(,{"trigger":{"url-filter":"^)" + std::string(each) + "://" + host + at + "/\",";
+      rules += top + R"(},"action":{"type":"ignore-previous-rules"}})";
+    }
+  }
+  return rules + "]";
+}
+
+// WebKit's error for a load its content rules blocked; its public list of codes has no name for it.
+constexpr int kBlockedByContentRules = 104;
+
 }  // namespace
 
 class GtkWebViewImpl : public WebView {
@@ -161,6 +202,7 @@ class GtkWebViewImpl : public WebView {
     g_signal_connect(content, (std::string("script-message-received::") + kDialogChannel).c_str(),
                      G_CALLBACK(OnDialogReport), this);
     m_content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
+    m_pageRules = PageRules(params.pageHosts);
     // Every view of the program shares one web process, as the Windows engine's pages share the
     // program's own: a second page starts without waiting for an engine process of its own, and
     // the program's memory stays that of one engine. Each keeps its own content manager.
@@ -182,6 +224,7 @@ class GtkWebViewImpl : public WebView {
                                                     "website-policies", SoundPolicies(), "web-context",
                                                     ProgramWebContext(), nullptr));
     LiveViews().push_back(this);
+    UsePageRules();
     if (params.background != kWhite) {
       GdkRGBA ground = RgbaOf(params.background);
       webkit_web_view_set_background_color(m_view, &ground);
@@ -464,6 +507,58 @@ class GtkWebViewImpl : public WebView {
     return views;
   }
 
+  // ------------------------------------------------ the page's hosts, kept by the engine
+
+  // A rule list the engine compiled, for every view given the same hosts; compiled once.
+  struct PageFilter {
+    std::string rules;
+    std::string folder;  // where the engine compiles it, gone once it has
+    WebKitUserContentFilter* filter = nullptr;
+  };
+  static std::list<PageFilter>& PageFilters() {
+    static std::list<PageFilter> filters;
+    return filters;
+  }
+
+  // The engine compiles a list in a thread of its own; until it has, the pre-navigation event
+  // alone keeps the page to its hosts. It compiles into a folder: a new one of the program's
+  // own under the temporary folder, removed as soon as the list is in memory, so that nothing
+  // of it outlives the program.
+  void UsePageRules() {
+    if (m_pageRules.empty()) return;
+    for (PageFilter& known : PageFilters())
+      if (known.rules == m_pageRules) {
+        if (known.filter) webkit_user_content_manager_add_filter(m_content, known.filter);
+        return;
+      }
+    gchar* folder = g_dir_make_tmp((std::string(kProgramName) + "-pages-XXXXXX").c_str(), nullptr);
+    if (!folder) return;
+    PageFilters().push_back({m_pageRules, folder, nullptr});
+    g_free(folder);
+    PageFilter& added = PageFilters().back();
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(added.folder.c_str());
+    GBytes* source = g_bytes_new(added.rules.data(), added.rules.size());
+    std::string name = "pages" + std::to_string(PageFilters().size());
+    webkit_user_content_filter_store_save(store, name.c_str(), source, nullptr, OnPageRulesCompiled, &added);
+    g_bytes_unref(source);
+  }
+
+  static void OnPageRulesCompiled(GObject* store, GAsyncResult* result, gpointer data) {
+    auto* compiled = static_cast<PageFilter*>(data);
+    GError* error = nullptr;
+    compiled->filter =
+        webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    g_object_unref(store);
+    RemoveOwnFolder(compiled->folder);
+    if (!compiled->filter) {
+      g_warning("%s: the page's hosts cannot be kept by the engine: %s", kProgramName, error ? error->message : "");
+      g_clear_error(&error);
+      return;
+    }
+    for (GtkWebViewImpl* view : LiveViews())
+      if (view->m_pageRules == compiled->rules) webkit_user_content_manager_add_filter(view->m_content, compiled->filter);
+  }
+
   // "Name: value" lines, separated by CR LF as the automation method takes them.
   static void AddHeaders(WebKitURIRequest* request, const std::string& text) {
     SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
@@ -720,6 +815,19 @@ class GtkWebViewImpl : public WebView {
     return TRUE;
   }
 
+  // The engine stopped a load of the page off its hosts before sending it, and shows nothing for
+  // it: the owner hears of it as of the page's own navigation that was answered, and refuses it
+  // as it would have refused the answer (the player's click goes to the default browser). The
+  // address is the one the load started with, a hop's own only when it was the first.
+  static void ReportBlockedLoad(GtkWebViewImpl* self, const char* uri) {
+    if (!self->m_handler) return;
+    NavigationInfo info;
+    info.topLevel = info.answered = true;
+    info.userGesture = self->GestureFor(uri);
+    bool cancel = false;
+    self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
+  }
+
   static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     webkit_download_cancel(download);
     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
@@ -756,6 +864,10 @@ class GtkWebViewImpl : public WebView {
   // Only a page that was meant to load and did not: a navigation that was cancelled (the game
   // start address is) or replaced by another, and a response dropped above, are no failure.
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    if (error && g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentRules)) {
+      ReportBlockedLoad(static_cast<GtkWebViewImpl*>(self), uri);
+      return TRUE;
+    }
     if (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         error->domain == WEBKIT_POLICY_ERROR)
       return FALSE;
@@ -827,6 +939,7 @@ class GtkWebViewImpl : public WebView {
   guint m_checkSource = 0;
   guint m_pollSource = 0;
   std::deque<std::pair<std::string, bool>> m_gestures;
+  std::string m_pageRules;  // the engine's rules for the page's hosts; empty for none
 };
 
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel) { GtkWebViewImpl::StartLoadsIn(toplevel); }
