@@ -3,7 +3,8 @@
 // without scroll bars, no border or focus ring on the widget, keys left to the page unless the
 // host takes them, and the external object's script face injected into every frame before the
 // page's own scripts. Navigation policy decisions become the pre-navigation event, with what WebKit
-// tells of who sent the navigation; the answer to the page's own request raises it again. Pages get
+// tells of who sent the navigation; the answer to the page's own request raises it again, and
+// so does a load of the page off its hosts that the engine stopped before sending it. Pages get
 // nothing beyond the view: a new window, a response the view would save as a file and a failed
 // or crashed page are reported to the owner, never acted on by the engine.
 // Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).

@@ -10,7 +10,7 @@
 # player's click leaves the game page where it is and sends the address to the default browser,
 # and so does an advert frame's on the landing page; none of these ever sends a request for a
 # page of the view's own to the other host (the portal logs what each request is for), while
-# the frames themselves load from it;
+# the frames themselves load from it, and the engine leaves nothing in the temporary folder;
 # the hidden landing page and its advert asking for the game again take no focus from another
 # program; a click on an address of a scheme no view shows leaves the landing page where it is.
 # Each scene is a fresh start of the program in a home of its own.
@@ -33,8 +33,8 @@ other=http://localhost:$port
 # $game its game window once the landing page has handed the game over (unless $2 is "login").
 scene() {
   echo "-- scene $1"
-  export HOME=$work/$1 XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data
-  mkdir -p "$HOME/Desktop"
+  export HOME=$work/$1 XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data TMPDIR=$work/$1/tmp
+  mkdir -p "$HOME/Desktop" "$TMPDIR"
   opened=$work/$1/opened.log; : >"$opened"
   recording_browser "$opened"
   log=$work/$1/portal.log; : >"$log"
@@ -116,6 +116,8 @@ for row in "chat game #3030A0" "advert-click login #A03030"; do
   check "$name: the $frame's own page never shows" '! logged "/$frame-home-shown"'
   snap; cp "$shot" "$shots/hostile_$frame.png"
   check "$name: the page stays in its window" '[ "$(pixel $((wx + ww / 2)) $((wy + wh / 2)))" = "$colour" ]'
+  # The engine that stopped the page had its hosts compiled; where it compiled them is gone.
+  check "$name: nothing is left in the temporary folder" '[ -z "$(ls -A "$TMPDIR")" ]'
   end_scene
 done
 
