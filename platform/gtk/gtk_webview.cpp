@@ -393,9 +393,14 @@ class GtkWebViewImpl : public WebView {
   }
 
   void StartPendingLoad() {
+    StopWaiting();
+    // The page's first request waits for the engine to know the page's hosts, which it compiles
+    // from the view's start on (in a thread of its own, mostly done by now): from then on no
+    // request of the page can reach another host. OnPageRulesCompiled starts it.
+    m_loadWaitsForRules = m_pendingLoad && RulesPending();
+    if (m_loadWaitsForRules) return;
     WebKitURIRequest* request = m_pendingLoad;
     m_pendingLoad = nullptr;
-    StopWaiting();
     if (!request) return;
     webkit_web_view_load_request(m_view, request);
     g_object_unref(request);
@@ -413,6 +418,7 @@ class GtkWebViewImpl : public WebView {
 
   void DropPendingLoad() {
     StopWaiting();
+    m_loadWaitsForRules = false;
     if (m_pendingLoad) g_object_unref(m_pendingLoad);
     m_pendingLoad = nullptr;
   }
@@ -515,6 +521,7 @@ class GtkWebViewImpl : public WebView {
     std::string rules;
     std::string folder;  // where the engine compiles it, gone once it has
     WebKitUserContentFilter* filter = nullptr;
+    bool done = false;  // compiled, or failed to
   };
   static std::list<PageFilter>& PageFilters() {
     static std::list<PageFilter> filters;
@@ -525,6 +532,13 @@ class GtkWebViewImpl : public WebView {
   // alone keeps the page to its hosts. It compiles into a folder: a new one of the program's
   // own under the temporary folder, removed as soon as the list is in memory, so that nothing
   // of it outlives the program.
+  bool RulesPending() const {
+    if (m_pageRules.empty()) return false;
+    for (const PageFilter& known : PageFilters())
+      if (known.rules == m_pageRules) return !known.done;
+    return false;
+  }
+
   void UsePageRules() {
     if (m_pageRules.empty()) return;
     for (PageFilter& known : PageFilters())
@@ -551,13 +565,22 @@ class GtkWebViewImpl : public WebView {
         webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
     g_object_unref(store);
     RemoveOwnFolder(compiled->folder);
+    compiled->done = true;
     if (!compiled->filter) {
       g_warning("%s: the page's hosts cannot be kept by the engine: %s", kProgramName, error ? error->message : "");
       g_clear_error(&error);
-      return;
     }
-    for (GtkWebViewImpl* view : LiveViews())
-      if (view->m_pageRules == compiled->rules) webkit_user_content_manager_add_filter(view->m_content, compiled->filter);
+    // Starting a load may do anything to the list of views: those to start are taken first.
+    std::vector<GtkWebViewImpl*> waiting;
+    for (GtkWebViewImpl* view : LiveViews()) {
+      if (view->m_pageRules != compiled->rules) continue;
+      if (compiled->filter) webkit_user_content_manager_add_filter(view->m_content, compiled->filter);
+      if (view->m_loadWaitsForRules) waiting.push_back(view);
+    }
+    for (GtkWebViewImpl* view : waiting) {
+      auto live = std::find(LiveViews().begin(), LiveViews().end(), view);
+      if (live != LiveViews().end()) view->StartPendingLoad();
+    }
   }
 
   // "Name: value" lines, separated by CR LF as the automation method takes them.
@@ -941,6 +964,7 @@ class GtkWebViewImpl : public WebView {
   guint m_pollSource = 0;
   std::deque<std::pair<std::string, bool>> m_gestures;
   std::string m_pageRules;  // the engine's rules for the page's hosts; empty for none
+  bool m_loadWaitsForRules = false;  // m_pendingLoad waits only for the engine to know them
 };
 
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel) { GtkWebViewImpl::StartLoadsIn(toplevel); }
