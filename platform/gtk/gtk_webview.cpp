@@ -121,9 +121,9 @@ const char kLeaveFullscreenScript[] = "if(document.fullscreenElement)document.ex
 std::string PatternText(const std::string& text) {
   std::string escaped;
   for (char c : text) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
     // No host has any other character; a host that had could match more than itself.
-    if (!plain && c != '.' && c != '[' && c != ']' && c != ':') return {};
+    if (!plain && c != '.' && c != '[' && c != ']') return {};
     // A backslash of the pattern is written twice in the rule's JSON string.
     if (!plain) escaped += "\\\\";
     escaped += c;
@@ -528,10 +528,7 @@ class GtkWebViewImpl : public WebView {
     return filters;
   }
 
-  // The engine compiles a list in a thread of its own; until it has, the pre-navigation event
-  // alone keeps the page to its hosts. It compiles into a folder: a new one of the program's
-  // own under the temporary folder, removed as soon as the list is in memory, so that nothing
-  // of it outlives the program.
+  // Whether the engine is still compiling the view's list.
   bool RulesPending() const {
     if (m_pageRules.empty()) return false;
     for (const PageFilter& known : PageFilters())
@@ -539,6 +536,11 @@ class GtkWebViewImpl : public WebView {
     return false;
   }
 
+  // The engine compiles a list in a thread of its own, which the view's first load waits for
+  // (StartPendingLoad); a list that fails to compile leaves the pre-navigation event alone to
+  // keep the page to its hosts. It compiles into a folder: a new one of the program's own under
+  // the temporary folder, removed as soon as the list is in memory, so that nothing of it
+  // outlives the program.
   void UsePageRules() {
     if (m_pageRules.empty()) return;
     for (PageFilter& known : PageFilters())
