@@ -83,6 +83,7 @@ class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) override {
     RefusedOffItsPages(url, info, cancel);
   }
+  bool KeepsToItsPages() override { return true; }
   // The game page may fill the monitor: the window goes fullscreen and the page covers it, the
   // toolbar and the frame out of sight; leaving puts back the window and the layout as they were.
   bool AllowsPageFullscreen() override { return true; }

@@ -3,7 +3,8 @@
 // without scroll bars, no border or focus ring on the widget, keys left to the page unless the
 // host takes them, and the external object's script face injected into every frame before the
 // page's own scripts. Navigation policy decisions become the pre-navigation event, with what WebKit
-// tells of who sent the navigation; the answer to the page's own request raises it again. Pages get
+// tells of who sent the navigation; the answer to the page's own request raises it again, and
+// so does a load of the page off its hosts that the engine stopped before sending it. Pages get
 // nothing beyond the view: a new window, a response the view would save as a file and a failed
 // or crashed page are reported to the owner, never acted on by the engine.
 // Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).
@@ -113,6 +114,47 @@ const char kDialogReportScript[] =
 
 const char kLeaveFullscreenScript[] = "if(document.fullscreenElement)document.exitFullscreen();";
 
+// The page's own loads off its hosts are stopped by the engine before their request is sent: a
+// content rule list blocks every http and https document of the top frame, then lets through
+// those on the page's hosts. Frames load from anywhere. The engine reads an address as the URL
+// standard writes it (lower-case host, the scheme's own port left out, a path that starts with a
+// slash), which the patterns rely on; user information before the host matches none of them.
+std::string PatternText(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
+    // No host has any other character; a host that had could match more than itself.
+    if (!plain && c != '.' && c != '[' && c != ']') return {};
+    // A backslash of the pattern is written twice in the rule's JSON string.
+    if (!plain) escaped += "\\\\";
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::string PageRules(const std::vector<PageHost>& hosts) {
+  if (hosts.empty()) return {};
+  const std::string top = R"("resource-type":["document"],"load-context":["top-frame"])";
+  std::string rules = R"([{"trigger":{"url-filter":"^https?:",)" + top + R"(},"action":{"type":"block"}})";
+  for (const PageHost& page : hosts) {
+    std::string scheme = ToUtf8(page.scheme), port = ToUtf8(page.port);
+    std::string host = PatternText(ToUtf8(page.host));
+    if (host.empty()) continue;
+    if (page.subdomains) host = "([-a-z0-9_]+\\\\.)+" + host;
+    for (const char* each : {"http", "https"}) {
+      if (!scheme.empty() && scheme != each) continue;
+      std::string own = std::string(each) == "https" ? "443" : "80";
+      std::string at = port.empty() ? "(:[0-9]+)?" : port == own ? "" : ":" + port;
+      rules += R"(,{"trigger":{"url-filter":"^)" + std::string(each) + "://" + host + at + "/\",";
+      rules += top + R"(},"action":{"type":"ignore-previous-rules"}})";
+    }
+  }
+  return rules + "]";
+}
+
+// WebKit's error for a load its content rules blocked; its public list of codes has no name for it.
+constexpr int kBlockedByContentRules = 104;
+
 }  // namespace
 
 class GtkWebViewImpl : public WebView {
@@ -160,6 +202,7 @@ class GtkWebViewImpl : public WebView {
     webkit_user_content_manager_register_script_message_handler_in_world(content, kDialogChannel, kDialogWorld);
     g_signal_connect(content, (std::string("script-message-received::") + kDialogChannel).c_str(),
                      G_CALLBACK(OnDialogReport), this);
+    m_pageRules = PageRules(params.pageHosts);
     // Every view of the program shares one web process, as the Windows engine's pages share the
     // program's own: a second page starts without waiting for an engine process of its own, and
     // the program's memory stays that of one engine. Each keeps its own content manager.
@@ -180,6 +223,7 @@ class GtkWebViewImpl : public WebView {
                                                     "website-policies", SoundPolicies(), "web-context",
                                                     ProgramWebContext(), nullptr));
     LiveViews().push_back(this);
+    UsePageRules();
     if (params.background != kWhite) {
       GdkRGBA ground = RgbaOf(params.background);
       webkit_web_view_set_background_color(m_view, &ground);
@@ -346,8 +390,13 @@ class GtkWebViewImpl : public WebView {
   }
 
   void StartPendingLoad() {
-    g_autoptr(WebKitURIRequest) request = m_pendingLoad.release();
     StopWaiting();
+    // The page's first request waits for the engine to know the page's hosts, which it compiles
+    // from the view's start on (in a thread of its own, mostly done by now): from then on no
+    // request of the page can reach another host. OnPageRulesCompiled starts it.
+    m_loadWaitsForRules = m_pendingLoad && RulesPending();
+    if (m_loadWaitsForRules) return;
+    g_autoptr(WebKitURIRequest) request = m_pendingLoad.release();
     if (!request) return;
     webkit_web_view_load_request(m_view, request);
   }
@@ -364,6 +413,7 @@ class GtkWebViewImpl : public WebView {
 
   void DropPendingLoad() {
     StopWaiting();
+    m_loadWaitsForRules = false;
     m_pendingLoad.reset();
   }
 
@@ -455,6 +505,74 @@ class GtkWebViewImpl : public WebView {
   static std::list<GtkWebViewImpl*>& LiveViews() {
     static std::list<GtkWebViewImpl*> views;
     return views;
+  }
+
+  // ------------------------------------------------ the page's hosts, kept by the engine
+
+  // A rule list the engine compiled, for every view given the same hosts; compiled once.
+  struct PageFilter {
+    std::string rules;
+    std::string folder;  // where the engine compiles it, gone once it has
+    WebKitUserContentFilter* filter = nullptr;
+    bool done = false;  // compiled, or failed to
+  };
+  static std::list<PageFilter>& PageFilters() {
+    static std::list<PageFilter> filters;
+    return filters;
+  }
+
+  // Whether the engine is still compiling the view's list.
+  bool RulesPending() const {
+    if (m_pageRules.empty()) return false;
+    for (const PageFilter& known : PageFilters())
+      if (known.rules == m_pageRules) return !known.done;
+    return false;
+  }
+
+  // The engine compiles a list in a thread of its own, which the view's first load waits for
+  // (StartPendingLoad); a list that fails to compile leaves the pre-navigation event alone to
+  // keep the page to its hosts. It compiles into a folder: a new one of the program's own under
+  // the temporary folder, removed as soon as the list is in memory, so that nothing of it
+  // outlives the program.
+  void UsePageRules() {
+    if (m_pageRules.empty()) return;
+    for (PageFilter& known : PageFilters())
+      if (known.rules == m_pageRules) {
+        if (known.filter) webkit_user_content_manager_add_filter(m_content.get(), known.filter);
+        return;
+      }
+    g_autofree gchar* folder = g_dir_make_tmp((std::string(kProgramName) + "-pages-XXXXXX").c_str(), nullptr);
+    if (!folder) return;
+    PageFilters().push_back({m_pageRules, folder, nullptr});
+    PageFilter& added = PageFilters().back();
+    // The store's reference goes with the call; OnPageRulesCompiled takes it over.
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(added.folder.c_str());
+    g_autoptr(GBytes) source = g_bytes_new(added.rules.data(), added.rules.size());
+    std::string name = "pages" + std::to_string(PageFilters().size());
+    webkit_user_content_filter_store_save(store, name.c_str(), source, nullptr, OnPageRulesCompiled, &added);
+  }
+
+  static void OnPageRulesCompiled(GObject* store, GAsyncResult* result, gpointer data) {
+    auto* compiled = static_cast<PageFilter*>(data);
+    ObjectRef<WebKitUserContentFilterStore> owned(WEBKIT_USER_CONTENT_FILTER_STORE(store));
+    g_autoptr(GError) error = nullptr;
+    compiled->filter = webkit_user_content_filter_store_save_finish(owned.get(), result, &error);
+    RemoveOwnFolder(compiled->folder);
+    compiled->done = true;
+    if (!compiled->filter) {
+      g_warning("%s: the page's hosts cannot be kept by the engine: %s", kProgramName, error ? error->message : "");
+    }
+    // Starting a load may do anything to the list of views: those to start are taken first.
+    std::vector<GtkWebViewImpl*> waiting;
+    for (GtkWebViewImpl* view : LiveViews()) {
+      if (view->m_pageRules != compiled->rules) continue;
+      if (compiled->filter) webkit_user_content_manager_add_filter(view->m_content.get(), compiled->filter);
+      if (view->m_loadWaitsForRules) waiting.push_back(view);
+    }
+    for (GtkWebViewImpl* view : waiting) {
+      auto live = std::find(LiveViews().begin(), LiveViews().end(), view);
+      if (live != LiveViews().end()) view->StartPendingLoad();
+    }
   }
 
   // "Name: value" lines, separated by CR LF as the automation method takes them.
@@ -702,6 +820,19 @@ class GtkWebViewImpl : public WebView {
     return TRUE;
   }
 
+  // The engine stopped a load of the page off its hosts before sending it, and shows nothing for
+  // it: the owner hears of it as of the page's own navigation that was answered, and refuses it
+  // as it would have refused the answer (the player's click goes to the default browser). The
+  // address is the one the load started with, a hop's own only when it was the first.
+  static void ReportBlockedLoad(GtkWebViewImpl* self, const char* uri) {
+    if (!self->m_handler) return;
+    NavigationInfo info;
+    info.topLevel = info.answered = true;
+    info.userGesture = self->GestureFor(uri);
+    bool cancel = false;
+    self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
+  }
+
   static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     webkit_download_cancel(download);
     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
@@ -738,6 +869,10 @@ class GtkWebViewImpl : public WebView {
   // Only a page that was meant to load and did not: a navigation that was cancelled (the game
   // start address is) or replaced by another, and a response dropped above, are no failure.
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    if (error && g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentRules)) {
+      ReportBlockedLoad(static_cast<GtkWebViewImpl*>(self), uri);
+      return TRUE;
+    }
     if (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         error->domain == WEBKIT_POLICY_ERROR)
       return FALSE;
@@ -809,6 +944,8 @@ class GtkWebViewImpl : public WebView {
   guint m_checkSource = 0;
   guint m_pollSource = 0;
   std::deque<std::pair<std::string, bool>> m_gestures;
+  std::string m_pageRules;  // the engine's rules for the page's hosts; empty for none
+  bool m_loadWaitsForRules = false;  // m_pendingLoad waits only for the engine to know them
 };
 
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel) { GtkWebViewImpl::StartLoadsIn(toplevel); }
