@@ -565,13 +565,23 @@ class Win32WebView : public WebView {
     RECT client;
     GetClientRect(m_hwnd, &client);
     m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site.Get(), 0, m_hwnd, &client);
+    // The control's window paints white until a document draws in it: it stays out of sight
+    // until the first page is complete, and the host shows the window's own background there.
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (SUCCEEDED(m_control.As(&inPlace)) && SUCCEEDED(inPlace->GetWindow(&m_controlWindow)) && m_controlWindow)
+      ShowWindow(m_controlWindow, SW_HIDE);
     m_control.As(&m_automation);
     ComPtr<IConnectionPointContainer> points;
     if (SUCCEEDED(m_control.As(&points)) && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
       ComPtr<IUnknown> identity;
       m_control.As(&identity);
-      m_sink.Attach(new EventSink(m_handler, [this](IDispatch* browser) { WritePendingPage(browser); }, identity.Get(),
-                                m_hwnd));
+      m_sink.Attach(new EventSink(
+          m_handler,
+          [this](IDispatch* browser) {
+            WritePendingPage(browser);
+            ShowControl();
+          },
+          identity.Get(), m_hwnd));
       if (FAILED(m_events->Advise(m_sink.Get(), &m_cookie))) m_cookie = 0;
     }
     LiveViews().push_back(this);
@@ -693,6 +703,30 @@ class Win32WebView : public WebView {
   }
 
  private:
+  void ShowControl() {
+    if (m_pagePainted || !m_controlWindow) return;
+    m_pagePainted = true;
+    ShowWindow(m_controlWindow, SW_SHOWNA);
+  }
+
+  // What the window behind the view paints there: its background, then its own drawing, into
+  // the host's device context moved to the window's coordinates.
+  void PaintParentBackground() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hwnd, &ps);
+    HWND parent = GetParent(m_hwnd);
+    if (dc && parent) {
+      POINT origin = {0, 0};
+      MapWindowPoints(m_hwnd, parent, &origin, 1);
+      POINT saved;
+      OffsetViewportOrgEx(dc, -origin.x, -origin.y, &saved);
+      SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+      SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      SetViewportOrgEx(dc, saved.x, saved.y, nullptr);
+    }
+    EndPaint(m_hwnd, &ps);
+  }
+
   void WritePendingPage(IDispatch* browser) {
     if (m_pendingPage.empty()) return;
     std::string html;
@@ -763,7 +797,11 @@ class Win32WebView : public WebView {
           }
           return 0;
         case WM_ERASEBKGND:
-          return 1;  // the control paints everything
+          return 1;  // the control paints everything once it shows, the window behind it before
+        case WM_PAINT:
+          if (self->m_pagePainted) break;
+          self->PaintParentBackground();
+          return 0;
         case kLoadBlankMessage:
           // Wine's control without its HTML engine never completes a blank document and holds
           // the thread while it tries; its pages show nothing anyway, so the page waits there.
@@ -785,6 +823,8 @@ class Win32WebView : public WebView {
   ComPtr<IConnectionPoint> m_events;
   ComPtr<EventSink> m_sink;
   DWORD m_cookie = 0;
+  HWND m_controlWindow = nullptr;  // the control's own, inside the host
+  bool m_pagePainted = false;      // a page of the view's is complete and shows
   std::string m_pendingPage;
   std::u16string m_pendingAddress;
 };

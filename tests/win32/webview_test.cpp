@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -928,6 +931,90 @@ TEST(Win32WebView, ThePagesAlertAndConfirmGoToTheOwner) {
     EXPECT_FALSE(dialogs.seen[0].topFrame) << "the control does not tell which frame asks";
   }
   show->Release();
+}
+
+// Until its first page is complete, a view shows the window's own background, not the control's
+// white: a real navigation (which ends in Wine's missing HTML engine) and a frame's complete
+// document leave it so; the view's own complete document shows the control.
+TEST(Win32WebView, UntilItsPageIsCompleteTheViewShowsTheWindowsOwnBackground) {
+  LoopbackServer server(std::map<std::string, std::string>{{"/page.html", "<html><body>page</body></html>"}});
+  ASSERT_TRUE(server.Listening());
+  Scene scene;
+  constexpr COLORREF kBackground = RGB(0x20, 0x40, 0x60);
+  struct Behind : plat::WindowHandler {
+    std::unique_ptr<plat::Brush> brush = plat::Brush::Create(0x604020);
+    const plat::Brush* OnControlColor(plat::ControlColors&) override { return brush.get(); }
+  } behind;
+  plat::WindowParams windowParams;
+  windowParams.kind = plat::WindowKind::kDialog;
+  windowParams.id = 103;
+  windowParams.rect = {60, 60, 400, 300};
+  auto window = plat::Window::Create(windowParams, &behind);
+  ASSERT_NE(window, nullptr);
+  plat::WebViewParams params;
+  params.parent = window.get();
+  params.id = 1003;
+  params.rect = {40, 30, 320, 240};
+  params.visible = true;
+  std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, nullptr);
+  ASSERT_NE(view, nullptr);
+  HWND host = plat::win32::HostWindowOf(view.get());
+  HWND control = GetWindow(host, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  SetForegroundWindow(plat::win32::HandleOf(window.get()));
+  IDispatch* sink = EventSinkOf(view.get());
+  ASSERT_NE(sink, nullptr);
+  IDispatch* top = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(view.get())->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top))));
+  IDispatch* frame = plat::win32::DispatchFor(&scene.external);  // any other object stands for a frame's browser
+  auto complete = [&](IDispatch* browser) {
+    BSTR url = SysAllocString(L"http://127.0.0.1:1/page.html");
+    DISPPARAMS args = {nullptr, nullptr, 2, 0};
+    VARIANT argsLastFirst[2] = {Bstr(url), Dispatch(browser)};
+    args.rgvarg = argsLastFirst;
+    sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &args, nullptr, nullptr, nullptr);
+    SysFreeString(url);
+  };
+  // The colour on the screen in the middle of the view.
+  auto shown = [&] {
+    RECT r;
+    GetWindowRect(host, &r);
+    HDC screen = GetDC(nullptr);
+    COLORREF pixel = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    bool controlShows;
+  } cases[] = {
+      {"before any page", [] {}, false},
+      {"a navigation that never completes",
+       [&] {
+         view->Navigate(U(server.Base() + "/page.html"), nullptr, nullptr, nullptr, nullptr);
+         PumpUntil([&] { return server.Saw("/page.html"); }, 10000);
+       },
+       false},
+      {"a frame's document complete", [&] { complete(frame); }, false},
+      {"the view's own document complete", [&] { complete(top); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.step();
+    RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(IsWindowVisible(control) != FALSE, c.controlShows);
+    if (c.controlShows) {
+      EXPECT_TRUE(PumpUntil([&] { return shown() != kBackground; }, 5000)) << "the control paints";
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return shown() == kBackground; }, 5000)) << std::hex << shown();
+    }
+  }
+  frame->Release();
+  top->Release();
+  sink->Release();
+  view.reset();
+  window.reset();
 }
 
 }  // namespace
