@@ -578,11 +578,13 @@ class Win32WebView : public WebView {
     RECT client;
     GetClientRect(m_hwnd, &client);
     m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site.Get(), 0, m_hwnd, &client);
-    // The control's window paints white until a document draws in it: it stays out of sight
-    // until the first page is complete, and the host shows the window's own background there.
+    // The control's window paints white until a document draws in it: it shows nothing (an
+    // empty window region, which the control, showing and placing its window as it likes,
+    // leaves alone) until the first page is complete, and the host shows the window's own
+    // background there.
     ComPtr<IOleInPlaceObject> inPlace;
     if (SUCCEEDED(m_control.As(&inPlace)) && SUCCEEDED(inPlace->GetWindow(&m_controlWindow)) && m_controlWindow)
-      ShowWindow(m_controlWindow, SW_HIDE);
+      SetWindowRgn(m_controlWindow, CreateRectRgn(0, 0, 0, 0), FALSE);
     m_control.As(&m_automation);
     ComPtr<IConnectionPointContainer> points;
     if (SUCCEEDED(m_control.As(&points)) && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
@@ -654,6 +656,8 @@ class Win32WebView : public WebView {
   void Navigate(const std::u16string& address, const Variant* flags, const Variant* targetFrameName,
                 const Variant* postData, const Variant* headers) override {
     if (!m_automation) return;
+    // The program's own navigation goes ahead, whatever key is being handled.
+    m_historyKeys = 0;
     // The address as an automation string, then four VARIANT pointers, absent ones null;
     // automation passes arguments last first.
     VARIANT values[4];
@@ -753,7 +757,7 @@ class Win32WebView : public WebView {
   void ShowControl() {
     if (m_pagePainted || !m_controlWindow) return;
     m_pagePainted = true;
-    ShowWindow(m_controlWindow, SW_SHOWNA);
+    SetWindowRgn(m_controlWindow, nullptr, TRUE);
   }
 
   // What the window behind the view paints there: its background, then its own drawing, into

@@ -961,8 +961,7 @@ TEST(Win32WebView, UntilItsPageIsCompleteTheViewShowsTheWindowsOwnBackground) {
   std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, nullptr);
   ASSERT_NE(view, nullptr);
   HWND host = plat::win32::HostWindowOf(view.get());
-  HWND control = GetWindow(host, GW_CHILD);
-  ASSERT_NE(control, nullptr);
+  ASSERT_NE(GetWindow(host, GW_CHILD), nullptr) << "the control's window";
   SetForegroundWindow(plat::win32::HandleOf(window.get()));
   IDispatch* sink = EventSinkOf(view.get());
   ASSERT_NE(sink, nullptr);
@@ -1005,7 +1004,6 @@ TEST(Win32WebView, UntilItsPageIsCompleteTheViewShowsTheWindowsOwnBackground) {
     SCOPED_TRACE(c.name);
     c.step();
     RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    EXPECT_EQ(IsWindowVisible(control) != FALSE, c.controlShows);
     if (c.controlShows) {
       EXPECT_TRUE(PumpUntil([&] { return shown() != kBackground; }, 5000)) << "the control paints";
     } else {
@@ -1020,8 +1018,8 @@ TEST(Win32WebView, UntilItsPageIsCompleteTheViewShowsTheWindowsOwnBackground) {
 }
 
 // The window of the page that has the focus, subclassed: it counts the key presses that reach
-// it and, on the key being tried, starts a navigation of the view as the control's own travel
-// through its history would (Wine's control keeps no history to travel).
+// it and, on the key being tried, starts a navigation (the control's own, through its
+// automation, as its travel through its history would: Wine's control keeps no history).
 struct PageWindow {
   static PageWindow* current;
   WNDPROC proc = nullptr;
@@ -1051,7 +1049,8 @@ void RunModalUntil(plat::Window* dialog, std::function<bool()> done, int tries =
 // The keys with which the control travels its history (Backspace outside a text field, Alt
 // with an arrow, the keyboard's own back and forward keys) reach the page once as any key, and
 // no navigation starts while the page has them; other keys leave the page's own navigations
-// alone. Both kinds of dialog a page sits in: the login dialog and the game window, which
+// alone. The view has no document host here, so the program's key rule (which leaves the page
+// only Backspace of these) is not asked. Both kinds of dialog a page sits in: the login dialog and the game window, which
 // leaves its keys to its page. Real key strokes through the dialog's modal loop.
 TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
   LoopbackServer server;
@@ -1062,15 +1061,17 @@ TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
     std::vector<WORD> held;  // pressed first, let go last
     WORD key;
     bool travels;
+    bool byTheProgram;  // the navigation on the key is the program's own
   } cases[] = {
-      {"Backspace", {}, VK_BACK, true},
-      {"Shift+Backspace", {VK_SHIFT}, VK_BACK, true},
-      {"Alt+Left", {VK_MENU}, VK_LEFT, true},
-      {"Alt+Right", {VK_MENU}, VK_RIGHT, true},
-      {"Browser Back", {}, VK_BROWSER_BACK, true},
-      {"Browser Forward", {}, VK_BROWSER_FORWARD, true},
-      {"a letter", {}, 'X', false},
-      {"F5", {}, VK_F5, false},
+      {"Backspace", {}, VK_BACK, true, false},
+      {"Shift+Backspace", {VK_SHIFT}, VK_BACK, true, false},
+      {"Alt+Left", {VK_MENU}, VK_LEFT, true, false},
+      {"Alt+Right", {VK_MENU}, VK_RIGHT, true, false},
+      {"Browser Back", {}, VK_BROWSER_BACK, true, false},
+      {"Browser Forward", {}, VK_BROWSER_FORWARD, true, false},
+      {"Backspace, the program navigating", {}, VK_BACK, false, true},
+      {"a letter", {}, 'X', false, false},
+      {"F5", {}, VK_F5, false, false},
   };
   int n = 0;
   for (bool keysToPage : {false, true}) {
@@ -1106,7 +1107,18 @@ TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
       window.key = c.key;
       window.downs = 0;
       window.ups = 0;
-      window.onKey = [&] { view->Navigate(U(server.Base() + onKey), nullptr, nullptr, nullptr, nullptr); };
+      window.onKey = [&] {
+        if (c.byTheProgram) {
+          view->Navigate(U(server.Base() + onKey), nullptr, nullptr, nullptr, nullptr);
+          return;
+        }
+        IWebBrowser2* web = nullptr;
+        ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(view.get())->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&web))));
+        BSTR address = SysAllocString(W(U(server.Base() + onKey)));
+        web->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+        SysFreeString(address);
+        web->Release();
+      };
       win32_events::RunSoon([&] {
         SetForegroundWindow(top);
         std::vector<INPUT> strokes;
