@@ -717,8 +717,7 @@ class Win32WebView : public WebView {
     if (!m_control || !m_hwnd || !(message->hwnd == m_hwnd || IsChild(m_hwnd, message->hwnd))) return false;
     // The control zooms its page on a wheel turned with Ctrl held: a game's page keeps its
     // size, and the turn goes nowhere.
-    if (message->message == WM_MOUSEWHEEL || message->message == WM_MOUSEHWHEEL)
-      return (GET_KEYSTATE_WPARAM(message->wParam) & MK_CONTROL) != 0;
+    if (message->message == WM_MOUSEWHEEL) return (GET_KEYSTATE_WPARAM(message->wParam) & MK_CONTROL) != 0;
     if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return false;
     ComPtr<IOleInPlaceActiveObject> active;
     if (!IsHistoryKey(*message)) return SUCCEEDED(m_control.As(&active)) && active->TranslateAccelerator(message) == S_OK;
@@ -889,7 +888,7 @@ class Win32WebView : public WebView {
 bool PreTranslateWebViewMessage(MSG* message) {
   if (!message) return false;
   bool key = message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST;
-  if (!key && message->message != WM_MOUSEWHEEL && message->message != WM_MOUSEHWHEEL) return false;
+  if (!key && message->message != WM_MOUSEWHEEL) return false;
   for (Win32WebView* view : LiveViews())
     if (view->PreTranslate(message)) return true;
   return false;
