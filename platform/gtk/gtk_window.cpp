@@ -1026,7 +1026,7 @@ class GtkWindowImpl : public Window {
   bool m_hoverRequested = false;
   bool m_maximizing = false;  // asked to maximize by the program, under a window manager
   bool m_fullscreen = false;  // asked to cover its monitor by the program
-  bool m_maximizedBeforeFullscreen = false;
+  bool m_maximizedBeforeFullscreen = false;  // and the manager has not put that back yet
   bool m_placedOutOfSight = false;  // where the program last put it, not where the manager keeps it
   bool m_shapedAway = false;        // its shape was emptied for that
   std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet

@@ -70,7 +70,7 @@ check "the game page loads at the page area's size" 'wait_for "^/load?page=game&
 
 # The game page fills the screen from the window's state before, and leaves it one way or the
 # other: the window comes back at its place, in its state, with its toolbar and the page's size.
-fill_screen() {  # $1: the case's name
+fill_screen() {  # $1: the case's name, $2: the name of its screenshot
   local n
   n=$(answers game granted page)
   xdotool mousemove --sync $((gx + 2 + 110)) $((gy + 40 + 70)) click 1

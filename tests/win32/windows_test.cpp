@@ -364,7 +364,9 @@ TEST_P(Fullscreen, CoversTheMonitorAndComesBackAsItWasAfterTheBossKey) {
 const FullscreenCase kFullscreenCases[] = {{"Maximized", true}, {"Restored", false}};
 
 INSTANTIATE_TEST_SUITE_P(States, Fullscreen, testing::ValuesIn(kFullscreenCases),
-                         [](const testing::TestParamInfo<FullscreenCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FullscreenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- cursors
 
