@@ -155,6 +155,20 @@ std::string PageRules(const std::vector<PageHost>& hosts) {
 // WebKit's error for a load its content rules blocked; its public list of codes has no name for it.
 constexpr int kBlockedByContentRules = 104;
 
+// The views share one web process, and the engine holds that process to the fullscreen setting
+// of one of its pages: a page that asks for fullscreen where that setting says no gets the whole
+// process ended as a faulty one (every page of the program loads again, the game from its start).
+// So every view has the engine's fullscreen, and a view whose owner offers none takes the ways
+// to ask for it away from its pages, in every frame, before any script of theirs runs: its pages
+// see what an engine without fullscreen offers. A request that still comes is refused by the
+// view itself (OnEnterFullscreen).
+const char kNoFullscreenScript[] =
+    "(function(){function drop(o,names){names.forEach(function(n){delete o[n];});}"
+    "drop(Element.prototype,['requestFullscreen','webkitRequestFullscreen','webkitRequestFullScreen']);"
+    "drop(Document.prototype,['fullscreenEnabled','webkitFullscreenEnabled']);"
+    "if(window.HTMLVideoElement)drop(HTMLVideoElement.prototype,['webkitEnterFullscreen','webkitEnterFullScreen']);"
+    "})();";
+
 }  // namespace
 
 class GtkWebViewImpl : public WebView {
@@ -189,6 +203,12 @@ class GtkWebViewImpl : public WebView {
           webkit_user_content_manager_add_script(content, script);
         }
       }
+    }
+    if (!params.fullscreen) {
+      g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+          kNoFullscreenScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+          nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, script);
     }
     for (WebKitUserScript* made :
          {webkit_user_script_new(kDialogWrapScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -237,7 +257,7 @@ class GtkWebViewImpl : public WebView {
       gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(m_view), params.fullscreen);
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(m_view), TRUE);  // see kNoFullscreenScript
     gtk_widget_set_can_focus(widget, TRUE);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
@@ -730,11 +750,12 @@ class GtkWebViewImpl : public WebView {
   }
 
   // Allowed, the owner has asked for its window to cover the monitor and the engine goes on to
-  // ask the same and to fill the view, which then covers the window; refused (a view that
-  // offers fullscreen, in a window out of sight), the page's fullscreen ends at once.
+  // ask the same and to fill the view, which then covers the window; refused (a view whose owner
+  // offers none, whatever way its page found to ask; a view that offers it, in a window out of
+  // sight), the page's fullscreen ends at once.
   static gboolean OnEnterFullscreen(WebKitWebView*, gpointer self) {
     auto* v = static_cast<GtkWebViewImpl*>(self);
-    if (v->m_handler && v->m_handler->OnEnterFullscreen()) return FALSE;
+    if (v->m_params.fullscreen && v->m_handler && v->m_handler->OnEnterFullscreen()) return FALSE;
     v->ExitPageFullscreen();
     return TRUE;
   }

@@ -201,9 +201,17 @@ class GtkWindowImpl : public Window {
     }
     GtkWindow* window = GTK_WINDOW(m_widget);
     switch (command) {
-      case ShowCommand::kHide:
+      case ShowCommand::kHide: {
+        // GTK shows a window again in the states it had when it was hidden. One hidden as soon as
+        // it left fullscreen (the boss key), before the window manager had put it back
+        // maximized, would come back at its normal size: it is maximized again for its next
+        // showing.
+        bool maximizeAgain = !m_fullscreen && m_maximizedBeforeFullscreen && !(State() & GDK_WINDOW_STATE_MAXIMIZED);
         gtk_widget_hide(m_widget);
+        if (maximizeAgain) gtk_window_maximize(window);
+        m_maximizedBeforeFullscreen = false;
         break;
+      }
       case ShowCommand::kMinimize:
         gtk_window_iconify(window);
         gtk_widget_show(m_widget);
@@ -217,6 +225,7 @@ class GtkWindowImpl : public Window {
         break;
       case ShowCommand::kShowNormal:
       case ShowCommand::kRestore:
+        m_maximizedBeforeFullscreen = false;
         // A minimized window comes back as it was before, maximized or not.
         if (IsMinimised()) gtk_window_deiconify(window);
         else if (State() & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(window);
@@ -463,9 +472,12 @@ class GtkWindowImpl : public Window {
     return m_params.kind == WindowKind::kHotkeyField ? HotkeyFieldValue(m_widget) : 0;
   }
 
-  // The window manager keeps the state before (maximized or not) and puts it back itself.
+  // The window manager keeps the state before (maximized or not) and puts it back itself when
+  // the window leaves fullscreen; until then the window's states are fullscreen without maximized
+  // (see the hiding in Show).
   void SetFullscreen(bool fullscreen) override {
     if (!IsTopLevel()) return;
+    if (fullscreen && !m_fullscreen) m_maximizedBeforeFullscreen = State() & GDK_WINDOW_STATE_MAXIMIZED;
     m_fullscreen = fullscreen;
     if (fullscreen) gtk_window_fullscreen(GTK_WINDOW(m_widget));
     else gtk_window_unfullscreen(GTK_WINDOW(m_widget));
@@ -670,6 +682,11 @@ class GtkWindowImpl : public Window {
 
   static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
+    // The manager has put back the maximized state of a window that left fullscreen.
+    GdkWindowState now = event->new_window_state;
+    if ((event->changed_mask & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) &&
+        (now & GDK_WINDOW_STATE_MAXIMIZED) && !(now & GDK_WINDOW_STATE_FULLSCREEN))
+      w->m_maximizedBeforeFullscreen = false;
     // The manager announces a maximize (or its end) before it gives the window its new place.
     if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && WindowManagerRuns(widget)) w->AwaitPlace();
     w->ScheduleReport();
@@ -1006,6 +1023,7 @@ class GtkWindowImpl : public Window {
   bool m_hoverRequested = false;
   bool m_maximizing = false;  // asked to maximize by the program, under a window manager
   bool m_fullscreen = false;  // asked to cover its monitor by the program
+  bool m_maximizedBeforeFullscreen = false;  // and the manager has not put that back yet
   bool m_placedOutOfSight = false;  // where the program last put it, not where the manager keeps it
   bool m_shapedAway = false;        // its shape was emptied for that
   std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet
