@@ -42,6 +42,9 @@ bool CQuorvelApp::InitInstance() {
     m_pMainWnd = &launcher;
     launcher.DoModal();
     m_pMainWnd = nullptr;
+    // What ended itself from a handler of its own (the game window's exit) and was left to the
+    // loop goes now: after the quit no loop comes back for it.
+    plat::RunPostedTasks();
   }
   return false;
 }

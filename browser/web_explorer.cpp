@@ -84,6 +84,11 @@ bool CWebExplorer::Create(plat::Window* parent, const plat::Rect& rect, int id, 
   params.host = m_site ? m_site->GetDocHostUIHandler() : nullptr;
   params.background = m_background;
   params.fullscreen = events && events->AllowsPageFullscreen();
+  // The engine's own stop comes before the first request reaches another host, with its
+  // cookies, where the event may come only with the answer.
+  if (events && events->KeepsToItsPages())
+    for (const PageHostRule& rule : PageHostRules())
+      params.pageHosts.push_back({rule.scheme, rule.host, rule.subdomains, rule.port});
   m_view = plat::WebView::Create(params, this);
   if (!m_view) m_site.reset();
   if (m_site) m_site->SetReload([this] { Refresh(); });

@@ -27,6 +27,9 @@ class IWebExplorerEvents {
   virtual bool IsPageInSight() { return true; }
   // Whether the page may ask to fill the screen at all; asked once, as the browser is made.
   virtual bool AllowsPageFullscreen() { return false; }
+  // Whether the page keeps to its pages (StaysOnItsPages): the engine is then asked to stop a
+  // load of the page off them before it is sent. Asked once, as the browser is made.
+  virtual bool KeepsToItsPages() { return false; }
   // The page asks to fill the screen (`enter`), or has left it. On asking, true when the owner
   // has made the view cover the whole monitor; false refuses, which is the default.
   virtual bool OnPageFullscreen(bool /*enter*/) { return false; }

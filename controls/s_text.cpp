@@ -2,7 +2,9 @@
 
 CSText::CSText() : m_brush(plat::Brush::Create(0xFFFFFF)) {}
 
-CSText::~CSText() {
+CSText::~CSText() { DestroyWindow(); }
+
+void CSText::DestroyWindow() {
   // The window goes first: it must not paint with a font or brush that is already gone.
   m_window.reset();
   m_font.reset();

@@ -36,6 +36,9 @@ class CSText : public plat::WindowHandler {
   // Sets the text; in transparent mode the parent repaints its background under the old text.
   void SetWindowText(const std::u16string& text);
 
+  // Takes the window down, then its font and brush, as deleting the label does.
+  void DestroyWindow();
+
   plat::Window* GetWindow() const { return m_window.get(); }
   plat::ColorRef TextColor() const { return m_crText; }
   plat::ColorRef BkColor() const { return m_crBk; }

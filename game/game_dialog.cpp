@@ -1,5 +1,7 @@
 #include "game/game_dialog.h"
 
+#include <iterator>
+
 #include "brand_config.h"
 #include "portal/portal_links.h"
 #include "controls/png_resource.h"
@@ -11,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/dialog_units.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "res/resource.h"
 
@@ -48,23 +51,24 @@ struct ButtonSpec {
   std::unique_ptr<CImageButton> CGameDialog::*member;
   int id;
   const char16_t* caption;
-  int left, top, right, bottom;
+  int left, top, width, height;
   uint16_t normal, hover, disabled;  // 0: none
+  bool enabled;
+  int row, slot;  // in buttons::kToolbarRows; buttons::kStays: where it is made
 };
 
 // In member order, which is the order of creation.
 const ButtonSpec kToolbar[] = {
-    {&CGameDialog::m_pRefreshButton, kCmdRefresh, brand::text::kToolbarRefresh, 400, 10, 500, 30, 159, 161, 160},
-    {&CGameDialog::m_pTopUpButton, kCmdTopUp, brand::text::kToolbarTopUp, 400, 10, 500, 30, 156, 158, 157},
-    {&CGameDialog::m_pOfficialSiteButton, kCmdOfficialSite, brand::text::kToolbarOfficial, 400, 10, 500, 30, 162, 164, 163},
-    {&CGameDialog::m_pMinimizeButton, kCmdMinimize, nullptr, 200, 0, 300, 30, 165, 167, 166},
-    {&CGameDialog::m_pMaximizeButton, kCmdMaximize, nullptr, 200, 0, 300, 30, 168, 170, 169},
-    {&CGameDialog::m_pExitButton, kCmdExit, nullptr, 200, 0, 300, 30, 171, 173, 172},
-    {&CGameDialog::m_pLogoButton, kLogoId, nullptr, 0, 0, 100, 100, 150, 0, 0},
-    {&CGameDialog::m_pHideButton, kCmdHide, nullptr, 0, 0, 100, 100, 179, 180, 0},
-    {&CGameDialog::m_pBossKeyButton, kCmdBossKey, brand::text::kToolbarBossKey, 0, 0, 100, 100, 177, 178, 0},
-    {&CGameDialog::m_pClearCacheButton, kCmdClearCache, brand::text::kToolbarClearCache, 0, 0, 100, 100, 184, 185, 0},
+#define VELMORA_TOOLBAR_SPEC(constant, id, member, what, ...) {&CGameDialog::member, constant, __VA_ARGS__},
+    VELMORA_TOOLBAR_BUTTONS(VELMORA_TOOLBAR_SPEC)
+#undef VELMORA_TOOLBAR_SPEC
 };
+
+const ButtonSpec* InSlot(int row, int slot) {
+  for (const ButtonSpec& spec : kToolbar)
+    if (spec.row == row && spec.slot == slot) return &spec;
+  return nullptr;
+}
 
 void PlaceButton(CImageButton* button, int x, int y) {
   if (button && button->GetWindow()) button->GetWindow()->SetPosition(x, y);
@@ -142,13 +146,12 @@ void CGameDialog::CreateToolbar() {
   for (const ButtonSpec& spec : kToolbar) {
     std::unique_ptr<CImageButton>& button = this->*spec.member;
     button = std::make_unique<CImageButton>();
-    button->Create(spec.caption, kButtonStyle,
-                   {spec.left, spec.top, spec.right - spec.left, spec.bottom - spec.top}, m_window.get(), spec.id);
+    button->Create(spec.caption, kButtonStyle, {spec.left, spec.top, spec.width, spec.height}, m_window.get(), spec.id);
     if (spec.normal) button->m_pNormalImage = LoadPngResource(spec.normal);
     if (spec.hover) button->m_pHoverImage = LoadPngResource(spec.hover);
     if (spec.disabled) button->m_pDisabledImage = LoadPngResource(spec.disabled);
     if (button->m_bAutoSize) button->AutoSize();
-    if (spec.id == kLogoId && button->GetWindow()) button->GetWindow()->Enable(false);
+    if (!spec.enabled && button->GetWindow()) button->GetWindow()->Enable(false);
   }
   if (m_browser.GetWebView()) m_browser.GetWebView()->Raise();
 }
@@ -158,17 +161,15 @@ void CGameDialog::LayoutControls(int width, int height) {
     if (m_bFullscreen) m_browser.MoveWindow(0, 0, width, height, true);
     else m_browser.MoveWindow(kFrame, kBandHeight, width - 2 * kFrame, height - kBandHeight - kFrame, true);
   }
-  PlaceButton(m_pExitButton.get(), width - 30, 2);
-  PlaceButton(m_pMaximizeButton.get(), width - 60, 2);
-  PlaceButton(m_pMinimizeButton.get(), width - 90, 2);
-  PlaceButton(m_pHideButton.get(), width - 120, 2);
-  // The second row from the right; a missing button takes no place.
-  int x = width - 180;
-  for (CImageButton* button : {m_pClearCacheButton.get(), m_pBossKeyButton.get(), m_pOfficialSiteButton.get(),
-                               m_pTopUpButton.get(), m_pRefreshButton.get()}) {
-    if (!button) continue;
-    PlaceButton(button, x, 20);
-    x -= 70;
+  // Each row from the right edge, slot by slot.
+  for (int row = 0; row < int(std::size(buttons::kToolbarRows)); ++row) {
+    const buttons::ToolbarRow& place = buttons::kToolbarRows[row];
+    int x = width - place.fromRight;
+    for (int slot = 0; const ButtonSpec* spec = InSlot(row, slot); ++slot) {
+      CImageButton* button = (this->*spec->member).get();
+      if (button) PlaceButton(button, x, place.top);
+      if (button || !place.packs) x -= place.step;
+    }
   }
 }
 
@@ -309,7 +310,7 @@ void CGameDialog::OnCommand(int id) {
       ToggleMaximized();
       break;
     case kCmdExit:
-      OnExit();  // may delete this object
+      OnExit();
       return;
     case kCmdHide:
       // Hidden with neither the boss key nor a notification icon to bring it back, the game
@@ -334,8 +335,15 @@ void CGameDialog::OnExit() {
   int answer = plat::ShowMessageBox(m_window.get(), brand::text::kGameExitQuestion, brand::text::kGameExitCaption,
                                     plat::MessageButtons::YesNo);
   if (answer != plat::kAnswerYes) return;
+  // Everything the player and the desktop see goes now, and the owner's pointer with it; the
+  // object itself goes once the event loop is back: the backend that called this handler, and
+  // the handlers around it in a nested run, are still on the stack.
   DestroyWindow();
-  delete this;
+  m_label.DestroyWindow();
+  m_hBackgroundBrush.reset();
+  if (m_ppOwnerPointer) *m_ppOwnerPointer = nullptr;
+  m_ppOwnerPointer = nullptr;
+  plat::PostTask([self = this] { delete self; });
   plat::QuitProgram();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "browser/web_explorer.h"
+#include "buttons.h"
 #include "controls/image_button.h"
 #include "controls/s_text.h"
 #include "game/login_text.h"
@@ -27,17 +28,10 @@ plat::Rect ServerLabelRect();
 // start-up does (the desktop checks draw the same label to compare the screen with).
 void StyleServerLabel(CSText& label, const std::u16string& serverId);
 
-// Toolbar commands.
-constexpr int kCmdRefresh = 3001;
-constexpr int kCmdTopUp = 3002;
-constexpr int kCmdOfficialSite = 3003;
-constexpr int kCmdMinimize = 3004;
-constexpr int kCmdMaximize = 3005;
-constexpr int kCmdExit = 3006;
-constexpr int kCmdHide = 3007;
-constexpr int kCmdBossKey = 3008;
-constexpr int kCmdClearCache = 3009;
-constexpr int kLogoId = 65535;
+// Toolbar commands (and the logo's id), one per button of res/buttons.json.
+#define VELMORA_TOOLBAR_ID(constant, id, ...) constexpr int constant = id;
+VELMORA_TOOLBAR_BUTTONS(VELMORA_TOOLBAR_ID)
+#undef VELMORA_TOOLBAR_ID
 
 class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   // First, so that it goes last: the controls below live in it.
@@ -60,12 +54,13 @@ class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   // Releases the toolbar and the boss key, then destroys the window (the object stays).
   virtual bool DestroyWindow();
 
-  // `*pointer` is set to null when this object is deleted, so that an owner's pointer to the
-  // game window never outlives it.
+  // `*pointer` is set to null when this object is deleted, or when its exit command has taken
+  // the window down (the object then deletes itself once the event loop is back), so that an
+  // owner's pointer to the game window never outlives it.
   void SetOwnerPointer(CGameDialog** pointer) { m_ppOwnerPointer = pointer; }
 
-  // Places the browser at (2, 40, width - 4, height - 42) and the toolbar buttons against the
-  // right edge.
+  // Places the browser at (2, 40, width - 4, height - 42) and the toolbar buttons in their rows
+  // against the right edge.
   void LayoutControls(int width, int height);
   // The ten toolbar buttons, once, by the start-up.
   void CreateToolbar();
@@ -88,6 +83,7 @@ class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   void OnBeforeNavigate2(const std::u16string& url, const plat::NavigationInfo& info, bool* cancel) override {
     RefusedOffItsPages(url, info, cancel);
   }
+  bool KeepsToItsPages() override { return true; }
   // The game page may fill the monitor: the window goes fullscreen and the page covers it, the
   // toolbar and the frame out of sight; leaving puts back the window and the layout as they were.
   bool AllowsPageFullscreen() override { return true; }
@@ -108,17 +104,10 @@ class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   bool m_bHotkeyRegistered = false;
   bool m_bFullscreen = false;  // the page fills the monitor
 
-  // The toolbar, in creation order.
-  std::unique_ptr<CImageButton> m_pRefreshButton;
-  std::unique_ptr<CImageButton> m_pTopUpButton;
-  std::unique_ptr<CImageButton> m_pOfficialSiteButton;
-  std::unique_ptr<CImageButton> m_pMinimizeButton;
-  std::unique_ptr<CImageButton> m_pMaximizeButton;
-  std::unique_ptr<CImageButton> m_pExitButton;
-  std::unique_ptr<CImageButton> m_pLogoButton;
-  std::unique_ptr<CImageButton> m_pHideButton;
-  std::unique_ptr<CImageButton> m_pBossKeyButton;
-  std::unique_ptr<CImageButton> m_pClearCacheButton;
+  // The toolbar, in creation order, by the members' names in the table.
+#define VELMORA_TOOLBAR_MEMBER(constant, id, member, ...) std::unique_ptr<CImageButton> member;
+  VELMORA_TOOLBAR_BUTTONS(VELMORA_TOOLBAR_MEMBER)
+#undef VELMORA_TOOLBAR_MEMBER
 
   CSText m_label;
   CWebExplorer m_browser;

@@ -54,6 +54,7 @@ class CBrowserDlg : public plat::WindowHandler, public IWebExplorerEvents {
   bool OnNewWindow3(const std::u16string& url, const plat::NavigationInfo& info) override;
   // Once the game has its own window the landing page runs on out of sight.
   bool IsPageInSight() override { return !m_bHandedOff; }
+  bool KeepsToItsPages() override { return true; }
 
   CWebExplorer m_loginBrowser;
   std::unique_ptr<plat::Brush> m_hBlackBrush;

@@ -20,15 +20,20 @@ namespace {
 
 constexpr uint32_t kChildVisibleStyle = 0x50000000;  // a visible child push button
 
+// The members that own the buttons, in the table's order.
+std::unique_ptr<CLayeredButton> CQuorvelDlg::* const kLauncherMembers[kLauncherButtonCount] = {
+#define VELMORA_LAUNCHER_OWNER(constant, id, member, ...) &CQuorvelDlg::member,
+    VELMORA_LAUNCHER_BUTTONS(VELMORA_LAUNCHER_OWNER)
+#undef VELMORA_LAUNCHER_OWNER
+};
+
 }  // namespace
 
-const LauncherButtonPlace kLauncherButtons[6] = {
-    {kLauncherOfficialSite, 477, 160, {133, 132, 134, 132, 0}},
-    {kLauncherTopUp, 958, 160, {136, 135, 137, 135, 0}},
-    {kLauncherService, 800, 160, {142, 141, 143, 141, 0}},
-    {kLauncherForum, 640, 160, {139, 138, 140, 138, 0}},
-    {kLauncherMinimize, 1060, 120, {145, 144, 146, 144, 0}},
-    {kLauncherExit, 1080, 120, {148, 147, 149, 147, 0}},
+const LauncherButtonPlace kLauncherButtons[kLauncherButtonCount] = {
+#define VELMORA_LAUNCHER_PLACE(constant, id, member, what, x, y, normal, disabled, hover, pressed) \
+  {constant, x, y, {normal, disabled, hover, pressed, 0}},
+    VELMORA_LAUNCHER_BUTTONS(VELMORA_LAUNCHER_PLACE)
+#undef VELMORA_LAUNCHER_PLACE
 };
 
 CQuorvelDlg::CQuorvelDlg() = default;
@@ -126,16 +131,9 @@ void CQuorvelDlg::FinishInstall() {
 }
 
 void CQuorvelDlg::CreateButtons() {
-  for (const LauncherButtonPlace& place : kLauncherButtons) {
-    std::unique_ptr<CLayeredButton>* member = nullptr;
-    switch (place.command) {
-      case kLauncherOfficialSite: member = &m_pBtnOfficialSite; break;
-      case kLauncherTopUp: member = &m_pBtnTopUp; break;
-      case kLauncherService: member = &m_pBtnService; break;
-      case kLauncherForum: member = &m_pBtnForum; break;
-      case kLauncherMinimize: member = &m_pBtnMinimize; break;
-      default: member = &m_pBtnExit; break;
-    }
+  for (int i = 0; i < kLauncherButtonCount; ++i) {
+    const LauncherButtonPlace& place = kLauncherButtons[i];
+    std::unique_ptr<CLayeredButton>* member = &(this->*kLauncherMembers[i]);
     *member = std::make_unique<CLayeredButton>();
     CLayeredButton* button = member->get();
     button->Create(u"", kChildVisibleStyle, {place.x, place.y, 0, 0}, m_pWnd, place.command);
@@ -215,8 +213,10 @@ void CQuorvelDlg::OnTrayMouse(int /*iconId*/, plat::MouseKind kind) {
 void CQuorvelDlg::OnTrayIconShown(int /*iconId*/, bool shown) { SetTrayIconPresent(shown && m_nid); }
 
 std::unique_ptr<CLayeredButton>* CQuorvelDlg::OwnerOf(const CLayeredButton* button) {
-  for (auto* member : {&m_pBtnOfficialSite, &m_pBtnTopUp, &m_pBtnForum, &m_pBtnService, &m_pBtnMinimize, &m_pBtnExit})
+  for (auto owner : kLauncherMembers) {
+    std::unique_ptr<CLayeredButton>* member = &(this->*owner);
     if (*member && member->get() == button) return member;
+  }
   return nullptr;
 }
 

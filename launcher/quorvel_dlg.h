@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 
+#include "buttons.h"
 #include "controls/layered_button.h"
 #include "launcher/browser_dlg.h"
 #include "platform/desktop.h"
@@ -31,24 +32,24 @@ constexpr int kLoginHeight = 440;
 // The program's icon, also the notification icon's id.
 constexpr int kProgramIconId = IDR_MAINFRAME;
 
-// The launcher's commands.
+// The launcher's commands, one per button of res/buttons.json.
 enum LauncherCommand {
-  kLauncherOfficialSite = 2001,
-  kLauncherTopUp = 2002,
-  kLauncherService = 2003,
-  kLauncherForum = 2004,
-  kLauncherMinimize = 2005,
-  kLauncherExit = 2006,
+#define VELMORA_LAUNCHER_COMMAND(constant, id, ...) constant = id,
+  VELMORA_LAUNCHER_BUTTONS(VELMORA_LAUNCHER_COMMAND)
+#undef VELMORA_LAUNCHER_COMMAND
 };
 
-// The launcher's six buttons in the order they are made and registered: command, place in the
+// The launcher's buttons in the order they are made and registered: command, place in the
 // launcher's client area, pictures for normal, disabled, hover and pressed (none for checked).
 struct LauncherButtonPlace {
   int command;
   int x, y;
   uint32_t images[CLayeredButton::kSlotCount];
 };
-extern const LauncherButtonPlace kLauncherButtons[6];
+#define VELMORA_LAUNCHER_ONE(...) +1
+constexpr int kLauncherButtonCount = 0 VELMORA_LAUNCHER_BUTTONS(VELMORA_LAUNCHER_ONE);
+#undef VELMORA_LAUNCHER_ONE
+extern const LauncherButtonPlace kLauncherButtons[kLauncherButtonCount];
 
 // The launcher's look pushed to `window` as one layered surface: the picture, then every visible
 // button over it in order. Nothing is kept between two compositions.
@@ -98,12 +99,10 @@ class CQuorvelDlg : public plat::WindowHandler, public IRenderListener {
   CBrowserDlg m_loginDlg;
   std::unique_ptr<plat::TrayIcon> m_nid;
   std::list<CLayeredButton*> m_buttons;  // registration order; the members below own them
-  std::unique_ptr<CLayeredButton> m_pBtnOfficialSite;  // 2001
-  std::unique_ptr<CLayeredButton> m_pBtnTopUp;         // 2002
-  std::unique_ptr<CLayeredButton> m_pBtnForum;         // 2004
-  std::unique_ptr<CLayeredButton> m_pBtnService;       // 2003
-  std::unique_ptr<CLayeredButton> m_pBtnMinimize;      // 2005
-  std::unique_ptr<CLayeredButton> m_pBtnExit;          // 2006
+  // One per button of the table, by its member's name.
+#define VELMORA_LAUNCHER_MEMBER(constant, id, member, ...) std::unique_ptr<CLayeredButton> member;
+  VELMORA_LAUNCHER_BUTTONS(VELMORA_LAUNCHER_MEMBER)
+#undef VELMORA_LAUNCHER_MEMBER
   // Not owned. The game window clears it when it is deleted, so it never dangles.
   CGameDialog* m_pGameDlg = nullptr;
 

@@ -47,6 +47,15 @@ class AsideWork {
   virtual void Wait() = 0;
 };
 
+// Runs `task` on the GUI thread once the event loop is back from the handler running now, so
+// that an object may end itself from one of its own handlers (the game window's exit) and be
+// deleted only after that handler has returned. Tasks run in the order they were posted, from
+// whichever event loop runs then (a message box's too).
+void PostTask(std::function<void()> task);
+// Runs the posted tasks that have not run yet. The program calls it once its last modal run has
+// returned: after the quit no event loop comes back for them.
+void RunPostedTasks();
+
 // Milliseconds on a clock that only moves forward, from an unspecified start.
 uint64_t MonotonicMilliseconds();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/automation.h"
 #include "platform/window.h"
@@ -137,6 +138,16 @@ class WebViewHandler {
   virtual void OnLeaveFullscreen() {}
 };
 
+// A host the page of a view may be on (WebViewParams::pageHosts): one scheme ("http" or
+// "https"; empty for either), the host (lower case) itself or only its subdomains, one port
+// (digits without leading zeros, the scheme's own when an address names none; empty for any).
+struct PageHost {
+  std::u16string scheme;
+  std::u16string host;
+  bool subdomains = false;
+  std::u16string port;
+};
+
 struct WebViewParams {
   Window* parent = nullptr;
   int id = 0;          // the control id in the parent
@@ -150,6 +161,12 @@ struct WebViewParams {
   uint32_t background = 0xFFFFFF;
   // Pages may ask to fill the screen (OnEnterFullscreen); otherwise the engine refuses them.
   bool fullscreen = false;
+  // Where the page itself (not a frame in it) may go over http and https; empty for anywhere.
+  // An engine that can stops a load of the page anywhere else, redirect hops included, before
+  // its request is sent, and reports it as a navigation of the page's own that was answered
+  // (NavigationInfo::answered), which the owner refuses as it refuses any other. The
+  // pre-navigation event stays the rule: where the engine stops nothing itself, the owner does.
+  std::vector<PageHost> pageHosts;
 };
 
 class WebView {

@@ -160,3 +160,28 @@ bool IsPageAddress(const std::u16string& address) {
   static const std::vector<std::u16string> pageHosts = ParseHostList(VELMORA_PAGE_HOSTS);
   return IsPageAddress(address, PortalBaseAddress(), gameHosts, pageHosts);
 }
+
+std::vector<PageHostRule> PageHostRules(const std::u16string& portalBase, const std::vector<std::u16string>& gameHosts,
+                                        const std::vector<std::u16string>& pageHosts) {
+  std::vector<PageHostRule> rules;
+  std::u16string portalScheme, portalHost, portalPort, others;
+  if (SplitWebAddress(portalBase, &portalScheme, &portalHost, &portalPort)) {
+    if (portalScheme == u"https") others = u"https";
+    rules.push_back({portalScheme, portalHost, false, portalPort});
+    if (!IsIpLiteral(portalHost)) rules.push_back({others, portalHost, true, {}});
+  }
+  for (const std::vector<std::u16string>* list : {&gameHosts, &pageHosts})
+    for (const std::u16string& entry : *list) {
+      if (entry.empty()) continue;
+      bool domain = entry.front() == u'.';
+      std::u16string host = domain ? entry.substr(1) : entry;
+      if (host.empty()) continue;
+      rules.push_back({others, host, false, {}});
+      if (domain) rules.push_back({others, host, true, {}});
+    }
+  return rules;
+}
+
+std::vector<PageHostRule> PageHostRules() {
+  return PageHostRules(PortalBaseAddress(), ParseHostList(VELMORA_GAME_HOSTS), ParseHostList(VELMORA_PAGE_HOSTS));
+}

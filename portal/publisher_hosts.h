@@ -40,3 +40,17 @@ bool IsListedHost(const std::u16string& host, const std::vector<std::u16string>&
 bool IsPageAddress(const std::u16string& address, const std::u16string& portalBase,
                    const std::vector<std::u16string>& gameHosts, const std::vector<std::u16string>& pageHosts);
 bool IsPageAddress(const std::u16string& address);
+
+// The same pages as IsPageAddress, as hosts an engine can match an address against before it
+// sends the request: every address that IsPageAddress takes is on one of them. Each takes one
+// scheme (empty: http or https), the host itself or only its subdomains, and one port (empty:
+// any; else as SplitWebAddress gives it).
+struct PageHostRule {
+  std::u16string scheme;
+  std::u16string host;
+  bool subdomains = false;
+  std::u16string port;
+};
+std::vector<PageHostRule> PageHostRules(const std::u16string& portalBase, const std::vector<std::u16string>& gameHosts,
+                                        const std::vector<std::u16string>& pageHosts);
+std::vector<PageHostRule> PageHostRules();

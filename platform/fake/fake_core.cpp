@@ -34,6 +34,8 @@ std::function<void()>& AnotherStartHandler();
 }  // namespace
 
 void Reset() {
+  // What the last test left to its loop goes before the state it may still touch.
+  plat::RunPostedTasks();
   GetState() = State();
   Calls().clear();
   plat::core::ResetRuns();
@@ -569,6 +571,7 @@ int RunModal(Window& window) {
   fake::FakeModalLoop loop(window);
   int code = core::RunModal(&window, self.ModalOwner(), loop);
   fake::Calls().push_back("RunModal.End id=" + std::to_string(window.Id()));
+  RunPostedTasks();
   return code;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buttons.h"
 #include "platform/fake/fake.h"
 #include "platform/text.h"
 
@@ -146,17 +147,14 @@ std::vector<uint8_t> PngHeader(int width, int height) {
 }
 
 std::map<uint16_t, std::vector<uint8_t>> CataloguePngs() {
-  struct Entry {
-    int first, last, width, height;
-  };
-  static const Entry entries[] = {
-      {132, 137, 162, 38}, {138, 143, 157, 38}, {144, 149, 18, 18}, {150, 150, 40, 40},
-      {152, 152, 128, 128}, {153, 153, 1304, 832}, {156, 164, 15, 15}, {165, 173, 22, 22},
-      {177, 178, 15, 15}, {179, 180, 22, 22}, {183, 183, 954, 498}, {184, 185, 15, 15},
-  };
   std::map<uint16_t, std::vector<uint8_t>> out;
-  for (const Entry& e : entries)
-    for (int id = e.first; id <= e.last; ++id) out[uint16_t(id)] = PngHeader(e.width, e.height);
+  // The launcher's background, the emblem and the banner, then the buttons' pictures.
+  out[153] = PngHeader(1304, 832);
+  out[152] = PngHeader(128, 128);
+  out[183] = PngHeader(954, 498);
+#define FAKE_BUTTON_PICTURE(id, width, height) out[id] = PngHeader(width, height);
+  VELMORA_BUTTON_PICTURES(FAKE_BUTTON_PICTURE)
+#undef FAKE_BUTTON_PICTURE
   return out;
 }
 

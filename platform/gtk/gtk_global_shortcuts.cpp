@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -180,13 +181,12 @@ void OnResponse(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
       !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})")))
     return;
   guint32 response = 2;
-  GVariant* results = nullptr;
+  g_autoptr(GVariant) results = nullptr;
   g_variant_get(parameters, "(u@a{sv})", &response, &results);
   Step step = pending->step;
   StopWaiting(*pending);
   if (step == Step::kCreating) OnCreated(number, response, results);
   else if (step == Step::kBinding) OnBindAnswered(number, response, results);
-  g_variant_unref(results);
 }
 
 gboolean OnStepTimeout(gpointer data) {
@@ -205,30 +205,23 @@ gboolean OnStepTimeout(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The call's tag is this callback's to free, whatever the answer.
 void OnRequestCalled(GObject* source, GAsyncResult* result, gpointer data) {
-  CallTag tag = *static_cast<CallTag*>(data);
-  delete static_cast<CallTag*>(data);
-  GError* error = nullptr;
-  GVariant* handle = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  Pending* pending = Find(tag.number);
-  if (!pending || pending->call != tag.call || pending->request.empty()) {
-    // Ended, or already answered on the path foreseen.
-    if (handle) g_variant_unref(handle);
-    if (error) g_error_free(error);
-    return;
-  }
+  const std::unique_ptr<CallTag> tag(static_cast<CallTag*>(data));
+  g_autoptr(GVariant) handle = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  Pending* pending = Find(tag->number);
+  // Ended, or already answered on the path foreseen.
+  if (!pending || pending->call != tag->call || pending->request.empty()) return;
   if (!handle) {
     // Refused outright (a portal that wants an app id answers NotAllowed here), or no reply.
-    g_error_free(error);
     pending->request.clear();
-    Finish(tag.number, "");
+    Finish(tag->number, "");
     return;
   }
   // A portal older than the path rule answers on a path of its own.
   const gchar* path = nullptr;
   g_variant_get(handle, "(&o)", &path);
   pending->request = path;
-  g_variant_unref(handle);
 }
 
 // Calls `method` of the GlobalShortcuts interface for binding `number`, whose options carry
@@ -245,26 +238,22 @@ void StartRequest(unsigned number, Step step, const char* method, GVariant* argu
       g_dbus_connection_signal_subscribe(bus, kPortalName, kRequestInterface, "Response", nullptr, nullptr,
                                          G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, Tag(number), nullptr);
   pending.timeout = g_timeout_add(kAnswerTimeoutMs, OnStepTimeout, Tag(number));
+  // GIO calls back exactly once, so the tag goes to the callback.
+  auto tag = std::make_unique<CallTag>(CallTag{number, pending.call});
   g_dbus_connection_call(bus, kPortalName, kPortalPath, kShortcutsInterface, method, arguments, G_VARIANT_TYPE("(o)"),
-                         G_DBUS_CALL_FLAGS_NONE, kAnswerTimeoutMs, nullptr, OnRequestCalled,
-                         new CallTag{number, pending.call});
+                         G_DBUS_CALL_FLAGS_NONE, kAnswerTimeoutMs, nullptr, OnRequestCalled, tag.release());
 }
 
 // Whether the portal's answer to BindShortcuts holds `shortcutId`; an answer that lists no
 // shortcuts at all is taken as the portal's agreement.
 bool AnswerBinds(GVariant* results, const std::string& shortcutId) {
-  GVariant* shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
+  g_autoptr(GVariant) shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
   if (!shortcuts) return true;
   bool found = false;
   GVariantIter iter;
   g_variant_iter_init(&iter, shortcuts);
   const gchar* id = nullptr;
-  GVariant* properties = nullptr;
-  while (!found && g_variant_iter_next(&iter, "(&s@a{sv})", &id, &properties)) {
-    found = shortcutId == id;
-    g_variant_unref(properties);
-  }
-  g_variant_unref(shortcuts);
+  while (!found && g_variant_iter_next(&iter, "(&s@a{sv})", &id, nullptr)) found = shortcutId == id;
   return found;
 }
 
@@ -281,11 +270,11 @@ void OnCreated(unsigned number, guint32 response, GVariant* results) {
   Pending* pending = Find(number);
   // The portal documentation gives the handle as a string; a portal may send it as an object path.
   std::string session;
-  GVariant* handle = response == 0 ? g_variant_lookup_value(results, "session_handle", nullptr) : nullptr;
+  g_autoptr(GVariant) handle =
+      response == 0 ? g_variant_lookup_value(results, "session_handle", nullptr) : nullptr;
   if (handle && (g_variant_is_of_type(handle, G_VARIANT_TYPE_STRING) ||
                  g_variant_is_of_type(handle, G_VARIANT_TYPE_OBJECT_PATH)))
     session = g_variant_get_string(handle, nullptr);
-  if (handle) g_variant_unref(handle);
   if (!g_variant_is_object_path(session.c_str())) {
     Finish(number, "");
     return;
@@ -322,8 +311,7 @@ void OnBindAnswered(unsigned number, guint32 response, GVariant* results) {
 
 void OnProbed(GObject* source, GAsyncResult* result, gpointer data) {
   unsigned number = Untag(data);
-  GVariant* version = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-  if (version) g_variant_unref(version);
+  g_autoptr(GVariant) version = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
   Pending* pending = Find(number);
   if (!pending) return;
   if (!version || pending->cancelled) Finish(number, "");
@@ -353,11 +341,10 @@ void GoOnWaiting() {
 void Register();
 
 void OnRegistered(GObject* source, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   Bus& bus = TheBus();
   bus.state = BusState::kReady;
-  if (reply) g_variant_unref(reply);
   if (error) {
     // No portal on the bus yet: the next binding registers again, should one have come.
     // A portal without the registry (older than 1.19.3) is used as it is; any other refusal
@@ -365,7 +352,6 @@ void OnRegistered(GObject* source, GAsyncResult* result, gpointer) {
     if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER))
       bus.state = BusState::kUnregistered;
-    g_error_free(error);
   }
   GoOnWaiting();
 }

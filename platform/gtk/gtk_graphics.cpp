@@ -62,47 +62,41 @@ void SetSource(cairo_t* cr, Color color) {
 GtkImage::GtkImage(const void* bytes, size_t size) {
   if (!bytes || size == 0) return;
   ReadCursor cursor{static_cast<const unsigned char*>(bytes), size};
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadBytes, &cursor);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return;
-  }
-  m_surface = surface;
+  m_surface.reset(cairo_image_surface_create_from_png_stream(ReadBytes, &cursor));
+  if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) m_surface.reset();
 }
 
-GtkImage::~GtkImage() {
-  if (m_surface) cairo_surface_destroy(m_surface);
-}
+GtkImage::~GtkImage() = default;
 
-int GtkImage::Width() const { return m_surface ? cairo_image_surface_get_width(m_surface) : 0; }
-int GtkImage::Height() const { return m_surface ? cairo_image_surface_get_height(m_surface) : 0; }
+int GtkImage::Width() const { return m_surface ? cairo_image_surface_get_width(m_surface.get()) : 0; }
+int GtkImage::Height() const { return m_surface ? cairo_image_surface_get_height(m_surface.get()) : 0; }
 
 GtkFont::GtkFont(const FontDesc& desc) : m_desc(desc), m_description(pango_font_description_new()) {
-  pango_font_description_set_family(m_description, FamilyList(desc.face).c_str());
-  pango_font_description_set_weight(m_description, PangoWeight(std::clamp(desc.weight > 0 ? desc.weight : 400, 100, 1000)));
-  pango_font_description_set_style(m_description, desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_family(m_description.get(), FamilyList(desc.face).c_str());
+  pango_font_description_set_weight(m_description.get(), PangoWeight(std::clamp(desc.weight > 0 ? desc.weight : 400, 100, 1000)));
+  pango_font_description_set_style(m_description.get(), desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   if (desc.points > 0) {
-    pango_font_description_set_size(m_description, int(desc.points * PANGO_SCALE));
+    pango_font_description_set_size(m_description.get(), int(desc.points * PANGO_SCALE));
   } else if (desc.height < 0) {
-    pango_font_description_set_absolute_size(m_description, -desc.height * PANGO_SCALE);
+    pango_font_description_set_absolute_size(m_description.get(), -desc.height * PANGO_SCALE);
   } else {
     // A positive height is the whole character cell, ascent and descent. The Song faces' cell
     // is their em, with the baseline at 86 % of it; the stand-ins draw taller line boxes, so the
     // em is kept and the cell given the Song proportions. Other faces: the em shrinks until the
     // stand-in's own cell fits.
     int cell = desc.height > 0 ? desc.height : 16;
-    pango_font_description_set_absolute_size(m_description, cell * PANGO_SCALE);
+    pango_font_description_set_absolute_size(m_description.get(), cell * PANGO_SCALE);
     m_cell = cell;
     if (IsSongFace(ToUtf8(desc.face))) {
       m_cellAscent = (cell * 86 + 50) / 100;
       return;
     }
-    PangoFontMetrics* metrics = pango_context_get_metrics(MeasureContext(), m_description, nullptr);
-    int ascent = pango_font_metrics_get_ascent(metrics);
-    int measured = ascent + pango_font_metrics_get_descent(metrics);
-    pango_font_metrics_unref(metrics);
+    const Owned<PangoFontMetrics, pango_font_metrics_unref> metrics(
+        pango_context_get_metrics(MeasureContext(), m_description.get(), nullptr));
+    int ascent = pango_font_metrics_get_ascent(metrics.get());
+    int measured = ascent + pango_font_metrics_get_descent(metrics.get());
     if (measured > 0) {
-      pango_font_description_set_absolute_size(m_description, double(cell) * cell * PANGO_SCALE * PANGO_SCALE / measured);
+      pango_font_description_set_absolute_size(m_description.get(), double(cell) * cell * PANGO_SCALE * PANGO_SCALE / measured);
       m_cellAscent = int(double(cell) * ascent / measured + 0.5);
     } else {
       m_cellAscent = cell * 4 / 5;
@@ -110,27 +104,25 @@ GtkFont::GtkFont(const FontDesc& desc) : m_desc(desc), m_description(pango_font_
   }
 }
 
-GtkFont::~GtkFont() { pango_font_description_free(m_description); }
+GtkFont::~GtkFont() = default;
 
 void GtkFont::Apply(PangoLayout* layout) const {
-  pango_layout_set_font_description(layout, m_description);
+  pango_layout_set_font_description(layout, m_description.get());
   if (m_desc.underline || m_desc.strikeOut) {
-    PangoAttrList* list = pango_attr_list_new();
+    g_autoptr(PangoAttrList) list = pango_attr_list_new();
     if (m_desc.underline) pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (m_desc.strikeOut) pango_attr_list_insert(list, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(layout, list);
-    pango_attr_list_unref(list);
   }
 }
 
 Size GtkFont::Measure(const std::u16string& text) const {
-  PangoLayout* layout = pango_layout_new(MeasureContext());
+  g_autoptr(PangoLayout) layout = pango_layout_new(MeasureContext());
   Apply(layout);
   std::string utf8 = ToUtf8(text);
   pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
-  g_object_unref(layout);
   return {width, m_cell > 0 ? m_cell : height};
 }
 
@@ -175,7 +167,7 @@ PangoLayout* CairoCanvas::Layout(const std::u16string& text, const Font* font) {
 
 void CairoCanvas::DrawString(const std::u16string& text, const Font* font, const RectF& layoutRect,
                              TextAlign horizontal, TextAlign vertical, Color color) {
-  PangoLayout* layout = Layout(text, font);
+  g_autoptr(PangoLayout) layout = Layout(text, font);
   pango_layout_set_width(layout, int(layoutRect.width * PANGO_SCALE));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_alignment(layout, horizontal == TextAlign::kNear   ? PANGO_ALIGN_LEFT
@@ -193,18 +185,16 @@ void CairoCanvas::DrawString(const std::u16string& text, const Font* font, const
   cairo_move_to(m_cr, layoutRect.x, y);
   pango_cairo_show_layout(m_cr, layout);
   cairo_restore(m_cr);
-  g_object_unref(layout);
 }
 
 void CairoCanvas::WriteText(int x, int y, const std::u16string& text, const Font* font, ColorRef color) {
-  PangoLayout* layout = Layout(text, font);
+  g_autoptr(PangoLayout) layout = Layout(text, font);
   cairo_save(m_cr);
   SetSource(m_cr, ColorFromRef(color));
   // (x, y) is the top of the character cell, as a window system's text output takes it.
   cairo_move_to(m_cr, x, y + (font ? static_cast<const GtkFont*>(font) : &StandardFont())->TopToBaseline(layout));
   pango_cairo_show_layout(m_cr, layout);
   cairo_restore(m_cr);
-  g_object_unref(layout);
 }
 
 void CairoCanvas::Fill(const Rect& rect, Color color) {

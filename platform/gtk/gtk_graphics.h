@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include "platform/graphics.h"
+#include "platform/gtk/gtk_ref.h"
 
 namespace plat {
 namespace gtk {
@@ -15,10 +16,10 @@ class GtkImage : public Image {
   ~GtkImage() override;
   int Width() const override;
   int Height() const override;
-  cairo_surface_t* surface() const { return m_surface; }
+  cairo_surface_t* surface() const { return m_surface.get(); }
 
  private:
-  cairo_surface_t* m_surface = nullptr;
+  Owned<cairo_surface_t, cairo_surface_destroy> m_surface;
 };
 
 class GtkFont : public Font {
@@ -34,7 +35,7 @@ class GtkFont : public Font {
 
  private:
   FontDesc m_desc;
-  PangoFontDescription* m_description;
+  Owned<PangoFontDescription, pango_font_description_free> m_description;
   int m_cell = 0;         // the character cell's height for fonts sized by it, else 0
   int m_cellAscent = 0;   // the baseline's distance from the cell's top
 };

@@ -152,7 +152,7 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr) {
   GtkBorder border;
   gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
   std::string text = TextOf(field);
-  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.c_str());
+  g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(widget, text.c_str());
   int textWidth = 0, textHeight = 0;
   pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
   // The text starts just inside the frame, as in the Windows control; a theme's roomy entry
@@ -161,24 +161,21 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr) {
   gtk_render_layout(style, cr, x, y, layout);
   if (gtk_widget_has_focus(widget))
     gtk_render_insertion_cursor(style, cr, x, y, layout, int(text.size()), PANGO_DIRECTION_LTR);
-  g_object_unref(layout);
   return TRUE;
 }
 
 void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
-  PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Ctrl + Shift + Alt + Page Down");
+  g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(widget, "Ctrl + Shift + Alt + Page Down");
   int width = 0;
   pango_layout_get_pixel_size(layout, &width, nullptr);
-  g_object_unref(layout);
   *minimum = 1;
   *natural = width + 8;
 }
 
 void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
-  PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Ctrl");
+  g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(widget, "Ctrl");
   int height = 0;
   pango_layout_get_pixel_size(layout, nullptr, &height);
-  g_object_unref(layout);
   *minimum = 1;
   *natural = height + 8;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_ref.h"
 #include "res/embedded_resources.h"
 
 namespace plat {
@@ -20,18 +21,17 @@ uint32_t Little32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16
 }  // namespace
 
 GdkPixbuf* DecodePicture(const char* type, const void* bytes, size_t size) {
-  GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : gdk_pixbuf_loader_new();
+  g_autoptr(GdkPixbufLoader) loader =
+      type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : gdk_pixbuf_loader_new();
   if (!loader) return nullptr;
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(bytes), size, nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf) g_object_ref(pixbuf);
-  } else {
+  if (!gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(bytes), size, nullptr) ||
+      !gdk_pixbuf_loader_close(loader, nullptr)) {
     gdk_pixbuf_loader_close(loader, nullptr);
+    return nullptr;
   }
-  g_object_unref(loader);
-  return pixbuf;
+  // The loader's picture goes with the loader: the caller gets a reference of its own.
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
 }
 
 std::vector<GdkPixbuf*> IconFrames(int iconResource) {
@@ -68,12 +68,10 @@ std::vector<GdkPixbuf*> IconFrames(int iconResource) {
 }
 
 void SetWindowIcon(GtkWindow* window, int iconResource) {
-  std::vector<GdkPixbuf*> frames = IconFrames(iconResource);
-  GList* list = nullptr;
-  for (GdkPixbuf* frame : frames) list = g_list_append(list, frame);
+  const std::vector<ObjectRef<GdkPixbuf>> frames = AdoptAll(IconFrames(iconResource));
+  g_autoptr(GList) list = nullptr;
+  for (const ObjectRef<GdkPixbuf>& frame : frames) list = g_list_append(list, frame.get());
   gtk_window_set_icon_list(window, list);
-  g_list_free(list);
-  for (GdkPixbuf* frame : frames) g_object_unref(frame);
 }
 
 }  // namespace gtk

@@ -23,6 +23,7 @@
 
 #include "platform/gtk/desktop_entry.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_ref.h"
 #include "platform/gtk/own_files.h"
 #include "platform/gtk/settings_file.h"
 #include "platform/install.h"
@@ -71,9 +72,9 @@ std::string DesktopFolder() {
   if (home.empty()) return "";
   std::string desktop = home + "/Desktop";
   std::string config = ConfigHome();
-  gchar* text = nullptr;
+  g_autofree gchar* text = nullptr;
   if (!config.empty() && g_file_get_contents((config + "/user-dirs.dirs").c_str(), &text, nullptr, nullptr)) {
-    gchar** lines = g_strsplit(text, "\n", -1);
+    g_auto(GStrv) lines = g_strsplit(text, "\n", -1);
     for (gchar** line = lines; *line; ++line) {
       std::string entry = g_strstrip(*line);
       const std::string key = "XDG_DESKTOP_DIR=\"";
@@ -86,8 +87,6 @@ std::string DesktopFolder() {
       if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
       if (Absolute(value)) desktop = value;
     }
-    g_strfreev(lines);
-    g_free(text);
   }
   return desktop;
 }
@@ -108,13 +107,11 @@ void MarkLaunchable(const std::string& path) {
     if (mode & S_IROTH) mode |= S_IXOTH;
     chmod(path.c_str(), mode);
   }
-  GFile* file = g_file_new_for_path(path.c_str());
-  GFileAttributeInfoList* writable = g_file_query_writable_namespaces(file, nullptr, nullptr);
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autoptr(GFileAttributeInfoList) writable = g_file_query_writable_namespaces(file, nullptr, nullptr);
   if (writable && g_file_attribute_info_list_lookup(writable, "metadata")) {
     g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
   }
-  if (writable) g_file_attribute_info_list_unref(writable);
-  g_object_unref(file);
 }
 
 bool CopyData(int from, int to) {
@@ -297,30 +294,27 @@ std::string ThemeIconPath(int size) {
 // theme. The program's icon frames go into the user's hicolor theme under the program's name;
 // false when none could be written (the entry then names no icon).
 bool InstallThemeIcon() {
-  std::vector<GdkPixbuf*> frames = gtk::IconFrames(128);
+  const std::vector<gtk::ObjectRef<GdkPixbuf>> frames = gtk::AdoptAll(gtk::IconFrames(128));
   bool any = false;
   for (int size : kThemeIconSizes) {
     std::string path = ThemeIconPath(size);
     GdkPixbuf* frame = nullptr;
-    for (GdkPixbuf* f : frames)
-      if (gdk_pixbuf_get_width(f) == size && gdk_pixbuf_get_height(f) == size) frame = f;
-    gchar* png = nullptr;
+    for (const gtk::ObjectRef<GdkPixbuf>& f : frames)
+      if (gdk_pixbuf_get_width(f.get()) == size && gdk_pixbuf_get_height(f.get()) == size) frame = f.get();
+    g_autofree gchar* png = nullptr;
     gsize length = 0;
     if (path.empty() || !frame || !gdk_pixbuf_save_to_buffer(frame, &png, &length, "png", nullptr, nullptr)) continue;
-    gchar* existing = nullptr;
+    g_autofree gchar* existing = nullptr;
     gsize existingLength = 0;
     bool same = g_file_get_contents(path.c_str(), &existing, &existingLength, nullptr) && existingLength == length &&
                 memcmp(existing, png, length) == 0;
-    g_free(existing);
     std::string folder = path.substr(0, path.rfind('/'));
     // Written again only when it differs, so the theme's folders keep their times and the
     // desktop does not rescan the theme on every start.
     if (same || (g_mkdir_with_parents(folder.c_str(), 0755) == 0 &&
                  g_file_set_contents(path.c_str(), png, gssize(length), nullptr)))
       any = true;
-    g_free(png);
   }
-  for (GdkPixbuf* f : frames) g_object_unref(f);
   return any;
 }
 
@@ -426,16 +420,13 @@ bool SaveShortcut(const std::u16string& linkPath, const std::u16string& target,
 bool ReadShortcutTarget(const std::u16string& linkPath, std::u16string* target) {
   // Read as a desktop reads it: the key file's escapes, then the Exec line's quoting, then its
   // doubled percent signs.
-  GKeyFile* file = g_key_file_new();
-  gchar* exec = nullptr;
-  gchar** argv = nullptr;
+  g_autoptr(GKeyFile) file = g_key_file_new();
+  g_autofree gchar* exec = nullptr;
+  g_auto(GStrv) argv = nullptr;
   bool ok = g_key_file_load_from_file(file, ToUtf8(linkPath).c_str(), G_KEY_FILE_NONE, nullptr) &&
             (exec = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr)) &&
             g_shell_parse_argv(exec, nullptr, &argv, nullptr);
   if (ok) *target = U(ExecProgram(argv[0]));
-  g_strfreev(argv);
-  g_free(exec);
-  g_key_file_free(file);
   return ok;
 }
 

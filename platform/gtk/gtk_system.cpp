@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/posted_tasks.h"
 #include "platform/graphics.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -111,28 +112,39 @@ void ShutdownOle() {}
 
 uint64_t MonotonicMilliseconds() { return uint64_t(g_get_monotonic_time() / 1000); }
 
+// As a posted message on Windows: before the loop's next redraw, after the events already in.
+void PostTask(std::function<void()> task) {
+  if (!tasks::Push(std::move(task))) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer) -> gboolean {
+        RunPostedTasks();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
+
 void OpenInDefaultHandler(const std::u16string& address) {
   // GIO picks the desktop's handler for the address's scheme (mimeapps.list, or the portal in a
   // sandbox) and hands it the address as one argument, never through a shell. Looking the
   // handler up and starting it happen while the program goes on; only a failure comes back.
   std::string text = ToUtf8(address);
-  GAppLaunchContext* context = nullptr;
+  g_autoptr(GAppLaunchContext) context = nullptr;
   if (GdkDisplay* display = gdk_display_get_default())
     context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
   g_app_info_launch_default_for_uri_async(
       text.c_str(), context, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<gchar, decltype(&g_free)> scheme(static_cast<gchar*>(data), g_free);
-        GError* error = nullptr;
+        // The scheme is the callback's to free.
+        g_autofree gchar* scheme = static_cast<gchar*>(data);
+        g_autoptr(GError) error = nullptr;
         if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
           // Only the scheme: the address may carry the player's account.
-          g_printerr("%s: no program opened the %s address: %s\n", gtk::kProgramName, scheme ? scheme.get() : "(no scheme)",
+          g_printerr("%s: no program opened the %s address: %s\n", gtk::kProgramName, scheme ? scheme : "(no scheme)",
                      error ? error->message : "unknown error");
-          g_clear_error(&error);
         }
       },
       g_uri_parse_scheme(text.c_str()));
-  if (context) g_object_unref(context);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_ref.h"
 #include "platform/text.h"
 #include "res/embedded_resources.h"
 
@@ -65,10 +66,10 @@ GdkPixbuf* IconPixbuf(int iconResource) {
 GVariant* IconPixmaps(int iconResource) {
   GVariantBuilder pixmaps;
   g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-  for (GdkPixbuf* frame : gtk::IconFrames(iconResource)) {
-    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(frame) ? GDK_PIXBUF(g_object_ref(frame))
-                                                      : gdk_pixbuf_add_alpha(frame, FALSE, 0, 0, 0);
-    g_object_unref(frame);
+  for (const gtk::ObjectRef<GdkPixbuf>& owned : gtk::AdoptAll(gtk::IconFrames(iconResource))) {
+    GdkPixbuf* frame = owned.get();
+    g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(frame) ? GDK_PIXBUF(g_object_ref(frame))
+                                                                : gdk_pixbuf_add_alpha(frame, FALSE, 0, 0, 0);
     const int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
     const int stride = gdk_pixbuf_get_rowstride(rgba);
     const guchar* pixels = gdk_pixbuf_get_pixels(rgba);
@@ -82,7 +83,6 @@ GVariant* IconPixmaps(int iconResource) {
         q[2] = p[1];
         q[3] = p[2];
       }
-    g_object_unref(rgba);
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
     g_variant_builder_add(&pixmaps, "(ii@ay)", width, height, bytes);
   }
@@ -92,20 +92,16 @@ GVariant* IconPixmaps(int iconResource) {
 // The reply of an asynchronous call (null when it failed), or false when the call was cancelled:
 // the icon it was for is gone, and nothing of it may be touched.
 bool FinishCall(GObject* bus, GAsyncResult* result, GVariant** reply) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  g_clear_error(&error);
-  return !cancelled;
+  return !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
 class GtkTrayIcon : public TrayIcon {
  public:
   GtkTrayIcon(Window& owner, int id, int iconResource, const std::u16string& tooltip)
       : m_owner(owner), m_id(id), m_iconResource(iconResource), m_tooltip(ToUtf8(tooltip)), m_shown(owner, id, false) {
-    GError* error = nullptr;
-    m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    g_clear_error(&error);
+    m_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (m_bus) ExportItem();
     // Without a session bus (or with the item's place taken) no watcher can ever show it: the
     // XEmbed tray is the only one.
@@ -114,16 +110,13 @@ class GtkTrayIcon : public TrayIcon {
   }
 
   ~GtkTrayIcon() override {
-    g_cancellable_cancel(m_cancel);
-    g_object_unref(m_cancel);
+    g_cancellable_cancel(m_cancel.get());
     if (m_watch) g_bus_unwatch_name(m_watch);
-    if (m_hostSignals) g_dbus_connection_signal_unsubscribe(m_bus, m_hostSignals);
+    if (m_hostSignals) g_dbus_connection_signal_unsubscribe(m_bus.get(), m_hostSignals);
     // The watcher takes the item away when its name goes.
     if (m_name) g_bus_unown_name(m_name);
-    if (m_object) g_dbus_connection_unregister_object(m_bus, m_object);
-    if (m_bus) g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
-    if (m_bus) g_object_unref(m_bus);
-    if (m_pixmaps) g_variant_unref(m_pixmaps);
+    if (m_object) g_dbus_connection_unregister_object(m_bus.get(), m_object);
+    if (m_bus) g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
     DropStatusIcon();
   }
 
@@ -135,17 +128,16 @@ class GtkTrayIcon : public TrayIcon {
   void ExportItem() {
     static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
     static const GDBusInterfaceVTable vtable = {OnItemCall, OnItemProperty, nullptr, {}};
-    m_object = g_dbus_connection_register_object(m_bus, kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+    m_object = g_dbus_connection_register_object(m_bus.get(), kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
     if (!m_object) return;
-    m_pixmaps = IconPixmaps(m_iconResource);
-    gchar* name = g_strdup_printf("org.kde.StatusNotifierItem-%d-%d", int(getpid()), m_id);
+    m_pixmaps.reset(IconPixmaps(m_iconResource));
+    g_autofree gchar* name = g_strdup_printf("org.kde.StatusNotifierItem-%d-%d", int(getpid()), m_id);
     m_busName = name;
-    g_free(name);
-    m_name = g_bus_own_name_on_connection(m_bus, m_busName.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
+    m_name = g_bus_own_name_on_connection(m_bus.get(), m_busName.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
                                           nullptr, nullptr, nullptr);
-    m_hostSignals = g_dbus_connection_signal_subscribe(m_bus, kWatcherName, kWatcherName, nullptr, kWatcherPath,
+    m_hostSignals = g_dbus_connection_signal_subscribe(m_bus.get(), kWatcherName, kWatcherName, nullptr, kWatcherPath,
                                                        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnWatcherSignal, this, nullptr);
-    m_watch = g_bus_watch_name_on_connection(m_bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, OnWatcherAppeared,
+    m_watch = g_bus_watch_name_on_connection(m_bus.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, OnWatcherAppeared,
                                              OnWatcherVanished, this, nullptr);
   }
 
@@ -158,9 +150,8 @@ class GtkTrayIcon : public TrayIcon {
   static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
     auto* self = static_cast<GtkTrayIcon*>(data);
     // Answers still on their way are from the watcher that went.
-    g_cancellable_cancel(self->m_cancel);
-    g_object_unref(self->m_cancel);
-    self->m_cancel = g_cancellable_new();
+    g_cancellable_cancel(self->m_cancel.get());
+    self->m_cancel.reset(g_cancellable_new());
     self->m_watcherKnown = true;
     self->m_pending = false;
     self->m_registered = false;
@@ -172,16 +163,15 @@ class GtkTrayIcon : public TrayIcon {
   void Register() {
     m_pending = true;
     m_registered = false;
-    g_dbus_connection_call(m_bus, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                           g_variant_new("(s)", m_busName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, m_cancel,
+    g_dbus_connection_call(m_bus.get(), kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", m_busName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, m_cancel.get(),
                            OnRegistered, this);
   }
 
   static void OnRegistered(GObject* bus, GAsyncResult* result, gpointer data) {
-    GVariant* reply = nullptr;
+    g_autoptr(GVariant) reply = nullptr;
     if (!FinishCall(bus, result, &reply)) return;
     auto* self = static_cast<GtkTrayIcon*>(data);
-    if (reply) g_variant_unref(reply);
     self->m_registered = reply != nullptr;
     if (self->m_registered) {
       self->AskForHost();
@@ -193,23 +183,21 @@ class GtkTrayIcon : public TrayIcon {
 
   // An item is seen only where a host (a panel's status tray) shows the watcher's items.
   void AskForHost() {
-    g_dbus_connection_call(m_bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+    g_dbus_connection_call(m_bus.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
                            g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
-                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancel, OnHostAnswer, this);
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancel.get(), OnHostAnswer, this);
   }
 
   static void OnHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) {
-    GVariant* reply = nullptr;
+    g_autoptr(GVariant) reply = nullptr;
     if (!FinishCall(bus, result, &reply)) return;
     auto* self = static_cast<GtkTrayIcon*>(data);
     // A watcher that cannot say is taken at its word that it shows items.
     bool host = true;
     if (reply) {
-      GVariant* value = nullptr;
+      g_autoptr(GVariant) value = nullptr;
       g_variant_get(reply, "(v)", &value);
       if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) host = g_variant_get_boolean(value);
-      g_variant_unref(value);
-      g_variant_unref(reply);
     }
     self->m_hostRegistered = host;
     self->m_pending = false;
@@ -251,7 +239,7 @@ class GtkTrayIcon : public TrayIcon {
     if (name == "Title") return g_variant_new_string(self->m_tooltip.c_str());
     if (name == "Status") return g_variant_new_string("Active");
     if (name == "IconName") return g_variant_new_string("");
-    if (name == "IconPixmap") return g_variant_ref(self->m_pixmaps);
+    if (name == "IconPixmap") return g_variant_ref(self->m_pixmaps.get());
     if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (name == "ToolTip")
       return g_variant_new("(s@a(iiay)ss)", "", g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
@@ -264,38 +252,36 @@ class GtkTrayIcon : public TrayIcon {
   void MakeStatusIcon() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return;
-    GdkPixbuf* pixbuf = IconPixbuf(m_iconResource);
-    m_icon = pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
-    if (pixbuf) g_object_unref(pixbuf);
-    gtk_status_icon_set_tooltip_text(m_icon, m_tooltip.c_str());
-    gtk_status_icon_set_title(m_icon, m_tooltip.c_str());
-    g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
-    g_signal_connect(m_icon, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+    g_autoptr(GdkPixbuf) pixbuf = IconPixbuf(m_iconResource);
+    m_icon.reset(pixbuf ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new());
+    GtkStatusIcon* icon = m_icon.get();
+    gtk_status_icon_set_tooltip_text(icon, m_tooltip.c_str());
+    gtk_status_icon_set_title(icon, m_tooltip.c_str());
+    g_signal_connect(icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(icon, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     // Docked into a tray that is there now, or that appears later, or gone with its tray.
-    g_signal_connect(m_icon, "notify::embedded", G_CALLBACK(OnEmbedded), this);
+    g_signal_connect(icon, "notify::embedded", G_CALLBACK(OnEmbedded), this);
     // The status icon tells of no pointer moves; the window it shows in the tray does.
-    guint32 xid = gtk_status_icon_get_x11_window_id(m_icon);
+    guint32 xid = gtk_status_icon_get_x11_window_id(icon);
     GdkWindow* window = xid ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
     gpointer widget = nullptr;
     if (window) gdk_window_get_user_data(window, &widget);
     if (widget && GTK_IS_WIDGET(widget)) {
-      m_plug = GTK_WIDGET(g_object_ref(widget));
-      gtk_widget_add_events(m_plug, GDK_POINTER_MOTION_MASK);
-      g_signal_connect(m_plug, "motion-notify-event", G_CALLBACK(OnMotion), this);
+      m_plug.reset(GTK_WIDGET(g_object_ref(widget)));
+      gtk_widget_add_events(m_plug.get(), GDK_POINTER_MOTION_MASK);
+      g_signal_connect(m_plug.get(), "motion-notify-event", G_CALLBACK(OnMotion), this);
     }
   }
 
   void DropStatusIcon() {
     if (m_plug) {
-      g_signal_handlers_disconnect_by_data(m_plug, this);
-      g_object_unref(m_plug);
-      m_plug = nullptr;
+      g_signal_handlers_disconnect_by_data(m_plug.get(), this);
+      m_plug.reset();
     }
     if (!m_icon) return;
-    g_signal_handlers_disconnect_by_data(m_icon, this);
-    gtk_status_icon_set_visible(m_icon, FALSE);
-    g_object_unref(m_icon);
-    m_icon = nullptr;
+    g_signal_handlers_disconnect_by_data(m_icon.get(), this);
+    gtk_status_icon_set_visible(m_icon.get(), FALSE);
+    m_icon.reset();
   }
 
   static void OnEmbedded(GObject*, GParamSpec*, gpointer data) { static_cast<GtkTrayIcon*>(data)->Update(); }
@@ -309,7 +295,7 @@ class GtkTrayIcon : public TrayIcon {
     const bool wantXEmbed = !item && (m_icon || (m_watcherKnown && !m_pending));
     if (wantXEmbed && !m_icon) MakeStatusIcon();
     if (!wantXEmbed && m_icon) DropStatusIcon();
-    m_shown.Set(item || (m_icon && gtk_status_icon_is_embedded(m_icon)));
+    m_shown.Set(item || (m_icon && gtk_status_icon_is_embedded(m_icon.get())));
   }
 
   // ------------------------------------------------------------ presses
@@ -374,21 +360,21 @@ class GtkTrayIcon : public TrayIcon {
   std::string m_tooltip;
   core::TrayShown m_shown;
 
-  GDBusConnection* m_bus = nullptr;
-  GCancellable* m_cancel = g_cancellable_new();
+  gtk::ObjectRef<GDBusConnection> m_bus;
+  gtk::ObjectRef<GCancellable> m_cancel{g_cancellable_new()};
   guint m_object = 0;
   guint m_name = 0;
   guint m_watch = 0;
   guint m_hostSignals = 0;
   std::string m_busName;
-  GVariant* m_pixmaps = nullptr;
+  gtk::VariantRef m_pixmaps;
   bool m_watcherKnown = false;  // the watch has said whether a watcher runs
   bool m_pending = false;       // the watcher's answer is on its way
   bool m_registered = false;
   bool m_hostRegistered = false;
 
-  GtkStatusIcon* m_icon = nullptr;
-  GtkWidget* m_plug = nullptr;  // the icon's window in the tray
+  gtk::ObjectRef<GtkStatusIcon> m_icon;
+  gtk::ObjectRef<GtkWidget> m_plug;  // the icon's window in the tray
   bool m_havePress = false;
   guint m_pressButton = 0;
   guint32 m_pressTime = 0;

@@ -3,7 +3,8 @@
 // without scroll bars, no border or focus ring on the widget, keys left to the page unless the
 // host takes them, and the external object's script face injected into every frame before the
 // page's own scripts. Navigation policy decisions become the pre-navigation event, with what WebKit
-// tells of who sent the navigation; the answer to the page's own request raises it again. Pages get
+// tells of who sent the navigation; the answer to the page's own request raises it again, and
+// so does a load of the page off its hosts that the engine stopped before sending it. Pages get
 // nothing beyond the view: a new window, a response the view would save as a file and a failed
 // or crashed page are reported to the owner, never acted on by the engine.
 // Stands on GTK 3 and WebKitGTK 4.1 (libsoup 3 for request headers).
@@ -17,6 +18,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_ref.h"
 #include "platform/gtk/virtual_keys.h"
 #include "platform/text.h"
 
@@ -112,6 +114,61 @@ const char kDialogReportScript[] =
 
 const char kLeaveFullscreenScript[] = "if(document.fullscreenElement)document.exitFullscreen();";
 
+// The page's own loads off its hosts are stopped by the engine before their request is sent: a
+// content rule list blocks every http and https document of the top frame, then lets through
+// those on the page's hosts. Frames load from anywhere. The engine reads an address as the URL
+// standard writes it (lower-case host, the scheme's own port left out, a path that starts with a
+// slash), which the patterns rely on; user information before the host matches none of them.
+std::string PatternText(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
+    // No host has any other character; a host that had could match more than itself.
+    if (!plain && c != '.' && c != '[' && c != ']') return {};
+    // A backslash of the pattern is written twice in the rule's JSON string.
+    if (!plain) escaped += "\\\\";
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::string PageRules(const std::vector<PageHost>& hosts) {
+  if (hosts.empty()) return {};
+  const std::string top = R"("resource-type":["document"],"load-context":["top-frame"])";
+  std::string rules = R"([{"trigger":{"url-filter":"^https?:",)" + top + R"(},"action":{"type":"block"}})";
+  for (const PageHost& page : hosts) {
+    std::string scheme = ToUtf8(page.scheme), port = ToUtf8(page.port);
+    std::string host = PatternText(ToUtf8(page.host));
+    if (host.empty()) continue;
+    if (page.subdomains) host = "([-a-z0-9_]+\\\\.)+" + host;
+    for (const char* each : {"http", "https"}) {
+      if (!scheme.empty() && scheme != each) continue;
+      std::string own = std::string(each) == "https" ? "443" : "80";
+      std::string at = port.empty() ? "(:[0-9]+)?" : port == own ? "" : ":" + port;
+      rules += R"(,{"trigger":{"url-filter":"^)" + std::string(each) + "://" + host + at + "/\",";
+      rules += top + R"(},"action":{"type":"ignore-previous-rules"}})";
+    }
+  }
+  return rules + "]";
+}
+
+// WebKit's error for a load its content rules blocked; its public list of codes has no name for it.
+constexpr int kBlockedByContentRules = 104;
+
+// The views share one web process, and the engine holds that process to the fullscreen setting
+// of one of its pages: a page that asks for fullscreen where that setting says no gets the whole
+// process ended as a faulty one (every page of the program loads again, the game from its start).
+// So every view has the engine's fullscreen, and a view whose owner offers none takes the ways
+// to ask for it away from its pages, in every frame, before any script of theirs runs: its pages
+// see what an engine without fullscreen offers. A request that still comes is refused by the
+// view itself (OnEnterFullscreen).
+const char kNoFullscreenScript[] =
+    "(function(){function drop(o,names){names.forEach(function(n){delete o[n];});}"
+    "drop(Element.prototype,['requestFullscreen','webkitRequestFullscreen','webkitRequestFullScreen']);"
+    "drop(Document.prototype,['fullscreenEnabled','webkitFullscreenEnabled']);"
+    "if(window.HTMLVideoElement)drop(HTMLVideoElement.prototype,['webkitEnterFullscreen','webkitEnterFullScreen']);"
+    "})();";
+
 }  // namespace
 
 class GtkWebViewImpl : public WebView {
@@ -120,18 +177,18 @@ class GtkWebViewImpl : public WebView {
       : m_params(params), m_handler(handler), m_rect(params.rect) {
     EnsureInitialised();
     KeepCookies();
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    m_content.reset(webkit_user_content_manager_new());
+    WebKitUserContentManager* content = m_content.get();
     bool noBorder = false;
     if (DocHostUIHandler* host = params.host) {
       HostInfo info;
       if (host->GetHostInfo(&info) == kOk) {
         noBorder = (info.flags & kHostNo3dBorder) != 0;
         if (info.flags & kHostScrollNo) {
-          WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+          g_autoptr(WebKitUserStyleSheet) sheet = webkit_user_style_sheet_new(
               kNoScrollBarsSheet, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr,
               nullptr);
           webkit_user_content_manager_add_style_sheet(content, sheet);
-          webkit_user_style_sheet_unref(sheet);
         }
       }
       // The page's script face is all the engine keeps, so the reference goes back at once.
@@ -140,36 +197,40 @@ class GtkWebViewImpl : public WebView {
         std::string object = external->PageScriptObject();
         external->Release();
         if (!object.empty()) {
-          WebKitUserScript* script = webkit_user_script_new(
+          g_autoptr(WebKitUserScript) script = webkit_user_script_new(
               ExternalInstallScript(object).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
           webkit_user_content_manager_add_script(content, script);
-          webkit_user_script_unref(script);
         }
       }
     }
-    for (WebKitUserScript* script :
+    if (!params.fullscreen) {
+      g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+          kNoFullscreenScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+          nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+    }
+    for (WebKitUserScript* made :
          {webkit_user_script_new(kDialogWrapScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
           webkit_user_script_new_for_world(kDialogReportScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kDialogWorld, nullptr,
                                            nullptr)}) {
+      g_autoptr(WebKitUserScript) script = made;
       webkit_user_content_manager_add_script(content, script);
-      webkit_user_script_unref(script);
     }
     webkit_user_content_manager_register_script_message_handler_in_world(content, kDialogChannel, kDialogWorld);
     g_signal_connect(content, (std::string("script-message-received::") + kDialogChannel).c_str(),
                      G_CALLBACK(OnDialogReport), this);
-    m_content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
+    m_pageRules = PageRules(params.pageHosts);
     // Every view of the program shares one web process, as the Windows engine's pages share the
     // program's own: a second page starts without waiting for an engine process of its own, and
     // the program's memory stays that of one engine. Each keeps its own content manager.
     if (params.background != kWhite) {
-      WebKitUserScript* painted = webkit_user_script_new_for_world(
+      g_autoptr(WebKitUserScript) painted = webkit_user_script_new_for_world(
           kPaintedScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld,
           nullptr, nullptr);
       webkit_user_content_manager_add_script(content, painted);
-      webkit_user_script_unref(painted);
       webkit_user_content_manager_register_script_message_handler_in_world(content, kPaintedHandler, kScriptWorld);
       g_signal_connect(content, (std::string("script-message-received::") + kPaintedHandler).c_str(),
                        G_CALLBACK(OnPainted), this);
@@ -182,6 +243,7 @@ class GtkWebViewImpl : public WebView {
                                                     "website-policies", SoundPolicies(), "web-context",
                                                     ProgramWebContext(), nullptr));
     LiveViews().push_back(this);
+    UsePageRules();
     if (params.background != kWhite) {
       GdkRGBA ground = RgbaOf(params.background);
       webkit_web_view_set_background_color(m_view, &ground);
@@ -190,13 +252,12 @@ class GtkWebViewImpl : public WebView {
     g_object_ref_sink(m_view);
     GtkWidget* widget = GTK_WIDGET(m_view);
     if (noBorder) {
-      GtkCssProvider* css = gtk_css_provider_new();
+      g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
       gtk_css_provider_load_from_data(css, kNoBorderCss, -1, nullptr);
       gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-      g_object_unref(css);
     }
-    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(m_view), params.fullscreen);
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(m_view), TRUE);  // see kNoFullscreenScript
     gtk_widget_set_can_focus(widget, TRUE);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
@@ -226,9 +287,9 @@ class GtkWebViewImpl : public WebView {
         raised->erase(std::remove(raised->begin(), raised->end(), GTK_WIDGET(m_view)), raised->end());
     g_signal_handlers_disconnect_by_data(m_view, this);
     if (m_content) {
-      g_signal_handlers_disconnect_by_data(m_content, this);
-      webkit_user_content_manager_unregister_script_message_handler_in_world(m_content, kDialogChannel, kDialogWorld);
-      g_object_unref(m_content);
+      g_signal_handlers_disconnect_by_data(m_content.get(), this);
+      webkit_user_content_manager_unregister_script_message_handler_in_world(m_content.get(), kDialogChannel,
+                                                                             kDialogWorld);
     }
     gtk_widget_destroy(GTK_WIDGET(m_view));
     g_object_unref(m_view);
@@ -272,7 +333,7 @@ class GtkWebViewImpl : public WebView {
     WebKitURIRequest* request = webkit_uri_request_new(ToUtf8(address).c_str());
     if (headers && headers->type == VarType::kString) AddHeaders(request, ToUtf8(headers->text));
     DropPendingLoad();
-    m_pendingLoad = request;
+    m_pendingLoad.reset(request);
     if (SizeFinal()) {
       StartPendingLoad();
       return;
@@ -349,12 +410,15 @@ class GtkWebViewImpl : public WebView {
   }
 
   void StartPendingLoad() {
-    WebKitURIRequest* request = m_pendingLoad;
-    m_pendingLoad = nullptr;
     StopWaiting();
+    // The page's first request waits for the engine to know the page's hosts, which it compiles
+    // from the view's start on (in a thread of its own, mostly done by now): from then on no
+    // request of the page can reach another host. OnPageRulesCompiled starts it.
+    m_loadWaitsForRules = m_pendingLoad && RulesPending();
+    if (m_loadWaitsForRules) return;
+    g_autoptr(WebKitURIRequest) request = m_pendingLoad.release();
     if (!request) return;
     webkit_web_view_load_request(m_view, request);
-    g_object_unref(request);
   }
 
   void StopWaiting() {
@@ -369,8 +433,8 @@ class GtkWebViewImpl : public WebView {
 
   void DropPendingLoad() {
     StopWaiting();
-    if (m_pendingLoad) g_object_unref(m_pendingLoad);
-    m_pendingLoad = nullptr;
+    m_loadWaitsForRules = false;
+    m_pendingLoad.reset();
   }
 
   // The window's own report of a new size comes from an idle handler: the check follows it.
@@ -416,7 +480,7 @@ class GtkWebViewImpl : public WebView {
     auto* v = static_cast<GtkWebViewImpl*>(self);
     GdkRGBA white = RgbaOf(kWhite);
     webkit_web_view_set_background_color(v->m_view, &white);
-    g_signal_handlers_disconnect_by_func(v->m_content, reinterpret_cast<gpointer>(OnPainted), v);
+    g_signal_handlers_disconnect_by_func(v->m_content.get(), reinterpret_cast<gpointer>(OnPainted), v);
   }
 
   // The children a container draws after all others, in the order they were raised; the
@@ -437,13 +501,12 @@ class GtkWebViewImpl : public WebView {
 
   static gboolean DrawInRaiseOrder(GtkWidget* container, cairo_t* cr, gpointer) {
     const auto* raised = static_cast<std::vector<GtkWidget*>*>(g_object_get_data(G_OBJECT(container), kRaisedKey));
-    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(container));
     for (GList* c = children; c; c = c->next)
       if (std::find(raised->begin(), raised->end(), c->data) == raised->end())
         gtk_container_propagate_draw(GTK_CONTAINER(container), GTK_WIDGET(c->data), cr);
     for (GtkWidget* child : *raised)
       if (g_list_find(children, child)) gtk_container_propagate_draw(GTK_CONTAINER(container), child, cr);
-    g_list_free(children);
     return TRUE;
   }
 
@@ -462,6 +525,74 @@ class GtkWebViewImpl : public WebView {
   static std::list<GtkWebViewImpl*>& LiveViews() {
     static std::list<GtkWebViewImpl*> views;
     return views;
+  }
+
+  // ------------------------------------------------ the page's hosts, kept by the engine
+
+  // A rule list the engine compiled, for every view given the same hosts; compiled once.
+  struct PageFilter {
+    std::string rules;
+    std::string folder;  // where the engine compiles it, gone once it has
+    WebKitUserContentFilter* filter = nullptr;
+    bool done = false;  // compiled, or failed to
+  };
+  static std::list<PageFilter>& PageFilters() {
+    static std::list<PageFilter> filters;
+    return filters;
+  }
+
+  // Whether the engine is still compiling the view's list.
+  bool RulesPending() const {
+    if (m_pageRules.empty()) return false;
+    for (const PageFilter& known : PageFilters())
+      if (known.rules == m_pageRules) return !known.done;
+    return false;
+  }
+
+  // The engine compiles a list in a thread of its own, which the view's first load waits for
+  // (StartPendingLoad); a list that fails to compile leaves the pre-navigation event alone to
+  // keep the page to its hosts. It compiles into a folder: a new one of the program's own under
+  // the temporary folder, removed as soon as the list is in memory, so that nothing of it
+  // outlives the program.
+  void UsePageRules() {
+    if (m_pageRules.empty()) return;
+    for (PageFilter& known : PageFilters())
+      if (known.rules == m_pageRules) {
+        if (known.filter) webkit_user_content_manager_add_filter(m_content.get(), known.filter);
+        return;
+      }
+    g_autofree gchar* folder = g_dir_make_tmp((std::string(kProgramName) + "-pages-XXXXXX").c_str(), nullptr);
+    if (!folder) return;
+    PageFilters().push_back({m_pageRules, folder, nullptr});
+    PageFilter& added = PageFilters().back();
+    // The store's reference goes with the call; OnPageRulesCompiled takes it over.
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(added.folder.c_str());
+    g_autoptr(GBytes) source = g_bytes_new(added.rules.data(), added.rules.size());
+    std::string name = "pages" + std::to_string(PageFilters().size());
+    webkit_user_content_filter_store_save(store, name.c_str(), source, nullptr, OnPageRulesCompiled, &added);
+  }
+
+  static void OnPageRulesCompiled(GObject* store, GAsyncResult* result, gpointer data) {
+    auto* compiled = static_cast<PageFilter*>(data);
+    ObjectRef<WebKitUserContentFilterStore> owned(WEBKIT_USER_CONTENT_FILTER_STORE(store));
+    g_autoptr(GError) error = nullptr;
+    compiled->filter = webkit_user_content_filter_store_save_finish(owned.get(), result, &error);
+    RemoveOwnFolder(compiled->folder);
+    compiled->done = true;
+    if (!compiled->filter) {
+      g_warning("%s: the page's hosts cannot be kept by the engine: %s", kProgramName, error ? error->message : "");
+    }
+    // Starting a load may do anything to the list of views: those to start are taken first.
+    std::vector<GtkWebViewImpl*> waiting;
+    for (GtkWebViewImpl* view : LiveViews()) {
+      if (view->m_pageRules != compiled->rules) continue;
+      if (compiled->filter) webkit_user_content_manager_add_filter(view->m_content.get(), compiled->filter);
+      if (view->m_loadWaitsForRules) waiting.push_back(view);
+    }
+    for (GtkWebViewImpl* view : waiting) {
+      auto live = std::find(LiveViews().begin(), LiveViews().end(), view);
+      if (live != LiveViews().end()) view->StartPendingLoad();
+    }
   }
 
   // "Name: value" lines, separated by CR LF as the automation method takes them.
@@ -521,11 +652,10 @@ class GtkWebViewImpl : public WebView {
     bool cancel = false;
     // The handler may do anything, even close this view: keep the decision, and touch nothing
     // of the view afterwards.
-    g_object_ref(decision);
+    g_autoptr(WebKitPolicyDecision) kept = WEBKIT_POLICY_DECISION(g_object_ref(decision));
     if (handler) handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
-    if (cancel) webkit_policy_decision_ignore(decision);
-    else webkit_policy_decision_use(decision);
-    g_object_unref(decision);
+    if (cancel) webkit_policy_decision_ignore(kept);
+    else webkit_policy_decision_use(kept);
     return TRUE;
   }
 
@@ -550,9 +680,8 @@ class GtkWebViewImpl : public WebView {
     v->m_dialogReport.clear();
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!value || !jsc_value_is_string(value)) return;
-    char* text = jsc_value_to_string(value);
+    g_autofree char* text = jsc_value_to_string(value);
     if (text) v->m_dialogReport = text;
-    g_free(text);
   }
 
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -589,49 +718,44 @@ class GtkWebViewImpl : public WebView {
     std::u16string text;
     // The handler's box runs a loop of its own, in which this view may go: the dialog is kept,
     // and nothing of the view is touched afterwards.
-    webkit_script_dialog_ref(native);
+    const Owned<WebKitScriptDialog, webkit_script_dialog_unref> kept(webkit_script_dialog_ref(native));
     bool ok = handler && handler->OnScriptDialog(dialog, &text);
     if (dialog.kind == ScriptDialogKind::kPrompt) {
-      if (ok) webkit_script_dialog_prompt_set_text(native, ToUtf8(text).c_str());
+      if (ok) webkit_script_dialog_prompt_set_text(kept.get(), ToUtf8(text).c_str());
     } else if (dialog.kind != ScriptDialogKind::kAlert) {
-      webkit_script_dialog_confirm_set_confirmed(native, ok);
+      webkit_script_dialog_confirm_set_confirmed(kept.get(), ok);
     }
-    webkit_script_dialog_unref(native);
     return TRUE;
   }
 
   static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer self) {
     WebViewHandler* handler = static_cast<GtkWebViewImpl*>(self)->m_handler;
     std::string address;
-    if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
-      if (char* text = webkit_security_origin_to_string(origin)) {
-        address = std::string(text) + "/";
-        g_free(text);
-      }
-      webkit_security_origin_unref(origin);
-    }
+    g_autoptr(WebKitSecurityOrigin) origin = webkit_authentication_request_get_security_origin(request);
+    g_autofree char* text = origin ? webkit_security_origin_to_string(origin) : nullptr;
+    if (text) address = std::string(text) + "/";
     std::u16string user, password;
-    g_object_ref(request);
-    bool answer = handler && !webkit_authentication_request_is_for_proxy(request) &&
+    // The handler's box runs a loop of its own, in which this view may go.
+    g_autoptr(WebKitAuthenticationRequest) kept = WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request));
+    bool answer = handler && !webkit_authentication_request_is_for_proxy(kept) &&
                   handler->OnAuthenticate(FromUtf8(address), &user, &password);
     if (answer) {
-      WebKitCredential* credential = webkit_credential_new(ToUtf8(user).c_str(), ToUtf8(password).c_str(),
-                                                           WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-      webkit_authentication_request_authenticate(request, credential);
-      webkit_credential_free(credential);
+      g_autoptr(WebKitCredential) credential = webkit_credential_new(
+          ToUtf8(user).c_str(), ToUtf8(password).c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+      webkit_authentication_request_authenticate(kept, credential);
     } else {
-      webkit_authentication_request_cancel(request);
+      webkit_authentication_request_cancel(kept);
     }
-    g_object_unref(request);
     return TRUE;
   }
 
   // Allowed, the owner has asked for its window to cover the monitor and the engine goes on to
-  // ask the same and to fill the view, which then covers the window; refused (a view that
-  // offers fullscreen, in a window out of sight), the page's fullscreen ends at once.
+  // ask the same and to fill the view, which then covers the window; refused (a view whose owner
+  // offers none, whatever way its page found to ask; a view that offers it, in a window out of
+  // sight), the page's fullscreen ends at once.
   static gboolean OnEnterFullscreen(WebKitWebView*, gpointer self) {
     auto* v = static_cast<GtkWebViewImpl*>(self);
-    if (v->m_handler && v->m_handler->OnEnterFullscreen()) return FALSE;
+    if (v->m_params.fullscreen && v->m_handler && v->m_handler->OnEnterFullscreen()) return FALSE;
     v->ExitPageFullscreen();
     return TRUE;
   }
@@ -682,11 +806,9 @@ class GtkWebViewImpl : public WebView {
 
   static bool IsAttachment(WebKitURIResponse* response) {
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    char* disposition = nullptr;
+    g_autofree char* disposition = nullptr;
     if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
-    bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
-    g_free(disposition);
-    return attachment;
+    return disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
   }
 
   // Unhandled, a response the engine cannot show is saved without asking: it is dropped here,
@@ -700,24 +822,36 @@ class GtkWebViewImpl : public WebView {
       info.topLevel = info.answered = true;
       info.userGesture = self->GestureFor(uri);
       bool cancel = false;
-      g_object_ref(decision);
-      self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
-      if (cancel) webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-      bool handled = cancel;
-      g_object_unref(decision);
+      {
+        g_autoptr(WebKitResponsePolicyDecision) kept = WEBKIT_RESPONSE_POLICY_DECISION(g_object_ref(decision));
+        self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
+        if (cancel) webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(kept));
+      }
       // The handler may have closed the view.
-      if (handled) return TRUE;
+      if (cancel) return TRUE;
     }
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
     if (!IsAttachment(response) && webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
     bool gesture = self->GestureFor(uri);
     WebViewHandler* handler = self->m_handler;
-    g_object_ref(decision);
-    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    g_autoptr(WebKitResponsePolicyDecision) kept = WEBKIT_RESPONSE_POLICY_DECISION(g_object_ref(decision));
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(kept));
     if (handler) handler->OnDownload(FromUtf8(uri ? uri : ""), gesture);
-    g_object_unref(decision);
     return TRUE;
+  }
+
+  // The engine stopped a load of the page off its hosts before sending it, and shows nothing for
+  // it: the owner hears of it as of the page's own navigation that was answered, and refuses it
+  // as it would have refused the answer (the player's click goes to the default browser). The
+  // address is the one the load started with, a hop's own only when it was the first.
+  static void ReportBlockedLoad(GtkWebViewImpl* self, const char* uri) {
+    if (!self->m_handler) return;
+    NavigationInfo info;
+    info.topLevel = info.answered = true;
+    info.userGesture = self->GestureFor(uri);
+    bool cancel = false;
+    self->m_handler->OnBeforeNavigate(FromUtf8(uri ? uri : ""), info, &cancel);
   }
 
   static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -756,6 +890,10 @@ class GtkWebViewImpl : public WebView {
   // Only a page that was meant to load and did not: a navigation that was cancelled (the game
   // start address is) or replaced by another, and a response dropped above, are no failure.
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    if (error && g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentRules)) {
+      ReportBlockedLoad(static_cast<GtkWebViewImpl*>(self), uri);
+      return TRUE;
+    }
     if (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         error->domain == WEBKIT_POLICY_ERROR)
       return FALSE;
@@ -818,15 +956,17 @@ class GtkWebViewImpl : public WebView {
   WebViewHandler* m_handler;
   Rect m_rect;
   WebKitWebView* m_view = nullptr;
-  WebKitUserContentManager* m_content = nullptr;  // its scripts' messages come from it
+  ObjectRef<WebKitUserContentManager> m_content;  // its scripts' messages come from it
   std::string m_dialogReport;  // the last frame that announced a page dialog, if any
-  WebKitURIRequest* m_pendingLoad = nullptr;  // waits for the view's final size
+  ObjectRef<WebKitURIRequest> m_pendingLoad;  // waits for the view's final size
   gulong m_sizeHandler = 0;
   gulong m_mapHandler = 0;
   guint m_deadlineSource = 0;
   guint m_checkSource = 0;
   guint m_pollSource = 0;
   std::deque<std::pair<std::string, bool>> m_gestures;
+  std::string m_pageRules;  // the engine's rules for the page's hosts; empty for none
+  bool m_loadWaitsForRules = false;  // m_pendingLoad waits only for the engine to know them
 };
 
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel) { GtkWebViewImpl::StartLoadsIn(toplevel); }

@@ -61,7 +61,7 @@ void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title,
   CairoCanvas canvas(cr);
   if (brush && !brush->IsHollow()) canvas.Fill({0, 0, width, height}, ColorFromRef(brush->GetColor()));
   if (title.empty()) return;
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  g_autoptr(PangoLayout) layout = pango_cairo_create_layout(cr);
   pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
   pango_layout_context_changed(layout);
   const GtkFont& font = labelFont ? *static_cast<const GtkFont*>(labelFont) : StandardFont();
@@ -84,7 +84,6 @@ void PaintLabel(cairo_t* cr, int width, int height, const std::u16string& title,
   cairo_move_to(cr, 0, font.TopToBaseline(layout));
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
-  g_object_unref(layout);
 }
 
 class GtkWindowImpl;
@@ -202,9 +201,17 @@ class GtkWindowImpl : public core::WindowCore {
     }
     GtkWindow* window = GTK_WINDOW(m_widget);
     switch (command) {
-      case ShowCommand::kHide:
+      case ShowCommand::kHide: {
+        // GTK shows a window again in the states it had when it was hidden. One hidden as soon as
+        // it left fullscreen (the boss key), before the window manager had put it back
+        // maximized, would come back at its normal size: it is maximized again for its next
+        // showing.
+        bool maximizeAgain = !m_fullscreen && m_maximizedBeforeFullscreen && !(State() & GDK_WINDOW_STATE_MAXIMIZED);
         gtk_widget_hide(m_widget);
+        if (maximizeAgain) gtk_window_maximize(window);
+        m_maximizedBeforeFullscreen = false;
         break;
+      }
       case ShowCommand::kMinimize:
         gtk_window_iconify(window);
         gtk_widget_show(m_widget);
@@ -218,6 +225,7 @@ class GtkWindowImpl : public core::WindowCore {
         break;
       case ShowCommand::kShowNormal:
       case ShowCommand::kRestore:
+        m_maximizedBeforeFullscreen = false;
         // A minimized window comes back as it was before, maximized or not.
         if (IsMinimised()) gtk_window_deiconify(window);
         else if (State() & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(window);
@@ -367,7 +375,7 @@ class GtkWindowImpl : public core::WindowCore {
     int button = 1;
     int rootX = 0, rootY = 0;
     guint32 time = GDK_CURRENT_TIME;
-    GdkEvent* event = gtk_get_current_event();
+    g_autoptr(GdkEvent) event = gtk_get_current_event();
     if (event && event->type == GDK_BUTTON_PRESS) {
       // The press may have been turned into another button's; the window manager follows the
       // button that is physically held and ends its loop on that one's release.
@@ -384,7 +392,6 @@ class GtkWindowImpl : public core::WindowCore {
       rootX = ox + at.x + client.x;
       rootY = oy + at.y + client.y;
     }
-    if (event) gdk_event_free(event);
     gtk_window_begin_move_drag(GTK_WINDOW(top->m_widget), button, rootX, rootY, time);
   }
 
@@ -463,9 +470,12 @@ class GtkWindowImpl : public core::WindowCore {
     return m_params.kind == WindowKind::kHotkeyField ? HotkeyFieldValue(m_widget) : 0;
   }
 
-  // The window manager keeps the state before (maximized or not) and puts it back itself.
+  // The window manager keeps the state before (maximized or not) and puts it back itself when
+  // the window leaves fullscreen; until then the window's states are fullscreen without maximized
+  // (see the hiding in Show).
   void SetFullscreen(bool fullscreen) override {
     if (!IsTopLevel()) return;
+    if (fullscreen && !m_fullscreen) m_maximizedBeforeFullscreen = State() & GDK_WINDOW_STATE_MAXIMIZED;
     m_fullscreen = fullscreen;
     if (fullscreen) gtk_window_fullscreen(GTK_WINDOW(m_widget));
     else gtk_window_unfullscreen(GTK_WINDOW(m_widget));
@@ -653,6 +663,11 @@ class GtkWindowImpl : public core::WindowCore {
 
   static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
+    // The manager has put back the maximized state of a window that left fullscreen.
+    GdkWindowState now = event->new_window_state;
+    if ((event->changed_mask & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) &&
+        (now & GDK_WINDOW_STATE_MAXIMIZED) && !(now & GDK_WINDOW_STATE_FULLSCREEN))
+      w->m_maximizedBeforeFullscreen = false;
     // The manager announces a maximize (or its end) before it gives the window its new place.
     if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && WindowManagerRuns(widget)) w->AwaitPlace();
     w->ScheduleReport();
@@ -684,9 +699,8 @@ class GtkWindowImpl : public core::WindowCore {
   void ApplyCursor() {
     GdkWindow* window = gtk_widget_get_window(m_widget);
     if (!window) return;
-    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(m_cursor));
+    g_autoptr(GdkCursor) cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(m_cursor));
     gdk_window_set_cursor(window, cursor);
-    if (cursor) g_object_unref(cursor);
   }
 
   // Whether the rectangle lies wholly outside every monitor. Windows shows nothing of such a
@@ -986,6 +1000,7 @@ class GtkWindowImpl : public core::WindowCore {
   bool m_hoverRequested = false;
   bool m_maximizing = false;  // asked to maximize by the program, under a window manager
   bool m_fullscreen = false;  // asked to cover its monitor by the program
+  bool m_maximizedBeforeFullscreen = false;  // and the manager has not put that back yet
   bool m_placedOutOfSight = false;  // where the program last put it, not where the manager keeps it
   bool m_shapedAway = false;        // its shape was emptied for that
   std::vector<Rect> m_requests;  // the program's moves of a shown dialog not answered yet
@@ -1144,10 +1159,9 @@ void EnableFullWindowDrag() {}
 // GTK follows the desktop's keyboard focus on each of its windows.
 bool ProgramIsActive() {
   gtk::EnsureInitialised();
-  GList* windows = gtk_window_list_toplevels();
+  g_autoptr(GList) windows = gtk_window_list_toplevels();
   bool active = false;
   for (GList* w = windows; w && !active; w = w->next) active = gtk_window_is_active(GTK_WINDOW(w->data));
-  g_list_free(windows);
   return active;
 }
 
@@ -1211,18 +1225,15 @@ Point DialogUnitsToPixels(int x, int y, int fontPoints) {
   if (it == measured.end()) {
     gtk::EnsureInitialised();
     PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* context = pango_font_map_create_context(map);
-    pango_cairo_context_set_resolution(context, 96);
-    PangoLayout* layout = pango_layout_new(context);
+    const gtk::ObjectRef<PangoContext> context(pango_font_map_create_context(map));
+    pango_cairo_context_set_resolution(context.get(), 96);
+    g_autoptr(PangoLayout) layout = pango_layout_new(context.get());
     std::string face = "MS Shell Dlg, Tahoma, Sans " + std::to_string(fontPoints);
-    PangoFontDescription* font = pango_font_description_from_string(face.c_str());
+    g_autoptr(PangoFontDescription) font = pango_font_description_from_string(face.c_str());
     pango_layout_set_font_description(layout, font);
     pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
     int width = 0, height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-    g_object_unref(context);
     Point units{(width / 26 + 1) / 2, height};
     if (units.x <= 0 || units.y <= 0) units = {7, 15};
     it = measured.emplace(fontPoints, units).first;

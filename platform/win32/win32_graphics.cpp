@@ -44,40 +44,31 @@ class Win32Image : public Image {
 };
 
 int ScreenDpi() {
-  HDC dc = GetDC(nullptr);
-  int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
+  WindowDc screen;
+  int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
   return dpi > 0 ? dpi : 96;
 }
 
 class Win32Font : public Font {
  public:
   Win32Font(const FontDesc& desc, HFONT font) : m_desc(desc), m_font(font) {}
-  ~Win32Font() override {
-    m_gdiplus.reset();
-    DeleteObject(m_font);
-  }
   const FontDesc& Desc() const override { return m_desc; }
 
   Size Measure(const std::u16string& text) const override {
-    HDC dc = GetDC(nullptr);
-    if (!dc) return {};
-    HGDIOBJ old = SelectObject(dc, m_font);
+    WindowDc screen;
+    if (!screen) return {};
+    Selection font(screen.get(), m_font.get());
     SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, W(text), int(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    GetTextExtentPoint32W(screen.get(), W(text), int(text.size()), &size);
     return {int(size.cx), int(size.cy)};
   }
 
-  HFONT handle() const { return m_font; }
+  HFONT handle() const { return m_font.get(); }
 
   // Whatever face the GDI font mapper chose for the font.
   std::unique_ptr<Gdiplus::Font> FromGdi() const {
-    HDC dc = GetDC(nullptr);
-    auto font = std::make_unique<Gdiplus::Font>(dc, m_font);
-    ReleaseDC(nullptr, dc);
-    return font;
+    WindowDc screen;
+    return std::make_unique<Gdiplus::Font>(screen.get(), m_font.get());
   }
 
   // The GDI+ face: a font sized in points is made from its family, with the generic sans-serif
@@ -109,16 +100,14 @@ class Win32Font : public Font {
 
  private:
   FontDesc m_desc;
-  HFONT m_font;
-  mutable std::unique_ptr<Gdiplus::Font> m_gdiplus;
+  OwnedFont m_font;
+  mutable std::unique_ptr<Gdiplus::Font> m_gdiplus;  // after the GDI font: goes before it
 };
 
 class Win32Brush : public Brush {
  public:
-  Win32Brush(ColorRef color, HBRUSH brush, bool stock) : m_color(color), m_brush(brush), m_stock(stock) {}
-  ~Win32Brush() override {
-    if (!m_stock) DeleteObject(m_brush);
-  }
+  Win32Brush(ColorRef color, HBRUSH brush, bool stock)
+      : m_color(color), m_brush(brush), m_owned(stock ? nullptr : brush), m_stock(stock) {}
   bool IsHollow() const override { return m_stock; }
   ColorRef GetColor() const override { return m_color; }
   HBRUSH handle() const { return m_brush; }
@@ -126,6 +115,7 @@ class Win32Brush : public Brush {
  private:
   ColorRef m_color;
   HBRUSH m_brush;
+  OwnedBrush m_owned;  // none for a stock brush
   bool m_stock;
 };
 
@@ -215,9 +205,10 @@ void Win32Canvas::WriteText(int x, int y, const std::u16string& text, const Font
   Sync();
   int oldMode = SetBkMode(m_dc, TRANSPARENT);
   COLORREF oldColor = SetTextColor(m_dc, color);
-  HGDIOBJ oldFont = SelectObject(m_dc, FontOrStandard(font).handle());
-  TextOutW(m_dc, x, y, W(text), int(text.size()));
-  SelectObject(m_dc, oldFont);
+  {
+    Selection selected(m_dc, FontOrStandard(font).handle());
+    TextOutW(m_dc, x, y, W(text), int(text.size()));
+  }
   SetTextColor(m_dc, oldColor);
   SetBkMode(m_dc, oldMode);
 }
@@ -233,9 +224,8 @@ void Win32Canvas::Fill(const Rect& rect, Color color) {
   if ((color & 0xFFFFFF) == 0) {
     FillRect(m_dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   } else {
-    HBRUSH brush = CreateSolidBrush(RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF));
-    FillRect(m_dc, &r, brush);
-    DeleteObject(brush);
+    OwnedBrush brush(CreateSolidBrush(RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF)));
+    FillRect(m_dc, &r, brush.get());
   }
 }
 
@@ -253,30 +243,19 @@ std::unique_ptr<Win32Surface> Win32Surface::Make(int width, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  s->m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &s->m_bits, nullptr, 0);
+  s->m_bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &s->m_bits, nullptr, 0));
   if (!s->m_bitmap || !s->m_bits) return nullptr;
   std::memset(s->m_bits, 0, size_t(width) * height * 4);
-  s->m_dc = CreateCompatibleDC(nullptr);
   if (!s->m_dc) return nullptr;
-  s->m_oldBitmap = SelectObject(s->m_dc, s->m_bitmap);
+  s->m_selection = std::make_unique<Selection>(s->m_dc.get(), s->m_bitmap.get());
   s->m_image =
       std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(s->m_bits));
   s->m_graphics = std::make_unique<Gdiplus::Graphics>(s->m_image.get());
-  s->m_canvas = std::make_unique<Win32Canvas>(s->m_dc, s->m_graphics.get());
+  s->m_canvas = std::make_unique<Win32Canvas>(s->m_dc.get(), s->m_graphics.get());
   return s;
 }
 
-Win32Surface::~Win32Surface() {
-  // The drawing objects go before the bitmap they draw into.
-  m_canvas.reset();
-  m_graphics.reset();
-  m_image.reset();
-  if (m_dc) {
-    SelectObject(m_dc, m_oldBitmap);
-    DeleteDC(m_dc);
-  }
-  if (m_bitmap) DeleteObject(m_bitmap);
-}
+Win32Surface::~Win32Surface() = default;
 
 void Win32Surface::Flush() const {
   m_graphics->Flush(Gdiplus::FlushIntentionSync);

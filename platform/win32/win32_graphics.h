@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/graphics.h"
+#include "platform/win32/scoped_gdi.h"
 
 namespace plat {
 namespace win32 {
@@ -53,7 +54,7 @@ class Win32Surface : public Surface {
   Color PixelAt(int x, int y) override;
   bool SavePng(const std::string& path) override;
   // A memory device context with the surface's bitmap selected.
-  HDC dc() const { return m_dc; }
+  HDC dc() const { return m_dc.get(); }
   // What GDI+ and GDI have drawn is in the bits once this returns.
   void Flush() const;
 
@@ -61,9 +62,11 @@ class Win32Surface : public Surface {
   Win32Surface() = default;
   int m_width = 0;
   int m_height = 0;
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_oldBitmap = nullptr;
+  // In the order they are given back in reverse: the drawing objects go before the bitmap they
+  // draw into is selected out of the context, then the context, then the bitmap.
+  OwnedBitmap m_bitmap;
+  MemoryDc m_dc;
+  std::unique_ptr<Selection> m_selection;
   void* m_bits = nullptr;
   std::unique_ptr<Gdiplus::Bitmap> m_image;
   std::unique_ptr<Gdiplus::Graphics> m_graphics;

@@ -11,6 +11,7 @@
 
 #include "brand_config.h"
 #include "platform/core/window_core.h"
+#include "platform/posted_tasks.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 
@@ -47,6 +48,19 @@ void UseNativeLook() {}  // the manifest asks for version 6 of the common contro
 void ShutdownOle() { OleUninitialize(); }
 
 uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
+
+namespace {
+void CALLBACK OnTasksPosted(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  RunPostedTasks();
+}
+}  // namespace
+
+// A thread timer rather than a posted message: it needs no window, and every loop of the
+// thread dispatches it to its procedure, the dialog manager's and a message box's included.
+void PostTask(std::function<void()> task) {
+  if (tasks::Push(std::move(task))) SetTimer(nullptr, 0, 0, OnTasksPosted);
+}
 
 namespace {
 

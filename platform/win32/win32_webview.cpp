@@ -35,6 +35,7 @@ using Microsoft::WRL::ComPtr;
 
 const wchar_t kHostClass[] = L"ClientWebHost";
 const UINT kLoadBlankMessage = WM_APP + 1;
+const UINT kHistoryKeyOverMessage = WM_APP + 2;
 // The control's automation methods, by the dispatch ids of its interface.
 const DISPID kDispidNavigate = 104;
 const DISPID kDispidRefresh = -550;
@@ -369,12 +370,17 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
 // the end of a document (for a page of the program's own waiting to be written).
 class EventSink : public IDispatch {
  public:
-  EventSink(WebViewHandler* handler, std::function<void(IDispatch*)> documentComplete, IUnknown* control,
-            HWND window)
-      : m_handler(handler), m_documentComplete(std::move(documentComplete)), m_control(control), m_window(window) {}
+  EventSink(WebViewHandler* handler, std::function<void(IDispatch*)> documentComplete,
+            std::function<bool()> historyKeyDown, IUnknown* control, HWND window)
+      : m_handler(handler),
+        m_documentComplete(std::move(documentComplete)),
+        m_historyKeyDown(std::move(historyKeyDown)),
+        m_control(control),
+        m_window(window) {}
   void Detach() {
     m_handler = nullptr;
     m_documentComplete = nullptr;
+    m_historyKeyDown = nullptr;
     m_control = nullptr;
     m_window = nullptr;
   }
@@ -410,6 +416,12 @@ class EventSink : public IDispatch {
     if (id == DISPID_DOCUMENTCOMPLETE) return DocumentComplete(params);
     if (id != DISPID_BEFORENAVIGATE2 || !params || params->cArgs < 7) return S_OK;
     VARIANT* cancelArg = &params->rgvarg[0];
+    // The control's own travel through its history on a key: no page or frame goes anywhere,
+    // and the program hears nothing of it.
+    if (m_historyKeyDown && m_historyKeyDown()) {
+      SetCancel(cancelArg);
+      return S_OK;
+    }
     std::u16string address = VariantString(&params->rgvarg[5]);
     NavigationInfo info;
     info.topLevel = IsTopLevel(&params->rgvarg[6]);
@@ -528,6 +540,7 @@ class EventSink : public IDispatch {
   ULONG m_refs = 1;
   WebViewHandler* m_handler;
   std::function<void(IDispatch*)> m_documentComplete;
+  std::function<bool()> m_historyKeyDown;
   IUnknown* m_control;  // the control's identity, not held
   HWND m_window;        // the view's window
 };
@@ -565,13 +578,25 @@ class Win32WebView : public WebView {
     RECT client;
     GetClientRect(m_hwnd, &client);
     m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site.Get(), 0, m_hwnd, &client);
+    // The control's window paints white until a document draws in it: it shows nothing (an
+    // empty window region, which the control, showing and placing its window as it likes,
+    // leaves alone) until the first page is complete, and the host shows the window's own
+    // background there.
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (SUCCEEDED(m_control.As(&inPlace)) && SUCCEEDED(inPlace->GetWindow(&m_controlWindow)) && m_controlWindow)
+      SetWindowRgn(m_controlWindow, CreateRectRgn(0, 0, 0, 0), FALSE);
     m_control.As(&m_automation);
     ComPtr<IConnectionPointContainer> points;
     if (SUCCEEDED(m_control.As(&points)) && SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_events))) {
       ComPtr<IUnknown> identity;
       m_control.As(&identity);
-      m_sink.Attach(new EventSink(m_handler, [this](IDispatch* browser) { WritePendingPage(browser); }, identity.Get(),
-                                m_hwnd));
+      m_sink.Attach(new EventSink(
+          m_handler,
+          [this](IDispatch* browser) {
+            WritePendingPage(browser);
+            ShowControl();
+          },
+          [this] { return m_historyKeys > 0; }, identity.Get(), m_hwnd));
       if (FAILED(m_events->Advise(m_sink.Get(), &m_cookie))) m_cookie = 0;
     }
     LiveViews().push_back(this);
@@ -631,6 +656,8 @@ class Win32WebView : public WebView {
   void Navigate(const std::u16string& address, const Variant* flags, const Variant* targetFrameName,
                 const Variant* postData, const Variant* headers) override {
     if (!m_automation) return;
+    // The program's own navigation goes ahead, whatever key is being handled.
+    m_historyKeys = 0;
     // The address as an automation string, then four VARIANT pointers, absent ones null;
     // automation passes arguments last first.
     VARIANT values[4];
@@ -688,11 +715,68 @@ class Win32WebView : public WebView {
   // The page's own key handling: Tab between its fields, arrows, its accelerators.
   bool PreTranslate(MSG* message) {
     if (!m_control || !m_hwnd || !(message->hwnd == m_hwnd || IsChild(m_hwnd, message->hwnd))) return false;
+    // The control zooms its page on a wheel turned with Ctrl held: a game's page keeps its
+    // size, and the turn goes nowhere.
+    if (message->message == WM_MOUSEWHEEL) return (GET_KEYSTATE_WPARAM(message->wParam) & MK_CONTROL) != 0;
+    if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return false;
     ComPtr<IOleInPlaceActiveObject> active;
-    return SUCCEEDED(m_control.As(&active)) && active->TranslateAccelerator(message) == S_OK;
+    if (!IsHistoryKey(*message)) return SUCCEEDED(m_control.As(&active)) && active->TranslateAccelerator(message) == S_OK;
+    // The control goes back or forward in its history on these keys where the page leaves
+    // them (Backspace outside a text field). The page sees the key as any other and a text
+    // field still takes it; a navigation the key starts is refused by the sink, whether at once
+    // or from what the key posted (the control starts a navigation from its queue when one is
+    // under way), up to the end mark posted after it.
+    ++m_historyKeys;
+    if (!SUCCEEDED(m_control.As(&active)) || active->TranslateAccelerator(message) != S_OK) {
+      TranslateMessage(message);
+      DispatchMessageW(message);
+    }
+    // The key may have closed the view.
+    auto& live = LiveViews();
+    if (std::find(live.begin(), live.end(), this) != live.end()) PostMessageW(m_hwnd, kHistoryKeyOverMessage, 0, 0);
+    return true;
+  }
+
+  static bool IsHistoryKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+    switch (message.wParam) {
+      case VK_BACK:
+      case VK_BROWSER_BACK:
+      case VK_BROWSER_FORWARD:
+        return true;
+      case VK_LEFT:
+      case VK_RIGHT:
+        return message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29)) != 0;  // with Alt
+      default:
+        return false;
+    }
   }
 
  private:
+  void ShowControl() {
+    if (m_pagePainted || !m_controlWindow) return;
+    m_pagePainted = true;
+    SetWindowRgn(m_controlWindow, nullptr, TRUE);
+  }
+
+  // What the window behind the view paints there: its background, then its own drawing, into
+  // the host's device context moved to the window's coordinates.
+  void PaintParentBackground() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hwnd, &ps);
+    HWND parent = GetParent(m_hwnd);
+    if (dc && parent) {
+      POINT origin = {0, 0};
+      MapWindowPoints(m_hwnd, parent, &origin, 1);
+      POINT saved;
+      OffsetViewportOrgEx(dc, -origin.x, -origin.y, &saved);
+      SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+      SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      SetViewportOrgEx(dc, saved.x, saved.y, nullptr);
+    }
+    EndPaint(m_hwnd, &ps);
+  }
+
   void WritePendingPage(IDispatch* browser) {
     if (m_pendingPage.empty()) return;
     std::string html;
@@ -763,7 +847,14 @@ class Win32WebView : public WebView {
           }
           return 0;
         case WM_ERASEBKGND:
-          return 1;  // the control paints everything
+          return 1;  // the control paints everything once it shows, the window behind it before
+        case WM_PAINT:
+          if (self->m_pagePainted) break;
+          self->PaintParentBackground();
+          return 0;
+        case kHistoryKeyOverMessage:
+          if (self->m_historyKeys > 0) --self->m_historyKeys;
+          return 0;
         case kLoadBlankMessage:
           // Wine's control without its HTML engine never completes a blank document and holds
           // the thread while it tries; its pages show nothing anyway, so the page waits there.
@@ -785,6 +876,9 @@ class Win32WebView : public WebView {
   ComPtr<IConnectionPoint> m_events;
   ComPtr<EventSink> m_sink;
   DWORD m_cookie = 0;
+  HWND m_controlWindow = nullptr;  // the control's own, inside the host
+  bool m_pagePainted = false;      // a page of the view's is complete and shows
+  int m_historyKeys = 0;           // keys that travel the control's history, not over yet
   std::string m_pendingPage;
   std::u16string m_pendingAddress;
 };
@@ -792,7 +886,9 @@ class Win32WebView : public WebView {
 }  // namespace
 
 bool PreTranslateWebViewMessage(MSG* message) {
-  if (!message || message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return false;
+  if (!message) return false;
+  bool key = message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST;
+  if (!key && message->message != WM_MOUSEWHEEL) return false;
   for (Win32WebView* view : LiveViews())
     if (view->PreTranslate(message)) return true;
   return false;

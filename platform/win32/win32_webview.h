@@ -22,7 +22,8 @@ IDispatch* DispatchFor(AutomationObject* object);
 
 // Gives the web view that holds the keyboard focus the first look at a key message, as a
 // control container must, so that the page sees Tab, arrows and its accelerators; true when the
-// page handled it and the message loop must not translate or dispatch it.
+// page handled it (or the view dispatched it itself, or a wheel turn with Ctrl, which would zoom
+// the page, goes nowhere) and the message loop must not translate or dispatch it.
 bool PreTranslateWebViewMessage(MSG* message);
 
 // The control behind a view and the site it sits on (no reference added).

@@ -307,10 +307,9 @@ class Win32Window : public core::WindowCore {
     SIZE size = {source.Width(), source.Height()};
     POINT origin = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    HDC screen = GetDC(nullptr);
-    BOOL ok = UpdateLayeredWindow(m_hwnd, screen, &destination, &size, source.dc(), &origin, 0, &blend, ULW_ALPHA);
-    ReleaseDC(nullptr, screen);
-    return ok != FALSE;
+    WindowDc screen;
+    return UpdateLayeredWindow(m_hwnd, screen.get(), &destination, &size, source.dc(), &origin, 0, &blend,
+                               ULW_ALPHA) != FALSE;
   }
 
   void SetHotkey(uint16_t word) override { SendMessageW(m_hwnd, HKM_SETHOTKEY, word, 0); }
@@ -501,13 +500,11 @@ class Win32Window : public core::WindowCore {
   // Paints with the handler on the window's update region; a window that takes input only
   // paints nothing, its owner draws it.
   void Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hwnd, &ps);
-    if (dc && handler() && m_params.kind != WindowKind::kInputOnly) {
-      Win32Canvas canvas(dc, nullptr);
+    PaintDc paint(m_hwnd);
+    if (paint.get() && handler() && m_params.kind != WindowKind::kInputOnly) {
+      Win32Canvas canvas(paint.get(), nullptr);
       handler()->OnPaint(canvas);
     }
-    EndPaint(m_hwnd, &ps);
   }
 
   // The system's control does the work; its handler hears of the mouse, of its enabling, place
@@ -758,18 +755,18 @@ Point DialogUnitsToPixels(int x, int y, int fontPoints) {
   static std::map<int, Point> measured;
   auto it = measured.find(fontPoints);
   if (it == measured.end()) {
-    HDC dc = GetDC(nullptr);
+    win32::WindowDc screen;
+    HDC dc = screen.get();
     int height = -MulDiv(fontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                             L"MS Shell Dlg");
-    HGDIOBJ old = SelectObject(dc, font);
+    win32::OwnedFont font(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                      L"MS Shell Dlg"));
     SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
     TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, dc);
+    {
+      win32::Selection selected(dc, font.get());
+      GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
+      GetTextMetricsW(dc, &metrics);
+    }
     Point units{(size.cx / 26 + 1) / 2, metrics.tmHeight};
     if (units.x <= 0 || units.y <= 0) units = {7, 15};
     it = measured.emplace(fontPoints, units).first;

@@ -7,7 +7,10 @@
 # page following an advert's link that its host redirects there, starts nothing;
 # the publisher's own page through the open redirect starts the game, but the game window follows
 # no hop off the publisher's hosts; a chat frame that sends the game page to its host on the
-# player's click leaves the game page where it is and sends the address to the default browser;
+# player's click leaves the game page where it is and sends the address to the default browser,
+# and so does an advert frame's on the landing page; none of these ever sends a request for a
+# page of the view's own to the other host (the portal logs what each request is for), while
+# the frames themselves load from it, and the engine leaves nothing in the temporary folder;
 # the hidden landing page and its advert asking for the game again take no focus from another
 # program; a click on an address of a scheme no view shows leaves the landing page where it is.
 # Each scene is a fresh start of the program in a home of its own.
@@ -30,8 +33,8 @@ other=http://localhost:$port
 # $game its game window once the landing page has handed the game over (unless $2 is "login").
 scene() {
   echo "-- scene $1"
-  export HOME=$work/$1 XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data
-  mkdir -p "$HOME/Desktop"
+  export HOME=$work/$1 XDG_CONFIG_HOME=$work/$1/config XDG_DATA_HOME=$work/$1/data TMPDIR=$work/$1/tmp
+  mkdir -p "$HOME/Desktop" "$TMPDIR"
   opened=$work/$1/opened.log; : >"$opened"
   recording_browser "$opened"
   log=$work/$1/portal.log; : >"$log"
@@ -42,9 +45,9 @@ scene() {
     { echo "FAILED: the portal did not start"; cat "$work/$1/portal.err"; return 1; }
   "$build/velmora" >"$work/$1/velmora.log" 2>&1 & pid=$!; pids+=($pid)
   login= game=
-  wait_until 200 'login=$(sized $pid 660 440); [ -n "$login" ]'
+  wait_until 200 'login=$(sized $pid 660 440); [ -n "$login" ]' || { echo "FAILED: $1: no login dialog"; return 1; }
   [ "${2:-}" = login ] && return 0
-  wait_until 300 'game=$(sized $pid 1920 1040); [ -n "$game" ]'
+  wait_until 300 'game=$(sized $pid 1920 1040); [ -n "$game" ]' || { echo "FAILED: $1: no game window"; return 1; }
 }
 end_scene() {
   kill "$pid" "$portal_pid" 2>/dev/null; wait "$pid" "$portal_pid" 2>/dev/null
@@ -53,12 +56,18 @@ end_scene() {
 asked() { grep -c "^$1:$port $2" "$log"; }
 # The landing page's pings since the program started; a sign that its engine went on running.
 ticks() { grep -c " /tick" "$log"; }
+# Requests for a page of a view's own that reached the other host: none may, not even one that
+# the program would refuse once its answer came (it carries that host's cookies).
+other_pages() { grep -c "^localhost:$port .* document$" "$log"; }
 
-# The advert's ways, a start each.
-for way in advert-self advert-302 advert-redir advert-link; do
+# The advert's ways, a start each, and the advert frame the landing page shows for it ("-": none).
+for row in "advert-self /advert" "advert-302 /advert" "advert-redir /advert" "advert-link -"; do
+  read -r way frame <<<"$row"
   scene $way || exit 1
   wait_for "/advert-done" 100
   check "$way: the advert frame tried" 'logged "/advert-tries" && logged "/advert-done"'
+  [ "$frame" = - ] || check "$way: the advert frame loads from its host" 'logged "^localhost:$port $frame iframe$"'
+  check "$way: no page request reached the advert's host" '[ "$(other_pages)" = 0 ]'
   check "$way: the landing page's own game start address hands the game over" '[ -n "$game" ]'
   wait_for "/game-shown?.*acc=player1" 100
   check "$way: the game page opens with the player's values" 'logged "/game-shown?.*acc=player1"'
@@ -78,22 +87,39 @@ n=$(ticks)
 wait_until 100 '[ $(ticks) -ge $((n + 3)) ]'
 check "the landing page ticked three more times" '[ $(ticks) -ge $((n + 3)) ]'
 check "the game window follows no hop off the publisher's hosts" '[ "$(asked localhost /evil-game)" = 0 ]'
+check "no page request reached the other host" '[ "$(other_pages)" = 0 ]'
 end_scene
 
-scene chat || exit 1
-check "the landing page hands the game over" '[ -n "$game" ]'
-wait_for "/chat-shown" 100
-check "the game page shows its chat frame" 'logged "/chat-shown"'
-read -r gx gy gw gh <<<"$(where "$game")"
-click_at $((gx + gw / 2)) $((gy + gh / 2))
-wait_for "/chat-click" 100
-wait_until 100 '[ -s "$opened" ]'
-check "the chat's address goes to the default browser on the player's click" \
-  '[ "$(cat "$opened")" = "$other/chat-home" ]'
-check "the chat's own page never shows in the game window" '! logged "/chat-home-shown"'
-snap; cp "$shot" "$shots/hostile_chat.png"
-check "the game page stays in the game window" '[ "$(pixel $((gx + gw / 2)) $((gy + gh / 2)))" = "#3030A0" ]'
-end_scene
+# A frame on the other host that fills its page and sends the page to its own host on the
+# player's click: the chat in the game window, an advert on the landing page in the login dialog.
+for row in "chat game #3030A0" "advert-click login #A03030"; do
+  read -r name view colour <<<"$row"
+  frame=${name%-click}
+  if [ "$view" = game ]; then
+    scene $name || exit 1
+    check "$name: the landing page hands the game over" '[ -n "$game" ]'
+    window=$game
+  else
+    scene $name login || exit 1
+    check "$name: the login dialog shows the landing page" '[ -n "$login" ]'
+    window=$login
+  fi
+  wait_for "/$frame-shown" 100
+  check "$name: the page shows its $frame frame, from the other host" 'logged "^localhost:$port /$frame iframe$"'
+  read -r wx wy ww wh <<<"$(where "$window")"
+  click_at $((wx + ww / 2)) $((wy + wh / 2))
+  wait_for "/$frame-click" 100
+  wait_until 100 '[ -s "$opened" ]'
+  check "$name: the $frame's address goes to the default browser on the player's click" \
+    '[ "$(cat "$opened")" = "$other/$frame-home" ]'
+  check "$name: the page request never reached the $frame's host" '[ "$(other_pages)" = 0 ]'
+  check "$name: the $frame's own page never shows" '! logged "/$frame-home-shown"'
+  snap; cp "$shot" "$shots/hostile_$frame.png"
+  check "$name: the page stays in its window" '[ "$(pixel $((wx + ww / 2)) $((wy + wh / 2)))" = "$colour" ]'
+  # The engine that stopped the page had its hosts compiled; where it compiled them is gone.
+  check "$name: nothing is left in the temporary folder" '[ -z "$(ls -A "$TMPDIR")" ]'
+  end_scene
+done
 
 scene repeat || exit 1
 check "the landing page hands the game over" '[ -n "$game" ]'

@@ -1036,6 +1036,68 @@ TEST_F(WebViewTest, TheEngineTellsWhoSentANavigation) {
       << "a frame's answer is no page's own";
 }
 
+// A view given the hosts its page keeps to has the engine stop the page's own load of any other
+// address before its request is sent (the owner hears of it as an answered navigation of the
+// page's own), for each form of a host; an address on them loads. Frames are not the page's.
+TEST_F(WebViewTest, TheEngineStopsThePagesOwnLoadsOffItsHostsBeforeTheyAreSent) {
+  struct Answers : plat::WebViewHandler {
+    std::vector<std::string> answered;
+    void OnBeforeNavigate(const std::u16string& address, const plat::NavigationInfo& info, bool*) override {
+      if (info.answered) answered.push_back(plat::ToUtf8(address));
+    }
+    bool Answered(const std::string& address) const {
+      return std::find(answered.begin(), answered.end(), address) != answered.end();
+    }
+  };
+  const std::string base = m_server.Base();
+  const std::string port = base.substr(base.rfind(':') + 1);
+  const std::u16string port16 = U(port);
+  const std::string other = "http://localhost:" + port;
+  const plat::PageHost start = {u"http", u"127.0.0.1", false, port16};
+  const struct {
+    const char* name;
+    plat::PageHost host;
+    std::string address;  // where the page goes; its query names the case for the server
+    bool loads;
+  } cases[] = {
+      {"on its host and port", {u"http", u"localhost", false, port16}, other + "/plain.html?c01", true},
+      {"on its host, another port", {u"http", u"localhost", false, u"1"}, other + "/plain.html?c02", false},
+      {"on its host, the scheme's own port", {u"http", u"localhost", false, u"80"}, other + "/plain.html?c03", false},
+      {"on its host, any port", {u"", u"localhost", false, u""}, other + "/plain.html?c04", true},
+      {"on its host, any port, over http", {u"http", u"localhost", false, u""}, other + "/plain.html?c05", true},
+      {"on its host, https only", {u"https", u"localhost", false, u""}, other + "/plain.html?c06", false},
+      {"on a host whose subdomains are listed", {u"", u"localhost", true, u""}, other + "/plain.html?c07", false},
+      {"on another host", {u"", u"localhost.example", false, u""}, other + "/plain.html?c08", false},
+      {"through user information", {u"", u"localhost", false, u""},
+       "http://localhost:" + port + "@127.0.0.1:" + port + "/plain.html?c09", false},
+      {"by a frame", {u"", u"localhost.example", false, u""}, "frame:" + other + "/plain.html?c10", true},
+  };
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answers answers;
+    plat::WebViewParams params;
+    params.parent = m_window.get();
+    params.id = 1001;
+    params.rect = {0, 0, kWidth, kHeight};
+    params.pageHosts = {start, c.host};
+    std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, &answers);
+    WebKitWebView* page = plat::gtk::WebKitViewOf(view.get());
+    const std::string token = c.address.substr(c.address.rfind('?') + 1);
+    view->Navigate(U(base + "/plain.html?start-" + token), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return m_server.Saw("?start-" + token) && !webkit_web_view_is_loading(page); }))
+        << m_server.LogText();
+    bool frame = c.address.compare(0, 6, "frame:") == 0;
+    std::string address = frame ? c.address.substr(6) : c.address;
+    Eval(page, frame ? "var f=document.createElement('iframe');f.src='" + address + "';document.body.appendChild(f);1"
+                     : "location.href='" + address + "';1");
+    ASSERT_TRUE(WaitFor([&] { return m_server.Saw("?" + token) || answers.Answered(address); }));
+    EXPECT_EQ(m_server.Saw("?" + token), c.loads) << m_server.LogText();
+    view.reset();
+    Drain();
+  }
+}
+
 // A certificate that is not valid for the host: the page is never shown, and neither is the
 // engine's own text; the program's page says what happened.
 TEST_F(WebViewTest, ACertificateErrorShowsTheProgramsPageNeverThePage) {

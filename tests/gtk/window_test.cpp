@@ -3,12 +3,14 @@
 // field, a dialog's erase brush, and the label that reports clicks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/system.h"
 // The event loop functions come with the window contract test of this program.
 #include "support/window_contract.h"
 
@@ -193,6 +195,50 @@ TEST(GtkWindow, APushButtonTellsItsParent) {
   button->Enable(false);
   EXPECT_FALSE(button->IsEnabled());
   EXPECT_FALSE(gtk_widget_get_sensitive(widget)) << "the desktop's button shows it is disabled";
+}
+
+// What a handler posts runs once the loop is back from it, never inside it, and once: from the
+// loop while the run goes on, or, when the handler quit the program, when the program runs what
+// its last run left.
+TEST(GtkWindow, APostedTaskRunsOnceTheLoopIsBack) {
+  plat::gtk::EnsureInitialised();
+  const struct {
+    const char* name;
+    bool quits;
+  } cases[] = {
+      {"the run goes on", false},
+      {"the handler quits the program", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ran = 0;
+    bool ranInHandler = false;
+    struct Posting : plat::WindowHandler {
+      std::function<void()> command;
+      void OnCommand(int) override { command(); }
+    } handler;
+    auto dialog = Dialog(&handler);
+    handler.command = [&] {
+      plat::PostTask([&] { ++ran; });
+      ranInHandler = ran != 0;
+      if (c.quits) plat::QuitProgram();
+      else plat::EndModal(*dialog, 1);
+    };
+    plat::WindowParams params;
+    params.kind = plat::WindowKind::kPushButton;
+    params.id = 1;
+    params.rect = {10, 10, 100, 30};
+    params.parent = dialog.get();
+    auto button = plat::Window::Create(params, nullptr);
+    window_contract::RunSoon([&] { gtk_button_clicked(GTK_BUTTON(plat::gtk::WidgetOf(button.get()))); });
+    EXPECT_EQ(plat::RunModal(*dialog), c.quits ? -1 : 1);
+    if (c.quits) plat::RunPostedTasks();
+    else EXPECT_TRUE(DeliverEventsUntil([&] { return ran != 0; }, 5000)) << "the loop never ran it";
+    EXPECT_FALSE(ranInHandler);
+    EXPECT_EQ(ran, 1);
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(ran, 1) << "a second time from the loop";
+  }
 }
 
 }  // namespace

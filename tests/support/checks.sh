@@ -150,6 +150,10 @@ where() {
     awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
+# The states the window manager has given window $1 (_NET_WM_STATE), one word each without the
+# prefix: "MAXIMIZED_VERT MAXIMIZED_HORZ", "FULLSCREEN"; nothing for none.
+wm_states() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= //p' | sed 's/_NET_WM_STATE_//g; s/,//g'; }
+
 # Whether window $1 is shown, asked of that window alone (a window that is gone is not shown).
 shown() { [ -n "${1:-}" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
@@ -184,6 +188,14 @@ white_pixels() {
   read -r x y w h <<<"$1"
   convert "$shot" -crop "${w}x$h+$x+$y" +repage -threshold 92% -channel RGB -separate +channel \
     -evaluate-sequence min -format '%[fx:int(w*h*mean+0.5)]' info:
+}
+
+# How many pixels of the snapshot's part "X Y W H" are not colour $2 ("#RRGGBB", give or take
+# smoothing and colour depth): 0 when the part shows that colour alone.
+pixels_not() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  convert "$shot" -crop "${w}x$h+$x+$y" +repage png:- | compare -metric AE -fuzz 4% - -size "${w}x$h" "xc:$2" null: 2>&1
 }
 
 # Pictures named N, files $shots/N.png, in a window's client coordinates (its client area at wx wy):

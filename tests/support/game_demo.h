@@ -58,11 +58,9 @@ inline void Place(const plat::Window* w) {
 
 // Where the toolbar buttons, the label and the page are now.
 inline void PlaceAll(const CGameDialog& game) {
-  for (CImageButton* b : {game.m_pRefreshButton.get(), game.m_pTopUpButton.get(), game.m_pOfficialSiteButton.get(),
-                          game.m_pMinimizeButton.get(), game.m_pMaximizeButton.get(), game.m_pExitButton.get(),
-                          game.m_pLogoButton.get(), game.m_pHideButton.get(), game.m_pBossKeyButton.get(),
-                          game.m_pClearCacheButton.get()})
-    Place(b ? b->GetWindow() : nullptr);
+#define GAME_DEMO_PLACE(constant, id, member, ...) Place(game.member ? game.member->GetWindow() : nullptr);
+  VELMORA_TOOLBAR_BUTTONS(GAME_DEMO_PLACE)
+#undef GAME_DEMO_PLACE
   Place(game.m_label.GetWindow());
   plat::Rect page = game.m_browser.GetRect();
   Line("PLACE 1000 " + std::to_string(page.x) + " " + std::to_string(page.y) + " " + std::to_string(page.width) +

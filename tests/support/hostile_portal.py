@@ -1,7 +1,9 @@
 # A portal with hostile neighbours, for the tests: the landing page and the game page are the
 # publisher's (127.0.0.1), the advert and chat frames come from another host (localhost, the same
 # server on the same port), and /redir is an open redirect on the publisher's host. Every page
-# tells the portal what it did; the log gets one line per request: the host, the path and query.
+# tells the portal what it did; the log gets one line per request: the host, the path and query,
+# and what the browser says the request is for (Sec-Fetch-Dest: document for a page of the view's
+# own, iframe for a frame's), so that a request that reached a host at all shows there.
 #   python3 hostile_portal.py <port> <log file> <scene>
 # Scenes:
 #   advert-self, advert-302, advert-redir
@@ -14,6 +16,9 @@
 #   openredir  the landing page itself enters through the open redirect towards another host
 #   chat       the landing page enters the game; the game page's chat frame sends the page to its
 #              own host when the player clicks it
+#   advert-click
+#              the landing page is one advert frame, which sends the page to its own host when the
+#              player clicks it
 #   repeat     the landing page, and an advert frame in it, ask for the game again and again
 #   scheme     the landing page is one link to an address of a scheme no view shows, and ticks
 import http.server, sys, urllib.parse
@@ -47,14 +52,20 @@ REPEAT_ADVERT = """<!doctype html><html><body style="margin:0;background:#a03030
 setInterval(function () { ping('/advert-tries'); location.href = '%s'; }, 300);
 </script></body></html>""" % (PING, EVIL_GAME)
 
-CHAT = """<!doctype html><html><body style="margin:0;background:#3030a0;width:100vw;height:100vh">
+# A frame that fills its page and sends the page to its own host's /<name>-home on a click.
+def clicked_frame(name, colour):
+    return """<!doctype html><html><body style="margin:0;background:%s;width:100vw;height:100vh">
 <script>%s
-document.onclick = function () { ping('/chat-click'); top.location.href = '%s/chat-home'; };
-ping('/chat-shown');
-</script></body></html>""" % (PING, OTHER)
+document.onclick = function () { ping('/%s-click'); top.location.href = '%s/%s-home'; };
+ping('/%s-shown');
+</script></body></html>""" % (colour, PING, name, OTHER, name, name)
 
-CHAT_HOME = """<!doctype html><html><body style="margin:0;background:#ff0000">
-<script>navigator.sendBeacon('/chat-home-shown');</script></body></html>"""
+
+CHAT = clicked_frame("chat", "#3030a0")
+CLICKED_ADVERT = clicked_frame("advert", "#a03030")
+
+HOME = """<!doctype html><html><body style="margin:0;background:#ff0000">
+<script>navigator.sendBeacon(location.pathname + '-shown');</script></body></html>"""
 
 
 def landing():
@@ -64,6 +75,9 @@ def landing():
 setTimeout(function () { ping('/advert-tries'); location.href = '%s/jump?to=' + encodeURIComponent('%s'); }, 200);
 setTimeout(function () { ping('/advert-done'); location.href = '%s'; }, 600);
 </script></body></html>""" % (OTHER, EVIL_GAME, GAME)
+    if scene == "advert-click":
+        return head + """</script><iframe src="%s/advert"
+style="position:absolute;left:0;top:0;width:100%%;height:100%%;border:0"></iframe></body></html>""" % OTHER
     if scene.startswith("advert"):
         return head + """
 onmessage = function (e) { if (e.data == 'done') { ping('/landing-enters'); location.href = '%s'; } };
@@ -99,7 +113,7 @@ def game_page(query):
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         host = self.headers.get("Host", "")
-        log.write(host + " " + self.path + "\n")
+        log.write("%s %s %s\n" % (host, self.path, self.headers.get("Sec-Fetch-Dest", "-")))
         path, _, query = self.path.partition("?")
         status, body, location = 200, "", None
         if path in ("/jump", "/redir"):
@@ -107,13 +121,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/url/weiduan.php":
             body = game_page(query) if "isclient=" in query else landing()
         elif path == "/advert":
-            body = ADVERT
+            body = CLICKED_ADVERT if scene == "advert-click" else ADVERT
         elif path == "/repeat-advert":
             body = REPEAT_ADVERT
         elif path == "/chat":
             body = CHAT
-        elif path == "/chat-home":
-            body = CHAT_HOME
+        elif path in ("/chat-home", "/advert-home"):
+            body = HOME
         else:
             status = 204
         data = body.encode()

@@ -44,6 +44,8 @@ TEST_F(WebExplorerTest, CreatesAChildViewOnASiteOfTheInstalledManager) {
   EXPECT_EQ(fake::Calls(), (std::vector<std::string>{"WebView.Create id=1000 parent=154 70,73 528x285 visible host"}));
   ASSERT_NE(browser.GetSite(), nullptr);
   EXPECT_EQ(view->host(), browser.GetSite()->GetDocHostUIHandler());
+  // Nobody keeps its page to any hosts.
+  EXPECT_TRUE(view->params().pageHosts.empty());
   EXPECT_EQ(browser.GetSite()->GetContainer(), m_parent.get());
   browser.DestroyWindow();
   EXPECT_TRUE(fake::WebViews().empty());

@@ -5,6 +5,7 @@
 #include "portal/portal_links.h"
 #include "game_fixture.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 #include "platform/text.h"
 
 namespace {
@@ -341,6 +342,40 @@ TEST_F(GameTest, ExitQuestion) {
     EXPECT_EQ(fake::FindWindow(kGameLabelId), nullptr);
     EXPECT_TRUE(fake::Hotkeys().empty());
     (void)launcherPointer;
+  }
+}
+
+// The exit command runs inside the game window's own handler, which the backend (and, in a
+// nested run, the handlers around it) still has on the stack: the object goes only once the
+// event loop is back, and only when the player said Yes.
+TEST_F(GameTest, TheExitDeletesTheObjectOnlyOnceTheLoopIsBack) {
+  struct WatchedGame : CGameDialog {
+    explicit WatchedGame(bool* gone) : m_gone(gone) {}
+    ~WatchedGame() override { *m_gone = true; }
+    bool* m_gone;
+  };
+  const struct {
+    const char* name;
+    int answer;
+    bool goes;
+  } cases[] = {
+      {"Yes", plat::kAnswerYes, true},
+      {"No", plat::kAnswerNo, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool gone = false;
+    CGameDialog* owner = new WatchedGame(&gone);
+    owner->m_szServerId = u"12";
+    owner->SetOwnerPointer(&owner);
+    ASSERT_TRUE(owner->Create(loginWindow.get()));
+    fake::GetState().messageAnswers = {c.answer};
+    owner->OnCommand(kCmdExit);
+    EXPECT_FALSE(gone) << "deleted inside its own handler";
+    EXPECT_EQ(owner == nullptr, c.goes) << "the owner's pointer";
+    plat::RunPostedTasks();
+    EXPECT_EQ(gone, c.goes) << "once the loop is back";
+    if (!gone) delete owner;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "portal/portal_links.h"
+#include "portal/publisher_hosts.h"
 #include "game/game_dialog.h"
 #include "launcher/game_start_address.h"
 #include "launcher_fixture.h"
@@ -506,6 +507,25 @@ TEST_F(LauncherTest, BothViewsKeepToThePublishersPages) {
       }
     }
     EXPECT_NE(dlg.m_pGameDlg, nullptr);
+  });
+}
+
+// Each view also asks its engine to stop its page's loads off those pages before they are sent,
+// with exactly the hosts of the page rule.
+TEST_F(LauncherTest, BothViewsGiveTheirEngineThePageHosts) {
+  std::vector<std::string> expected;
+  for (const PageHostRule& rule : PageHostRules())
+    expected.push_back(plat::ToUtf8(rule.scheme + u" " + rule.host + (rule.subdomains ? u" sub " : u" ") + rule.port));
+  ASSERT_FALSE(expected.empty());
+  Run([&](CQuorvelDlg&) {
+    ASSERT_TRUE(LoginPage()->RaiseBeforeNavigate(kGameAddress));
+    ASSERT_EQ(fake::WebViews().size(), 2u);
+    for (fake::FakeWebView* view : fake::WebViews()) {
+      std::vector<std::string> given;
+      for (const plat::PageHost& host : view->params().pageHosts)
+        given.push_back(plat::ToUtf8(host.scheme + u" " + host.host + (host.subdomains ? u" sub " : u" ") + host.port));
+      EXPECT_EQ(given, expected) << "view " << view->Id();
+    }
   });
 }
 

@@ -156,4 +156,37 @@ TEST(PublisherHosts, PageHostsFillAViewButStartNoGame) {
   EXPECT_TRUE(IsPublisherAddress(u"https://s1.www.example.com/", u"http://www.example.com", game));
 }
 
+// The hosts an engine is given to stop a page's request before it is sent describe the same
+// pages as the rule itself, for each kind of portal.
+TEST(PublisherHosts, PageHostRulesTakeWhatThePageRuleTakes) {
+  auto onARule = [](const std::u16string& address, const std::vector<PageHostRule>& rules) {
+    std::u16string scheme, host, port;
+    if (!SplitWebAddress(address, &scheme, &host, &port)) return false;
+    for (const PageHostRule& rule : rules) {
+      if ((!rule.scheme.empty() && rule.scheme != scheme) || (!rule.port.empty() && rule.port != port)) continue;
+      std::u16string tail = u"." + rule.host;
+      bool sub = host.size() > tail.size() && host.compare(host.size() - tail.size(), tail.size(), tail) == 0;
+      if (rule.subdomains ? sub : host == rule.host) return true;
+    }
+    return false;
+  };
+  const std::vector<std::u16string> game = ParseHostList(u"game.example.net, .cdn.example.org");
+  const std::vector<std::u16string> pages = ParseHostList(u"login.partner.test, .sso.example.org");
+  std::vector<std::u16string> addresses;
+  for (const HostCase& c : kHostCases) addresses.push_back(c.address);
+  for (const char16_t* more :
+       {u"http://www.example.com/", u"http://www.example.com:8080/p", u"https://www.example.com:8080/p",
+        u"http://s1.www.example.com:9/p", u"https://login.partner.test:444/", u"http://login.partner.test/",
+        u"https://x.login.partner.test/", u"https://sso.example.org/", u"http://a.sso.example.org/",
+        u"https://ssoXexample.org/", u"http://127.0.0.1:18080/url/weiduan.php", u"http://127.0.0.1/",
+        u"https://127.0.0.1:18080/", u"http://1.127.0.0.1:18080/", u"http://game.example.net:1/x"})
+    addresses.push_back(more);
+  for (const char16_t* portal : {u"https://www.example.com", u"http://www.example.com:8080", u"http://127.0.0.1:18080"}) {
+    const std::vector<PageHostRule> rules = PageHostRules(portal, game, pages);
+    for (const std::u16string& address : addresses)
+      EXPECT_EQ(onARule(address, rules), IsPageAddress(address, portal, game, pages))
+          << plat::ToUtf8(portal) << " " << plat::ToUtf8(address);
+  }
+}
+
 }  // namespace

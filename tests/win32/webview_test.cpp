@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,10 +32,12 @@
 #include "platform/win32/win32_webview.h"
 #include "platform/text.h"
 #include "portal/portal_links.h"
+#include "res/dialogs.h"
 #include "support/external_names.h"
 #include "support/header_case.h"
 #include "support/loopback_server.h"
 #include "support/recording_events.h"
+#include "support/win32_events.h"
 
 using plat::win32::W;
 
@@ -928,6 +933,311 @@ TEST(Win32WebView, ThePagesAlertAndConfirmGoToTheOwner) {
     EXPECT_FALSE(dialogs.seen[0].topFrame) << "the control does not tell which frame asks";
   }
   show->Release();
+}
+
+// Until its first page is complete, a view shows the window's own background, not the control's
+// white: a real navigation (which ends in Wine's missing HTML engine) and a frame's complete
+// document leave it so; the view's own complete document shows the control.
+TEST(Win32WebView, UntilItsPageIsCompleteTheViewShowsTheWindowsOwnBackground) {
+  LoopbackServer server(std::map<std::string, std::string>{{"/page.html", "<html><body>page</body></html>"}});
+  ASSERT_TRUE(server.Listening());
+  Scene scene;
+  constexpr COLORREF kBackground = RGB(0x20, 0x40, 0x60);
+  struct Behind : plat::WindowHandler {
+    std::unique_ptr<plat::Brush> brush = plat::Brush::Create(0x604020);
+    const plat::Brush* OnControlColor(plat::ControlColors&) override { return brush.get(); }
+  } behind;
+  plat::WindowParams windowParams;
+  windowParams.kind = plat::WindowKind::kDialog;
+  windowParams.id = 103;
+  windowParams.rect = {60, 60, 400, 300};
+  auto window = plat::Window::Create(windowParams, &behind);
+  ASSERT_NE(window, nullptr);
+  plat::WebViewParams params;
+  params.parent = window.get();
+  params.id = 1003;
+  params.rect = {40, 30, 320, 240};
+  params.visible = true;
+  std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, nullptr);
+  ASSERT_NE(view, nullptr);
+  HWND host = plat::win32::HostWindowOf(view.get());
+  ASSERT_NE(GetWindow(host, GW_CHILD), nullptr) << "the control's window";
+  SetForegroundWindow(plat::win32::HandleOf(window.get()));
+  IDispatch* sink = EventSinkOf(view.get());
+  ASSERT_NE(sink, nullptr);
+  IDispatch* top = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(view.get())->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&top))));
+  IDispatch* frame = plat::win32::DispatchFor(&scene.external);  // any other object stands for a frame's browser
+  auto complete = [&](IDispatch* browser) {
+    BSTR url = SysAllocString(L"http://127.0.0.1:1/page.html");
+    DISPPARAMS args = {nullptr, nullptr, 2, 0};
+    VARIANT argsLastFirst[2] = {Bstr(url), Dispatch(browser)};
+    args.rgvarg = argsLastFirst;
+    sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &args, nullptr, nullptr, nullptr);
+    SysFreeString(url);
+  };
+  // The colour on the screen in the middle of the view.
+  auto shown = [&] {
+    RECT r;
+    GetWindowRect(host, &r);
+    HDC screen = GetDC(nullptr);
+    COLORREF pixel = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    bool controlShows;
+  } cases[] = {
+      {"before any page", [] {}, false},
+      {"a navigation that never completes",
+       [&] {
+         view->Navigate(U(server.Base() + "/page.html"), nullptr, nullptr, nullptr, nullptr);
+         PumpUntil([&] { return server.Saw("/page.html"); }, 10000);
+       },
+       false},
+      {"a frame's document complete", [&] { complete(frame); }, false},
+      {"the view's own document complete", [&] { complete(top); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.step();
+    RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (c.controlShows) {
+      EXPECT_TRUE(PumpUntil([&] { return shown() != kBackground; }, 5000)) << "the control paints";
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return shown() == kBackground; }, 5000)) << std::hex << shown();
+    }
+  }
+  frame->Release();
+  top->Release();
+  sink->Release();
+  view.reset();
+  window.reset();
+}
+
+// The window of the page that has the focus, subclassed: it counts the key presses that reach
+// it and, on the key being tried, starts a navigation (the control's own, through its
+// automation, as its travel through its history would: Wine's control keeps no history).
+struct PageWindow {
+  static PageWindow* current;
+  WNDPROC proc = nullptr;
+  WORD key = 0;
+  int downs = 0;
+  int ups = 0;
+  std::function<void()> onKey;
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && wParam == current->key) {
+      ++current->downs;
+      if (current->onKey) current->onKey();
+    }
+    if ((message == WM_KEYUP || message == WM_SYSKEYUP) && wParam == current->key) ++current->ups;
+    return CallWindowProcW(current->proc, hwnd, message, wParam, lParam);
+  }
+};
+PageWindow* PageWindow::current = nullptr;
+
+// Runs the dialog's modal loop until `done` holds, looking from the loop's timers.
+void RunModalUntil(plat::Window* dialog, std::function<bool()> done, int tries = 500) {
+  win32_events::RunSoon([=] {
+    if (done() || tries <= 0) plat::EndModal(*dialog, 0);
+    else RunModalUntil(dialog, done, tries - 1);
+  });
+}
+
+// The keys with which the control travels its history (Backspace outside a text field, Alt
+// with an arrow, the keyboard's own back and forward keys) reach the page once as any key, and
+// no navigation starts while the page has them; other keys leave the page's own navigations
+// alone. The view has no document host here, so the program's key rule (which leaves the page
+// only Backspace of these) is not asked. Both kinds of dialog a page sits in: the login dialog and the game window, which
+// leaves its keys to its page. Real key strokes through the dialog's modal loop.
+TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
+  LoopbackServer server;
+  ASSERT_TRUE(server.Listening());
+  Scene scene;
+  const struct {
+    const char* name;
+    std::vector<WORD> held;  // pressed first, let go last
+    WORD key;
+    bool travels;
+    bool byTheProgram;  // the navigation on the key is the program's own
+  } cases[] = {
+      {"Backspace", {}, VK_BACK, true, false},
+      {"Shift+Backspace", {VK_SHIFT}, VK_BACK, true, false},
+      {"Alt+Left", {VK_MENU}, VK_LEFT, true, false},
+      {"Alt+Right", {VK_MENU}, VK_RIGHT, true, false},
+      {"Browser Back", {}, VK_BROWSER_BACK, true, false},
+      {"Browser Forward", {}, VK_BROWSER_FORWARD, true, false},
+      {"Backspace, the program navigating", {}, VK_BACK, false, true},
+      {"a letter", {}, 'X', false, false},
+      {"F5", {}, VK_F5, false, false},
+  };
+  int n = 0;
+  for (bool keysToPage : {false, true}) {
+    SCOPED_TRACE(keysToPage ? "the game window" : "the login dialog");
+    plat::WindowParams windowParams;
+    windowParams.kind = plat::WindowKind::kDialog;
+    windowParams.id = dialogs::kGameDialog.id;
+    windowParams.rect = {50, 50, 400, 300};
+    windowParams.visible = true;
+    windowParams.keysToPage = keysToPage;
+    auto dialog = plat::Window::Create(windowParams, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    plat::WebViewParams params;
+    params.parent = dialog.get();
+    params.id = 1004;
+    params.rect = {0, 0, 320, 240};
+    params.visible = true;
+    std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, nullptr);
+    ASSERT_NE(view, nullptr);
+    HWND host = plat::win32::HostWindowOf(view.get());
+    HWND top = plat::win32::HandleOf(dialog.get());
+    SetForegroundWindow(top);
+    view->Focus();
+    HWND page = GetFocus();
+    ASSERT_TRUE(page == host || IsChild(host, page)) << "the focus went into the page";
+    PageWindow window;
+    PageWindow::current = &window;
+    window.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageWindow::Proc)));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string onKey = "/on-key-" + std::to_string(++n);
+      std::string after = "/after-" + std::to_string(n);
+      window.key = c.key;
+      window.downs = 0;
+      window.ups = 0;
+      window.onKey = [&] {
+        if (c.byTheProgram) {
+          view->Navigate(U(server.Base() + onKey), nullptr, nullptr, nullptr, nullptr);
+          return;
+        }
+        IWebBrowser2* web = nullptr;
+        ASSERT_TRUE(SUCCEEDED(plat::win32::ControlOf(view.get())->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&web))));
+        BSTR address = SysAllocString(W(U(server.Base() + onKey)));
+        web->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+        SysFreeString(address);
+        web->Release();
+      };
+      win32_events::RunSoon([&] {
+        SetForegroundWindow(top);
+        std::vector<INPUT> strokes;
+        auto stroke = [&](WORD key, bool down) {
+          INPUT input = {};
+          input.type = INPUT_KEYBOARD;
+          input.ki.wVk = key;
+          input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+          strokes.push_back(input);
+        };
+        for (WORD k : c.held) stroke(k, true);
+        stroke(c.key, true);
+        stroke(c.key, false);
+        for (auto k = c.held.rbegin(); k != c.held.rend(); ++k) stroke(*k, false);
+        SendInput(UINT(strokes.size()), strokes.data(), sizeof(INPUT));
+        RunModalUntil(dialog.get(), [&] { return window.ups > 0; });
+      });
+      plat::RunModal(*dialog);
+      EXPECT_EQ(window.downs, 1) << "the key went down in the page once";
+      EXPECT_EQ(window.ups, 1) << "and came up there once";
+      // Once a navigation made after the key has reached the server, the key's own would have.
+      window.onKey = nullptr;
+      view->Navigate(U(server.Base() + after), nullptr, nullptr, nullptr, nullptr);
+      EXPECT_TRUE(PumpUntil([&] { return server.Saw(after); }, 10000)) << "a navigation after the key goes ahead";
+      EXPECT_EQ(server.Saw(onKey), !c.travels) << server.LogText();
+    }
+    SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window.proc));
+    PageWindow::current = nullptr;
+    view.reset();
+    dialog.reset();
+  }
+}
+
+// Wheel turns the thread's loops take out of the queue, and those that reach the page's window.
+int g_wheelsTaken = 0;
+LRESULT CALLBACK SeeTakenWheels(int code, WPARAM removed, LPARAM message) {
+  if (code == HC_ACTION && removed == PM_REMOVE && reinterpret_cast<const MSG*>(message)->message == WM_MOUSEWHEEL)
+    ++g_wheelsTaken;
+  return CallNextHookEx(nullptr, code, removed, message);
+}
+std::vector<WPARAM>* g_pageWheels = nullptr;
+WNDPROC g_wheelPageProc = nullptr;
+LRESULT CALLBACK WheelPageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEWHEEL && g_pageWheels) g_pageWheels->push_back(wParam);
+  return CallWindowProcW(g_wheelPageProc, hwnd, message, wParam, lParam);
+}
+
+// A wheel turned over the page reaches it once; turned with Ctrl held, which would zoom the
+// page, it goes nowhere. A real turn through the modal loop of the game window.
+TEST(Win32WebView, TheWheelWithCtrlZoomsNothing) {
+  Scene scene;
+  plat::WindowParams windowParams;
+  windowParams.kind = plat::WindowKind::kDialog;
+  windowParams.id = dialogs::kGameDialog.id;
+  windowParams.rect = {50, 50, 400, 300};
+  windowParams.visible = true;
+  windowParams.keysToPage = true;
+  auto dialog = plat::Window::Create(windowParams, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  plat::WebViewParams params;
+  params.parent = dialog.get();
+  params.id = 1005;
+  params.rect = {0, 0, 320, 240};
+  params.visible = true;
+  std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, nullptr);
+  ASSERT_NE(view, nullptr);
+  HWND host = plat::win32::HostWindowOf(view.get());
+  HWND top = plat::win32::HandleOf(dialog.get());
+  SetForegroundWindow(top);
+  view->Focus();
+  HWND page = GetFocus();
+  ASSERT_TRUE(page == host || IsChild(host, page)) << "the focus went into the page";
+  std::vector<WPARAM> wheels;
+  g_pageWheels = &wheels;
+  g_wheelPageProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WheelPageProc)));
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, SeeTakenWheels, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  RECT r;
+  GetWindowRect(host, &r);
+  const struct {
+    const char* name;
+    bool control;
+    size_t reached;
+  } cases[] = {
+      {"a plain turn", false, 1},
+      {"a turn with Ctrl", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wheels.clear();
+    g_wheelsTaken = 0;
+    win32_events::RunSoon([&] {
+      SetForegroundWindow(top);
+      SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      std::vector<INPUT> inputs;
+      INPUT key = {};
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = VK_CONTROL;
+      if (c.control) inputs.push_back(key);
+      INPUT wheel = {};
+      wheel.type = INPUT_MOUSE;
+      wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+      wheel.mi.mouseData = DWORD(-WHEEL_DELTA);
+      inputs.push_back(wheel);
+      key.ki.dwFlags = KEYEVENTF_KEYUP;
+      if (c.control) inputs.push_back(key);
+      SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+      RunModalUntil(dialog.get(), [&] { return g_wheelsTaken > 0; });
+    });
+    plat::RunModal(*dialog);
+    EXPECT_GT(g_wheelsTaken, 0) << "the turn came";
+    EXPECT_EQ(wheels.size(), c.reached);
+    for (WPARAM w : wheels) EXPECT_EQ((GET_KEYSTATE_WPARAM(w) & MK_CONTROL) != 0, c.control);
+  }
+  UnhookWindowsHookEx(hook);
+  SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_wheelPageProc));
+  g_pageWheels = nullptr;
+  view.reset();
+  dialog.reset();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The program's windows on the real Win32 backend under Wine: the dialog templates as compiled,
-// maximizing onto the work area, cursors, the boss-key dialog's own controls, the system move
-// loop, ownership and the taskbar, the dialog's background brush, the top-level dialog's look at
-// mouse messages (web view included) and modal runs.
+// maximizing onto the work area, fullscreen and back, cursors, the boss-key dialog's own
+// controls, the system move loop, ownership and the taskbar, the dialog's background brush, the
+// top-level dialog's look at mouse messages (web view included) and modal runs.
 #include "platform/win32/win32_backend.h"
 
 #include <commctrl.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,69 @@ TEST(GameTemplate, MaximizedWindowEndsOnTheWorkArea) {
   window.reset();
   SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
 }
+
+// ---------------------------------------------------------------- fullscreen
+
+struct FullscreenCase {
+  const char* name;
+  bool maximized;  // the game window's state before: maximized onto the work area, or at kNormal
+};
+
+void PrintTo(const FullscreenCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr plat::Rect kNormal{50, 60, 700, 500};
+
+class Fullscreen : public testing::TestWithParam<FullscreenCase> {};
+
+// The game page fills the monitor, and the boss key hides the window as it leaves fullscreen: the
+// window covers the whole monitor (the taskbar too), and shown again it has the placement it had
+// before, maximized on the work area or at its own place.
+TEST_P(Fullscreen, CoversTheMonitorAndComesBackAsItWasAfterTheBossKey) {
+  RECT saved;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0);
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 40};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &work, 0));
+  const plat::Rect monitor{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+
+  // The game window's own answer to a maximize (CGameDialog::OnSize), except while fullscreen.
+  Recorder handler;
+  std::unique_ptr<plat::Window> window;
+  handler.onSize = [&](plat::SizeType type, int, int) {
+    if (type == plat::SizeType::kMaximized && !window->IsFullscreen()) window->Move(plat::WorkArea(), true);
+  };
+  window = Dialog(dialogs::kGameDialog.id, kNormal, &handler, false);
+  ASSERT_NE(window, nullptr);
+  const bool maximized = GetParam().maximized;
+  window->Show(maximized ? plat::ShowCommand::kShowMaximized : plat::ShowCommand::kShowNormal);
+  const plat::Rect before = maximized ? plat::WorkArea() : kNormal;
+  PumpUntil([&] { return window->GetRect() == before; }, 3000);
+  ASSERT_TRUE(window->GetRect() == before);
+
+  window->SetFullscreen(true);
+  PumpUntil([&] { return window->GetRect() == monitor; }, 3000);
+  EXPECT_TRUE(window->GetRect() == monitor);
+  EXPECT_TRUE(window->IsFullscreen());
+  EXPECT_FALSE(IsZoomed(H(window))) << "a maximized window would keep to the work area";
+
+  window->SetFullscreen(false);
+  window->Show(plat::ShowCommand::kHide);
+  EXPECT_FALSE(IsWindowVisible(H(window)));
+  window->Show(plat::ShowCommand::kShow);
+  PumpUntil([&] { return window->GetRect() == before; }, 3000);
+  EXPECT_TRUE(IsWindowVisible(H(window)));
+  EXPECT_TRUE(window->GetRect() == before);
+  EXPECT_EQ(IsZoomed(H(window)) != FALSE, maximized);
+  EXPECT_FALSE(window->IsFullscreen());
+  window.reset();
+  SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
+}
+
+const FullscreenCase kFullscreenCases[] = {{"Maximized", true}, {"Restored", false}};
+
+INSTANTIATE_TEST_SUITE_P(States, Fullscreen, testing::ValuesIn(kFullscreenCases),
+                         [](const testing::TestParamInfo<FullscreenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- cursors
 

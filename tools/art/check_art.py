@@ -15,34 +15,27 @@ import sys
 import zlib
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(REPO, "tools", "buttons"))
+import buttons  # noqa: E402  (the buttons' table: their pictures and places)
 
-# What the program loads: id -> (width, height, colour type). 6 is RGBA, 2 is RGB.
+# What the program loads: id -> (width, height, colour type). 6 is RGBA, 2 is RGB. The buttons'
+# pictures come from the buttons' table, the others are the launcher's background, the emblem
+# and the banner.
 RGBA, RGB = 6, 2
-EXPECTED = {153: (1304, 832, RGBA), 150: (40, 40, RGBA), 152: (128, 128, RGBA), 183: (954, 498, RGBA)}
-for _ids, _w in (((132, 133, 134), 162), ((135, 136, 137), 162), ((138, 139, 140), 157), ((141, 142, 143), 157)):
-    for _i in _ids:
-        EXPECTED[_i] = (_w, 38, RGBA)
-for _i in range(144, 150):
-    EXPECTED[_i] = (18, 18, RGBA)
-for _i in list(range(156, 165)) + [177, 178, 184, 185]:
-    EXPECTED[_i] = (15, 15, RGBA)
-for _i in range(165, 174):
-    EXPECTED[_i] = (22, 22, RGB)
-for _i in (179, 180):
-    EXPECTED[_i] = (22, 22, RGBA)
+EXPECTED = {153: (1304, 832, RGBA), 152: (128, 128, RGBA), 183: (954, 498, RGBA)}
+BUTTONS = buttons.load()
+for _i, (_w, _h, _format, _what) in BUTTONS.pictures().items():
+    EXPECTED[_i] = (_w, _h, RGBA if _format == "RGBA" else RGB)
 
 # The looks of one button (normal, hover, pressed or disabled) must be told apart on screen.
-LOOK_SETS = [(133, 134, 132), (136, 137, 135), (142, 143, 141), (139, 140, 138), (145, 146, 144),
-             (148, 149, 147), (159, 161, 160), (156, 158, 157), (162, 164, 163), (165, 167, 166),
-             (168, 170, 169), (171, 173, 172), (179, 180), (177, 178), (184, 185)]
+LOOK_SETS = BUTTONS.looks()
 
 # Chunks that would make the output depend on when or where it was made.
 VOLATILE_CHUNKS = {b"tEXt", b"zTXt", b"iTXt", b"tIME"}
 
 # Launcher geometry that the background is drawn around.
 LOGIN_PANEL = (470, 214, 660, 440)
-LAUNCHER_BUTTONS = [(477, 160, 162, 38), (640, 160, 157, 38), (800, 160, 157, 38), (958, 160, 162, 38),
-                    (1060, 120, 18, 18), (1080, 120, 18, 18)]
+LAUNCHER_BUTTONS = [(b["place"]["x"], b["place"]["y"], b["size"][0], b["size"][1]) for b in BUTTONS.launcher]
 
 ICON_SIZES = (16, 32, 48, 256)
 

@@ -26,6 +26,8 @@ from artlib import (Image, ImageChops, ImageFilter, Pen, SANS_REG, SERIF_BOLD, b
 from scene import paint_scene  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(REPO, "tools", "buttons"))
+import buttons  # noqa: E402  (the buttons' table: their pictures and what to paint)
 
 # Burnished gold, the metal of every rim, rule and letter of the skin.
 GOLD_RAMP = [(0, hexc("fff1c4")), (0.42, hexc("e2bd6c")), (0.55, hexc("b98a3c")), (1, hexc("6e4a1c"))]
@@ -568,41 +570,35 @@ def logo_40():
 
 # ================================================================ catalogue
 
+# What each button's "paint" in the buttons' table names: the painter, called with the button's
+# row, the look of one of its pictures and the rest of its "paint".
+PAINTERS = {
+    "launcher_button": lambda b, look, label: launcher_button(STYLE["buttons"][label], b["size"][0], look),
+    "window_glyph": lambda b, look, kind: window_glyph(kind, look),
+    "toolbar_glyph": lambda b, look, kind: toolbar_glyph(kind, look),
+    "frame_button": lambda b, look, kind: frame_button(kind, look),
+    "logo_40": lambda b, look: logo_40(),
+}
+
+
 def catalogue():
     """(id, width, height, mode, purpose, painter) for every image, in id order."""
     items = [
         (153, 1304, 832, "RGBA", "launcher background", launcher_background),
-        (150, 40, 40, "RGBA", "game toolbar logo", logo_40),
         (152, 128, 128, "RGBA", "crest emblem (not loaded by the program)", emblem_128),
         (183, 954, 498, "RGBA", "title banner (not loaded by the program)", banner),
     ]
-    labels = STYLE["buttons"]
-    large = [(2001, "official site", labels["official"], 162, (133, 134, 132)),
-             (2002, "top-up centre", labels["top_up"], 162, (136, 137, 135)),
-             (2003, "customer service", labels["service"], 157, (142, 143, 141)),
-             (2004, "game forum", labels["forum"], 157, (139, 140, 138))]
-    for cmd, what, label, w, ids in large:
-        for rid, look in zip(ids, LOOKS):
-            items.append((rid, w, 38, "RGBA", "launcher button %d %s: %s" % (cmd, what, _look_name(look)),
-                          _bind(launcher_button, label, w, look)))
-    for cmd, kind, ids in [(2005, "minimise", (145, 146, 144)), (2006, "close", (148, 149, 147))]:
-        for rid, look in zip(ids, LOOKS):
-            items.append((rid, 18, 18, "RGBA", "launcher button %d %s: %s" % (cmd, kind, _look_name(look)),
-                          _bind(window_glyph, kind, look)))
-    small = [(3001, "refresh", (159, 161, 160)), (3002, "topup", (156, 158, 157)), (3003, "site", (162, 164, 163)),
-             (3008, "bosskey", (177, 178)), (3009, "clear", (184, 185))]
-    names = {"refresh": "refresh", "topup": "top-up", "site": "official site", "bosskey": "boss key",
-             "clear": "clear cache"}
-    for cmd, kind, ids in small:
-        for rid, look in zip(ids, ("normal", "hover", "disabled")):
-            items.append((rid, 15, 15, "RGBA", "toolbar button %d %s: %s" % (cmd, names[kind], look),
-                          _bind(toolbar_glyph, kind, look)))
-    framed = [(3004, "minimize", "RGB", (165, 167, 166)), (3005, "maximize", "RGB", (168, 170, 169)),
-              (3006, "exit", "RGB", (171, 173, 172)), (3007, "hide", "RGBA", (179, 180))]
-    for cmd, kind, mode, ids in framed:
-        for rid, look in zip(ids, ("normal", "hover", "disabled")):
-            items.append((rid, 22, 22, mode, "toolbar button %d %s: %s" % (cmd, kind, look),
-                          _bind(frame_button, kind, look)))
+    table = buttons.load()
+    for part, rows in (("launcher", table.launcher), ("toolbar", table.toolbar)):
+        for b in rows:
+            painter, *args = b["paint"]
+            w, h = b["size"]
+            for look, rid in b["pictures"].items():
+                if len(b["pictures"]) == 1:
+                    purpose = "game %s %s" % (part, b["what"])
+                else:
+                    purpose = "%s button %d %s: %s" % (part, b["id"], b["what"], _look_name(look))
+                items.append((rid, w, h, b["format"], purpose, _bind(PAINTERS[painter], b, look, *args)))
     return sorted(items)
 
 

@@ -9,6 +9,7 @@ mock-ups follow the sheet: the launcher with its buttons in place
 way the program draws them (image on black, white caption right of the image).
 """
 import argparse
+import json
 import os
 import sys
 
@@ -17,17 +18,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from artlib import Image, ImageDraw, SANS_REG, font  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(REPO, "tools", "buttons"))
+import buttons  # noqa: E402  (the buttons' table: their pictures and places)
 
-GROUPS = [
-    ("Launcher background", [153]),
-    ("Launcher buttons 2001, 2004, 2003, 2002 (normal / hover / pressed+disabled)",
-     [133, 134, 132, 139, 140, 138, 142, 143, 141, 136, 137, 135]),
-    ("Launcher 2005 minimise, 2006 close", [145, 146, 144, 148, 149, 147]),
-    ("Toolbar 15x15: refresh, top-up, official site, boss key, clear cache",
-     [159, 161, 160, 156, 158, 157, 162, 164, 163, 177, 178, 184, 185]),
-    ("Toolbar 22x22: minimize, maximize, exit, hide", [165, 167, 166, 168, 170, 169, 171, 173, 172, 179, 180]),
-    ("Logo, emblem, banner", [150, 152, 183]),
-]
+BUTTONS = buttons.load()
+
+
+def groups():
+    """(title, picture ids): the background, the buttons by part and size (each button's looks
+    side by side, as the buttons' table lists them), the rest."""
+    out = [("Launcher background", [153])]
+    for part, rows in (("Launcher", BUTTONS.launcher), ("Toolbar", BUTTONS.toolbar)):
+        sizes = []
+        for b in rows:
+            if len(b["pictures"]) > 1 and b["size"] not in sizes:
+                sizes.append(b["size"])
+        for size in sizes:
+            same = [b for b in rows if b["size"] == size and len(b["pictures"]) > 1]
+            out.append(("%s %dx%d: %s" % (part, size[0], size[1], ", ".join("%d %s" % (b["id"], b["what"]) for b in same)),
+                        [rid for b in same for rid in b["pictures"].values()]))
+    single = [rid for b in BUTTONS.toolbar if len(b["pictures"]) == 1 for rid in b["pictures"].values()]
+    out.append(("Logo, emblem, banner", single + [152, 183]))
+    return out
 
 
 def checker(size, cell=8):
@@ -63,10 +75,9 @@ def launcher_mock(res):
     # the login page covers the dark panel; show where it sits
     d = ImageDraw.Draw(out)
     d.text((480, 224), "login page 660 x 440", font=font(SANS_REG, 14), fill=(90, 90, 90, 255))
-    buttons = [(477, 160, 133), (958, 160, 137), (800, 160, 142), (640, 160, 139), (1060, 120, 145),
-               (1080, 120, 149)]
-    for x, y, rid in buttons:
-        out.alpha_composite(Image.open(os.path.join(res, "png", "%d.png" % rid)).convert("RGBA"), (x, y))
+    for b in BUTTONS.launcher:
+        picture = Image.open(os.path.join(res, "png", "%d.png" % b["pictures"]["normal"])).convert("RGBA")
+        out.alpha_composite(picture, (b["place"]["x"], b["place"]["y"]))
     return out
 
 
@@ -81,16 +92,18 @@ def toolbar_mock(res, width=1000):
         if caption:
             d.text((x + im.width + 2, y + 1), caption, font=f, fill=(255, 255, 255, 255))
 
-    button(150, 0, 0)
-    for rid, x in ((179, width - 120), (165, width - 90), (168, width - 60), (171, width - 30)):
-        button(rid, x, 2)
-    x = width - 180
-    for rid, caption in ((184, "清缓存"), (177, "老板键"), (162, "官网"), (156, "充值"), (159, "刷新")):
-        button(rid, x, 20, caption)
-        x -= 70
-    # second strip: the hover looks, to compare
-    for rid, xx in ((180, width - 120), (167, width - 90), (170, width - 60), (173, width - 30)):
-        out.alpha_composite(Image.open(os.path.join(res, "png", "%d.png" % rid)).convert("RGBA"), (xx - 400, 36))
+    texts = json.load(open(os.path.join(REPO, "brands", "velmora", "brand.json"), encoding="utf-8"))["texts"]
+    for b in BUTTONS.toolbar:
+        caption = texts[b["caption"]] if b.get("caption") else None
+        if b["place"] == "stays":
+            button(b["pictures"]["normal"], b["made"][0], b["made"][1], caption)
+            continue
+        x = width - BUTTONS.toolbar_right(b)
+        button(b["pictures"]["normal"], x, BUTTONS.row(b["place"]["row"])["top"], caption)
+        # the framed ones' hover looks on a second strip, to compare
+        if caption is None and "hover" in b["pictures"]:
+            out.alpha_composite(Image.open(os.path.join(res, "png", "%d.png" % b["pictures"]["hover"])).convert("RGBA"),
+                                (x - 400, 36))
     return out
 
 
@@ -102,7 +115,7 @@ def main(argv=None):
     width = 1360
     label_font = font(SANS_REG, 13)
     blocks = []
-    for title, ids in GROUPS:
+    for title, ids in groups():
         tiles = []
         for rid in ids:
             img = Image.open(os.path.join(args.res, "png", "%d.png" % rid))

@@ -18,17 +18,6 @@
 namespace {
 
 
-struct Place {
-  int x, y;
-  uint32_t images[CLayeredButton::kSlotCount];
-};
-// The launcher's own button table.
-const Place kButtons[] = {
-    {477, 160, {133, 132, 134, 132, 0}},  {958, 160, {136, 135, 137, 135, 0}},
-    {800, 160, {142, 141, 143, 141, 0}},  {640, 160, {139, 138, 140, 138, 0}},
-    {1060, 120, {145, 144, 146, 144, 0}}, {1080, 120, {148, 147, 149, 147, 0}},
-};
-
 class Ground : public plat::WindowHandler {};
 
 struct Scene {
@@ -44,10 +33,10 @@ struct Scene {
     params.rect = {0, 0, background->Width(), background->Height()};
     params.visible = false;
     window = plat::Window::Create(params, &handler);
-    int id = 2001;
-    for (const Place& p : kButtons) {
+    // The launcher's own button table.
+    for (const LauncherButtonPlace& p : kLauncherButtons) {
       auto b = std::make_unique<CLayeredButton>();
-      b->Create(u"", 0x50000000, {p.x, p.y, 0, 0}, window.get(), id++);
+      b->Create(u"", 0x50000000, {p.x, p.y, 0, 0}, window.get(), p.command);
       b->LoadStateImages(p.images);
       buttons.push_back(std::move(b));
     }

@@ -22,6 +22,8 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
 import check_art  # noqa: E402  (the pictures' catalogue and PNG reader)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "buttons"))
+from buttons import write_if_changed  # noqa: E402
 
 # Names derived from the program file name live in 50 units, the label in 100 (each with its
 # terminating zero); a registry key name has at most 255 characters.
@@ -461,19 +463,6 @@ def write_rc(brand, path):
              "#define BRAND_ORIGINAL_FILENAME %s" % rc_quote(d["windows_program"]),
              "#define BRAND_COPYRIGHT %s" % rc_quote("\u00a9 " + d["publisher"])]
     write_if_changed(path, "\n".join(lines) + "\n")
-
-
-def write_if_changed(path, content):
-    """Unchanged output keeps its time, so that a new configure rebuilds nothing."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == content:
-                return
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(content)
 
 
 def main(argv=None):

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "brand_config.h"
+#include "buttons.h"
 #include "controls/image_button.h"
 #include "controls/layered_button.h"
 #include "controls/png_resource.h"
@@ -92,30 +94,30 @@ void Drive(plat::WindowHandler& control, plat::Window* window, Look look) {
   if (look == kDisabled) window->Enable(false);
 }
 
+// The program's own buttons (res/buttons.json).
 struct LauncherButton {
   int id, x, y;
   uint32_t ids[5];
   const char16_t* what;
 };
 const LauncherButton kLauncher[] = {
-    {2001, 477, 160, {133, 132, 134, 132, 0}, u"2001 official site"},
-    {2002, 958, 160, {136, 135, 137, 135, 0}, u"2002 top-up centre"},
-    {2003, 800, 160, {142, 141, 143, 141, 0}, u"2003 customer service"},
-    {2004, 640, 160, {139, 138, 140, 138, 0}, u"2004 game forum"},
-    {2005, 1060, 120, {145, 144, 146, 144, 0}, u"2005 minimise"},
-    {2006, 1080, 120, {148, 147, 149, 147, 0}, u"2006 close"},
+#define LAUNCHER_ROW(constant, id, member, what, x, y, normal, disabled, hover, pressed) \
+  {id, x, y, {normal, disabled, hover, pressed, 0}, what},
+    VELMORA_LAUNCHER_BUTTONS(LAUNCHER_ROW)
+#undef LAUNCHER_ROW
 };
 
 struct ToolbarButton {
   int id;
   const char16_t* caption;
   uint16_t normal, hover, disabled;
+  bool enabled;
 };
 const ToolbarButton kToolbar[] = {
-    {3001, u"刷新", 159, 161, 160}, {3002, u"充值", 156, 158, 157},  {3003, u"官网", 162, 164, 163},
-    {3004, nullptr, 165, 167, 166}, {3005, nullptr, 168, 170, 169}, {3006, nullptr, 171, 173, 172},
-    {65535, nullptr, 150, 0, 0},    {3007, nullptr, 179, 180, 0},   {3008, u"老板键", 177, 178, 0},
-    {3009, u"清缓存", 184, 185, 0},
+#define TOOLBAR_ROW(constant, id, member, what, caption, x, y, w, h, normal, hover, disabled, enabled, row, slot) \
+  {id, caption, normal, hover, disabled, enabled},
+    VELMORA_TOOLBAR_BUTTONS(TOOLBAR_ROW)
+#undef TOOLBAR_ROW
 };
 
 std::unique_ptr<CLayeredButton> MakeLayered(Host& host, const LauncherButton& b) {
@@ -184,7 +186,7 @@ int LayeredSection(Sheet& sheet, Host& host, int top) {
   for (int look = 0; look < 4; ++look) sheet.Text(260 + look * 190, top, kLookNames[look]);
   top += 22;
   for (const LauncherButton& b : kLauncher) {
-    sheet.Text(20, top + 10, b.what);
+    sheet.Text(20, top + 10, plat::FromUtf8(std::to_string(b.id) + " ") + b.what);
     for (int look = 0; look < 4; ++look) {
       auto button = MakeLayered(host, b);
       Drive(*button, button->GetWindow(), Look(look));
@@ -222,7 +224,7 @@ int ToolbarSection(Sheet& sheet, Host& host, int top) {
       if (t.hover) button.m_pHoverImage = LoadPngResource(t.hover);
       if (t.disabled) button.m_pDisabledImage = LoadPngResource(t.disabled);
       if (button.m_bAutoSize) button.AutoSize();
-      if (t.id == 65535) button.GetWindow()->Enable(false);  // the logo is disabled for good
+      if (!t.enabled) button.GetWindow()->Enable(false);  // the logo is disabled for good
       Drive(button, button.GetWindow(), Look(look));
       plat::Rect r = button.GetWindow()->GetRect();
       int x = 260 + look * 280;
