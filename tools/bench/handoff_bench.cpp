@@ -18,6 +18,7 @@
 #include "launcher/quorvel_dlg.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/text.h"
+#include "portal/portal_links.h"
 
 namespace {
 
@@ -83,8 +84,12 @@ gboolean Fire(gpointer) {
   if (!launcher || !launcher->GetWindow() || !launcher->m_loginDlg.GetWindow() || !LoginPageLoaded())
     return G_SOURCE_CONTINUE;
   bool cancel = false;
+  // As the landing page's own click sends it.
+  plat::NavigationInfo info;
+  info.initiator = LandingPageAddress();
+  info.topLevel = info.userGesture = true;
   g_start = NowMs();
-  launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), &cancel);
+  launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), info, &cancel);
   g_returned = NowMs();
   // Looked at every millisecond, beside the program's own work: the game view starts its load
   // once the window manager has mapped and sized the window, which takes events and timeouts of
