@@ -83,7 +83,7 @@ CGameDialog::~CGameDialog() {
   if (m_ppOwnerPointer) *m_ppOwnerPointer = nullptr;
 }
 
-bool CGameDialog::Create(plat::Window* parent) {
+bool CGameDialog::Create(plat::Window* parent, const std::u16string& startAddress) {
   plat::WindowParams params;
   params.kind = plat::WindowKind::kDialog;
   params.parent = parent;
@@ -97,6 +97,16 @@ bool CGameDialog::Create(plat::Window* parent) {
   m_window = plat::Window::Create(params, this);
   if (!m_window) return false;
 
+  // The page's first layout is its last: while the window is still hidden, the view gets the
+  // size it keeps once the window is maximized over the work area, and the page is asked for at
+  // that size before the slower rest of the start-up. The window itself keeps the template's
+  // size, to which a restore goes back.
+  plat::Rect work = plat::WorkAreaOf(*m_window);
+  LayoutControls(work.width, work.height);
+  if (!startAddress.empty()) {
+    plat::Variant empty;
+    m_browser.Navigate(startAddress, &empty, &empty, &empty, &empty);
+  }
   m_window->SetIcon(IDR_MAINFRAME);
   m_hBackgroundBrush = plat::Brush::Create(kBlack);
   m_window->ShowInTaskbar();
@@ -107,7 +117,10 @@ bool CGameDialog::Create(plat::Window* parent) {
   m_bResizing = false;
   m_nResizeMode = kResizeNone;
   CreateToolbar();
-  LayoutControls(m_rcClient.width, m_rcClient.height);
+  // Where the maximized window puts them, as the maximize's own size change does: a desktop
+  // that answers the maximize later would otherwise see one layout at the template's size first.
+  work = plat::WorkAreaOf(*m_window);
+  LayoutControls(work.width, work.height);
   m_bHotkeyRegistered = RegisterBossKey(*m_window, ReadHotkey());
   m_browser.SetFocus();
   StyleServerLabel(m_label, m_szServerId);

@@ -48,7 +48,9 @@ class CGameDialog : public plat::WindowHandler, public IWebExplorerEvents {
   // start-up: the program's icon, top-level with its own taskbar button, maximized over the work area, toolbar,
   // boss key, focus to the page, the server label. m_szServerId and m_szAccount must be set
   // first. The window is shown by the start-up. False when no window could be made.
-  bool Create(plat::Window* parent);
+  // With a `startAddress` the page goes there first of all, as soon as its view has the size
+  // it keeps once the window is maximized; the rest of the start-up runs while it loads.
+  bool Create(plat::Window* parent, const std::u16string& startAddress = std::u16string());
   plat::Window* GetWindow() const { return m_window.get(); }
 
   // Releases the toolbar and the boss key, then destroys the window (the object stays).

@@ -93,7 +93,9 @@ void CBrowserDlg::HandOff(const std::u16string& address) {
   if (address.find(u"sid=") != std::u16string::npos) game->m_szServerId = TakeLoginValue(address, u"sid=");
   if (address.find(u"acc=") != std::u16string::npos) game->m_szAccount = TakeLoginValue(address, u"acc=");
   game->SetOwnerPointer(&m_pLauncher->m_pGameDlg);
-  if (!game->Create(m_pWnd) || game->GetWindow() == nullptr) {
+  // The game page is asked for as soon as its view exists, before the rest of the game window's
+  // start-up (toolbar, boss key, label) and before the window shows.
+  if (!game->Create(m_pWnd, address) || game->GetWindow() == nullptr) {
     delete game;
     return;
   }
@@ -103,8 +105,6 @@ void CBrowserDlg::HandOff(const std::u16string& address) {
   plat::Window* gameWindow = game->GetWindow();
   gameWindow->SetTitle(brand::kProduct);
   gameWindow->Show(plat::ShowCommand::kShow);
-  plat::Variant empty;
-  game->m_browser.Navigate(address, &empty, &empty, &empty, &empty);
   game->m_browser.SetFocus();
 
   // Out of sight, not hidden: the login page keeps running, 2000 pixels to the left. The

@@ -304,9 +304,10 @@ class GtkWebViewImpl : public WebView {
     if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), widget, rect.x, rect.y);
     gtk_widget_set_size_request(widget, Positive(rect.width), Positive(rect.height));
     if (repaint) gtk_widget_queue_draw(widget);
+    GtkWidget* top = parent ? gtk_widget_get_toplevel(widget) : nullptr;
+    if (top && gtk_widget_is_toplevel(top) && !gtk_widget_get_visible(top)) m_sizedHidden = true;
     // A load that waits for this size need not wait for the next frame's layout as well.
     if (m_pendingLoad && parent) {
-      GtkWidget* top = gtk_widget_get_toplevel(widget);
       if (gtk_widget_is_toplevel(top) && gtk_widget_get_visible(top)) {
         LayOutNow(top);
         if (SizeFinal()) StartPendingLoad();
@@ -337,6 +338,17 @@ class GtkWebViewImpl : public WebView {
     if (SizeFinal()) {
       StartPendingLoad();
       return;
+    }
+    // In a hidden window the size the program gave the view is the one it is shown at (its
+    // container places children at their own sizes): a page asked for after that starts at once,
+    // laid out at that size, before the window is mapped.
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(m_view));
+    if (m_sizedHidden && gtk_widget_is_toplevel(top) && !gtk_widget_get_visible(top)) {
+      LayOutNow(top);
+      if (Allocated()) {
+        StartPendingLoad();
+        return;
+      }
     }
     GtkWidget* widget = GTK_WIDGET(m_view);
     m_sizeHandler = g_signal_connect_after(widget, "size-allocate", G_CALLBACK(OnSizeChanged), this);
@@ -959,6 +971,7 @@ class GtkWebViewImpl : public WebView {
   ObjectRef<WebKitUserContentManager> m_content;  // its scripts' messages come from it
   std::string m_dialogReport;  // the last frame that announced a page dialog, if any
   ObjectRef<WebKitURIRequest> m_pendingLoad;  // waits for the view's final size
+  bool m_sizedHidden = false;  // the program has sized the view while its window was hidden
   gulong m_sizeHandler = 0;
   gulong m_mapHandler = 0;
   guint m_deadlineSource = 0;

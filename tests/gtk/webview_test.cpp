@@ -600,36 +600,52 @@ TEST_F(WebViewTest, NavigateSendsTheHeadersArgument) {
 }
 
 // As on Windows, a page navigated in a hidden window loads while the window is hidden, and its
-// first script sees the size the program gives the window when it places it, before it shows.
-TEST_F(WebViewTest, APageInAHiddenWindowLoadsOnceThatWindowIsPlacedAtItsSize) {
+// first script sees the size the program gives it before the window shows: when the program
+// places the window (the login dialog), or when it has placed the view and then navigates (the
+// game window, whose view gets its place in the maximized window first).
+TEST_F(WebViewTest, APageInAHiddenWindowLoadsAtTheSizeTheProgramGaveItBeforeTheWindowShows) {
   struct Filling : plat::WindowHandler {
     CWebExplorer* browser = nullptr;
     void OnSize(plat::SizeType, int width, int height) override {
       if (browser->HasWindow()) browser->MoveWindow(0, 0, width, height);
     }
-  } dialog;
-  dialog.browser = &m_browser;
-  plat::WindowParams params;
-  params.kind = plat::WindowKind::kDialog;
-  params.rect = {0, 0, 620, 388};
-  params.visible = false;
-  m_window = plat::Window::Create(params, &dialog);
-  ASSERT_TRUE(m_browser.Create(m_window.get(), {60, 63, 453, 247}, 1000, &m_events));
-  bool loaded = false;
-  gulong watch = g_signal_connect(View(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer flag) {
-    if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
-  }), &loaded);
-  m_browser.Navigate(U(m_server.Base() + "/first-size.html"));
-  m_window->Move({kLeft, kTop, 660, 440}, true);
-  ASSERT_TRUE(WaitFor([&] { return loaded; }));
-  g_signal_handler_disconnect(View(), watch);
-  EXPECT_FALSE(gtk_widget_get_mapped(plat::gtk::WidgetOf(m_window.get()))) << "loaded before the window shows";
-  EXPECT_STREQ(webkit_web_view_get_title(View()), "660x440");
-  m_window->Show(plat::ShowCommand::kShow);
-  EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(View())); }));
-  EXPECT_EQ(Eval(View(), "innerWidth+'x'+innerHeight"), "660x440") << "shown at the size it loaded at";
-  m_browser.DestroyWindow();
-  m_window.reset();  // before the handler it reports to goes
+  };
+  const struct {
+    const char* name;
+    bool viewPlacedFirst;  // else the window is placed after the navigation
+    const char* size;
+  } cases[] = {
+      {"navigated, then the window placed", false, "660x440"},
+      {"the view placed, then navigated", true, "716x398"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Filling dialog;
+    dialog.browser = &m_browser;
+    plat::WindowParams params;
+    params.kind = plat::WindowKind::kDialog;
+    params.rect = {0, 0, 620, 388};
+    params.visible = false;
+    m_window = plat::Window::Create(params, &dialog);
+    ASSERT_TRUE(m_browser.Create(m_window.get(), {60, 63, 453, 247}, 1000, &m_events));
+    bool loaded = false;
+    gulong watch = g_signal_connect(View(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer flag) {
+      if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
+    }), &loaded);
+    // Larger than the hidden window, as the game's view is before the maximize.
+    if (c.viewPlacedFirst) m_browser.MoveWindow(2, 40, 716, 398);
+    m_browser.Navigate(U(m_server.Base() + "/first-size.html"));
+    if (!c.viewPlacedFirst) m_window->Move({kLeft, kTop, 660, 440}, true);
+    ASSERT_TRUE(WaitFor([&] { return loaded; }));
+    g_signal_handler_disconnect(View(), watch);
+    EXPECT_FALSE(gtk_widget_get_mapped(plat::gtk::WidgetOf(m_window.get()))) << "loaded before the window shows";
+    EXPECT_STREQ(webkit_web_view_get_title(View()), c.size);
+    m_window->Show(plat::ShowCommand::kShow);
+    EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(View())); }));
+    EXPECT_EQ(Eval(View(), "innerWidth+'x'+innerHeight"), c.size) << "shown at the size it loaded at";
+    m_browser.DestroyWindow();
+    m_window.reset();  // before the handler it reports to goes
+  }
 }
 
 TEST_F(WebViewTest, TheViewFillsTheRectangleItIsGivenAndFollowsMoves) {

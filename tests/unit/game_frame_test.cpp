@@ -1,5 +1,6 @@
 // The game window's frame on the fake platform: start-up, the work area, the hit test, the edge
 // drag, the move loop, double-clicks, right presses, the label and the window's lifetime.
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -193,6 +194,29 @@ TEST_F(GameTest, MaximizedOntoTheWorkAreaWhateverItIs) {
     ASSERT_NE(Page(), nullptr);
     EXPECT_EQ(Page()->GetRect(), (plat::Rect{2, 40, area.width - 4, area.height - 42}));
     EXPECT_EQ(ButtonWindow(game->m_pExitButton).GetRect().x, area.width - 30);
+  }
+}
+
+// The page is laid out once, at its final size: the view gets the place it has in the maximized
+// window while the window is still hidden, and keeps it; the window itself keeps the template's
+// size until the maximize, so that a restore still goes back to it.
+TEST_F(GameTest, ThePageHasItsFinalSizeBeforeTheWindowShows) {
+  const plat::Rect areas[] = {{0, 0, 1920, 1040}, {0, 30, 1920, 1050}, {64, 0, 1216, 800}};
+  for (const plat::Rect& area : areas) {
+    SCOPED_TRACE(testing::Message() << area.x << "," << area.y << " " << area.width << "x" << area.height);
+    delete game;
+    fake::GetState().workArea = area;
+    size_t from = fake::Calls().size();
+    MakeGame();
+    const std::vector<std::string> calls = CallsSince(from);
+    const std::string finalPlace = "WebView.Move id=1000 2,40 " + std::to_string(area.width - 4) + "x" +
+                                   std::to_string(area.height - 42) + " repaint";
+    EXPECT_TRUE(InOrder(calls, {"WebView.Create id=1000", finalPlace, "Window.Show id=174 3"}));
+    size_t shown = std::find(calls.begin(), calls.end(), "Window.Show id=174 3") - calls.begin();
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].rfind("WebView.Move id=1000 ", 0) == 0) EXPECT_EQ(calls[i], finalPlace) << "call " << i;
+      if (i < shown) EXPECT_NE(calls[i].rfind("Window.Move id=174 ", 0), 0u) << calls[i];
+    }
   }
 }
 

@@ -94,10 +94,15 @@ TEST_F(LauncherTest, HandOffRunsItsStepsInOrder) {
     EXPECT_TRUE(InOrder(fake::Calls(), {
         "AsideWork.Wait",  // the game window reads the settings the installation writes
         "Window.Create dialog id=174",
+        // The game page is asked for first, at the size it keeps, before the window shows and
+        // before the toolbar, the boss key and the label.
+        "WebView.Move id=1000 2,40 1916x998 repaint",
+        "WebView.Navigate id=1000 " + Utf8(kGameAddress) + " empty,empty,empty,empty",
+        "Window.Show id=174 3",
+        "Window.Create child id=3001",
         "Window.SetTitle id=1005 双线12区",  // the game window's start-up already has the values
         "Window.SetTitle id=174 Velmora",
         "Window.Show id=174 5",
-        "WebView.Navigate id=1000 " + Utf8(kGameAddress) + " empty,empty,empty,empty",
         "WebView.Focus id=1000",
         "Window.SetPosition id=154 -1222,318",
         "Window.SetPosition id=102 -1692,104",

@@ -18,6 +18,7 @@
 #include "launcher/quorvel_dlg.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/text.h"
+#include "portal/portal_links.h"
 
 namespace {
 
@@ -83,12 +84,16 @@ gboolean Fire(gpointer) {
   if (!launcher || !launcher->GetWindow() || !launcher->m_loginDlg.GetWindow() || !LoginPageLoaded())
     return G_SOURCE_CONTINUE;
   bool cancel = false;
+  // As the landing page's own click sends it.
+  plat::NavigationInfo info;
+  info.initiator = LandingPageAddress();
+  info.topLevel = info.userGesture = true;
   g_start = NowMs();
-  launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), &cancel);
+  launcher->m_loginDlg.OnBeforeNavigate2(plat::FromUtf8(g_address), info, &cancel);
   g_returned = NowMs();
-  // Looked at every millisecond, beside the program's own work: the game view starts its load
-  // once the window manager has mapped and sized the window, which takes events and timeouts of
-  // the default priority; a busy source above them would hold the load back for ever.
+  // Looked at every millisecond, beside the program's own work: the game window is shown once
+  // the window manager has mapped it, which takes events and timeouts of the default priority;
+  // a busy source above them would hold it back for ever.
   g_timeout_add(1, Poll, nullptr);
   return G_SOURCE_REMOVE;
 }
