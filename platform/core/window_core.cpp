@@ -91,6 +91,32 @@ void WindowCore::Report(const Placement& now, bool sizeIsNews) {
     m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.rect.width, now.rect.height);
 }
 
+namespace {
+long long Overlap(const Rect& a, const Rect& b) {
+  long long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  long long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The square of the distance from `r`'s centre to the nearest point of `m`.
+long long Distance(const Rect& r, const Rect& m) {
+  long long cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  long long dx = cx < m.x ? m.x - cx : cx >= m.x + m.width ? cx - (m.x + m.width - 1) : 0;
+  long long dy = cy < m.y ? m.y - cy : cy >= m.y + m.height ? cy - (m.y + m.height - 1) : 0;
+  return dx * dx + dy * dy;
+}
+}  // namespace
+
+size_t MonitorOf(const Rect& rect, const std::vector<Rect>& screens) {
+  size_t best = 0;
+  for (size_t i = 1; i < screens.size(); ++i)
+    if (Overlap(rect, screens[i]) > Overlap(rect, screens[best])) best = i;
+  if (screens.empty() || Overlap(rect, screens[best]) > 0) return best;
+  for (size_t i = 1; i < screens.size(); ++i)
+    if (Distance(rect, screens[i]) < Distance(rect, screens[best])) best = i;
+  return best;
+}
+
 void ShowForFront(Window& window) { window.Show(window.IsMinimised() ? ShowCommand::kRestore : ShowCommand::kShow); }
 
 // The modal runs.

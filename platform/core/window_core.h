@@ -83,6 +83,11 @@ class WindowCore : public Window {
   Placement m_reported;
 };
 
+// The monitor a window at `rect` is on, as Windows picks it: the one that holds the largest part
+// of it, else the one nearest to its centre; the first of `screens` (the primary) on a tie. An
+// index into `screens`; 0 when there is none.
+size_t MonitorOf(const Rect& rect, const std::vector<Rect>& screens);
+
 // BringToFront's state rule: the window is shown, and restored if it was minimised (to the
 // state it had before, maximized or not); the backend then raises it and gives it the focus as
 // far as its desktop grants that.

@@ -96,31 +96,13 @@ std::string RectText(const plat::Rect& r) {
   return s.str();
 }
 
-long long Overlap(const plat::Rect& a, const plat::Rect& b) {
-  long long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-  long long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-  return w > 0 && h > 0 ? w * h : 0;
-}
-
-// The square of the distance from `r`'s centre to the nearest point of `m`.
-long long Distance(const plat::Rect& r, const plat::Rect& m) {
-  long long cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  long long dx = cx < m.x ? m.x - cx : cx >= m.x + m.width ? cx - (m.x + m.width - 1) : 0;
-  long long dy = cy < m.y ? m.y - cy : cy >= m.y + m.height ? cy - (m.y + m.height - 1) : 0;
-  return dx * dx + dy * dy;
-}
-
 // The monitor holding the largest part of `rect`, or the nearest; the primary on a tie.
 State::Monitor MonitorOf(const plat::Rect& rect) {
   std::vector<State::Monitor> all{{GetState().screen, GetState().workArea}};
   all.insert(all.end(), GetState().otherMonitors.begin(), GetState().otherMonitors.end());
-  const State::Monitor* best = &all[0];
-  for (const State::Monitor& m : all)
-    if (Overlap(rect, m.screen) > Overlap(rect, best->screen)) best = &m;
-  if (Overlap(rect, best->screen) == 0)
-    for (const State::Monitor& m : all)
-      if (Distance(rect, m.screen) < Distance(rect, best->screen)) best = &m;
-  return *best;
+  std::vector<plat::Rect> screens;
+  for (const State::Monitor& m : all) screens.push_back(m.screen);
+  return all[plat::core::MonitorOf(rect, screens)];
 }
 
 std::function<void()>& AnotherStartHandler() {

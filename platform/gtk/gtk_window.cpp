@@ -1178,23 +1178,22 @@ Rect WorkArea() {
 
 namespace {
 
-// The monitor with the largest part of `rect`, else the one nearest its centre, as Windows
-// picks a window's monitor.
+// The display's monitors with the primary first, and the one the core picks for `rect`.
 GdkMonitor* MonitorOfRect(GdkDisplay* display, const Rect& rect) {
-  GdkMonitor* best = nullptr;
-  long long bestArea = 0;
+  std::vector<GdkMonitor*> monitors;
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) monitors.push_back(primary);
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (std::find(monitors.begin(), monitors.end(), monitor) == monitors.end()) monitors.push_back(monitor);
+  }
+  if (monitors.empty()) return nullptr;
+  std::vector<Rect> screens;
+  for (GdkMonitor* monitor : monitors) {
     GdkRectangle screen;
     gdk_monitor_get_geometry(monitor, &screen);
-    long long w = std::min(rect.x + rect.width, screen.x + screen.width) - std::max(rect.x, screen.x);
-    long long h = std::min(rect.y + rect.height, screen.y + screen.height) - std::max(rect.y, screen.y);
-    if (w > 0 && h > 0 && w * h > bestArea) {
-      best = monitor;
-      bestArea = w * h;
-    }
+    screens.push_back({screen.x, screen.y, screen.width, screen.height});
   }
-  return best ? best : gdk_display_get_monitor_at_point(display, rect.x + rect.width / 2, rect.y + rect.height / 2);
+  return monitors[core::MonitorOf(rect, screens)];
 }
 
 }  // namespace
