@@ -1046,6 +1046,37 @@ void RunModalUntil(plat::Window* dialog, std::function<bool()> done, int tries =
   });
 }
 
+// A view focused in a dialog of the game window's kind, as the player's keys and wheel find it:
+// `page` is the control's window that has the focus.
+struct FocusedPage {
+  std::unique_ptr<plat::Window> dialog;
+  std::unique_ptr<plat::WebView> view;
+  HWND host = nullptr, top = nullptr, page = nullptr;
+  void Open(bool keysToPage, int viewId) {
+    plat::WindowParams windowParams;
+    windowParams.kind = plat::WindowKind::kDialog;
+    windowParams.id = dialogs::kGameDialog.id;
+    windowParams.rect = {50, 50, 400, 300};
+    windowParams.visible = true;
+    windowParams.keysToPage = keysToPage;
+    dialog = plat::Window::Create(windowParams, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    plat::WebViewParams params;
+    params.parent = dialog.get();
+    params.id = viewId;
+    params.rect = {0, 0, 320, 240};
+    params.visible = true;
+    view = plat::WebView::Create(params, nullptr);
+    ASSERT_NE(view, nullptr);
+    host = plat::win32::HostWindowOf(view.get());
+    top = plat::win32::HandleOf(dialog.get());
+    SetForegroundWindow(top);
+    view->Focus();
+    page = GetFocus();
+    ASSERT_TRUE(page == host || IsChild(host, page)) << "the focus went into the page";
+  }
+};
+
 // The keys with which the control travels its history (Backspace outside a text field, Alt
 // with an arrow, the keyboard's own back and forward keys) reach the page once as any key, and
 // no navigation starts while the page has them; other keys leave the page's own navigations
@@ -1076,27 +1107,12 @@ TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
   int n = 0;
   for (bool keysToPage : {false, true}) {
     SCOPED_TRACE(keysToPage ? "the game window" : "the login dialog");
-    plat::WindowParams windowParams;
-    windowParams.kind = plat::WindowKind::kDialog;
-    windowParams.id = dialogs::kGameDialog.id;
-    windowParams.rect = {50, 50, 400, 300};
-    windowParams.visible = true;
-    windowParams.keysToPage = keysToPage;
-    auto dialog = plat::Window::Create(windowParams, nullptr);
-    ASSERT_NE(dialog, nullptr);
-    plat::WebViewParams params;
-    params.parent = dialog.get();
-    params.id = 1004;
-    params.rect = {0, 0, 320, 240};
-    params.visible = true;
-    std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, nullptr);
-    ASSERT_NE(view, nullptr);
-    HWND host = plat::win32::HostWindowOf(view.get());
-    HWND top = plat::win32::HandleOf(dialog.get());
-    SetForegroundWindow(top);
-    view->Focus();
-    HWND page = GetFocus();
-    ASSERT_TRUE(page == host || IsChild(host, page)) << "the focus went into the page";
+    FocusedPage focused;
+    ASSERT_NO_FATAL_FAILURE(focused.Open(keysToPage, 1004));
+    auto& dialog = focused.dialog;
+    auto& view = focused.view;
+    HWND top = focused.top;
+    HWND page = focused.page;
     PageWindow window;
     PageWindow::current = &window;
     window.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageWindow::Proc)));
@@ -1170,27 +1186,13 @@ LRESULT CALLBACK WheelPageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 // page, it goes nowhere. A real turn through the modal loop of the game window.
 TEST(Win32WebView, TheWheelWithCtrlZoomsNothing) {
   Scene scene;
-  plat::WindowParams windowParams;
-  windowParams.kind = plat::WindowKind::kDialog;
-  windowParams.id = dialogs::kGameDialog.id;
-  windowParams.rect = {50, 50, 400, 300};
-  windowParams.visible = true;
-  windowParams.keysToPage = true;
-  auto dialog = plat::Window::Create(windowParams, nullptr);
-  ASSERT_NE(dialog, nullptr);
-  plat::WebViewParams params;
-  params.parent = dialog.get();
-  params.id = 1005;
-  params.rect = {0, 0, 320, 240};
-  params.visible = true;
-  std::unique_ptr<plat::WebView> view = plat::WebView::Create(params, nullptr);
-  ASSERT_NE(view, nullptr);
-  HWND host = plat::win32::HostWindowOf(view.get());
-  HWND top = plat::win32::HandleOf(dialog.get());
-  SetForegroundWindow(top);
-  view->Focus();
-  HWND page = GetFocus();
-  ASSERT_TRUE(page == host || IsChild(host, page)) << "the focus went into the page";
+  FocusedPage focused;
+  ASSERT_NO_FATAL_FAILURE(focused.Open(true, 1005));
+  auto& dialog = focused.dialog;
+  auto& view = focused.view;
+  HWND host = focused.host;
+  HWND top = focused.top;
+  HWND page = focused.page;
   std::vector<WPARAM> wheels;
   g_pageWheels = &wheels;
   g_wheelPageProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WheelPageProc)));
