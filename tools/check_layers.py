@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The portable folders include each other without a cycle, and none of them includes a
-backend's or a toolkit's header: the platform layer is the only way down."""
+backend's or a toolkit's header: the platform layer is the only way down. The platform's core
+(platform/core), which every backend stands on, is portable too: no toolkit's header, and
+nothing of a backend."""
 import os
 import re
 import sys
@@ -9,6 +11,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PORTABLE = ["app", "portal", "install", "launcher", "game", "controls", "browser"]
 NATIVE = re.compile(r"#\s*include\s*<(windows\.h|gtk/|gdk/|webkit2/|X11/|glib|cairo|pango)")
 INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
+CORE = "platform/core"
+BACKENDS = ("platform/gtk/", "platform/win32/", "platform/fake/")
 
 
 def edges():
@@ -32,6 +36,22 @@ def edges():
                     elif target.startswith("platform") and "/" in m.group(1)[len("platform/"):]:
                         problems.append(f"{folder}/{name} reaches into a backend: {m.group(1)}")
     return found, problems
+
+
+def core_problems():
+    problems = []
+    top = os.path.join(ROOT, CORE)
+    for name in sorted(os.listdir(top)) if os.path.isdir(top) else []:
+        if not name.endswith((".h", ".cpp")):
+            continue
+        with open(os.path.join(top, name), encoding="utf-8") as f:
+            for line in f:
+                m = INCLUDE.search(line)
+                if NATIVE.search(line):
+                    problems.append(f"{CORE}/{name} includes a native header: {line.strip()}")
+                elif m and m.group(1).startswith(BACKENDS):
+                    problems.append(f"{CORE}/{name} includes a backend's header: {m.group(1)}")
+    return problems
 
 
 def cycle(graph):
@@ -59,6 +79,7 @@ def cycle(graph):
 
 def main():
     graph, problems = edges()
+    problems += core_problems()
     loop = cycle(graph)
     if loop:
         steps = [graph[a][b] for a, b in zip(loop, loop[1:])]

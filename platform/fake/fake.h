@@ -11,6 +11,7 @@
 
 #include "platform/browser_features.h"
 #include "platform/graphics.h"
+#include "platform/core/window_core.h"
 #include "platform/fake/fake_install.h"
 #include "platform/window.h"
 
@@ -123,12 +124,13 @@ std::u16string Fold(const std::u16string& text);
 // "0x" and eight hex digits, as the recorded calls write numbers.
 std::string Hex(uint32_t v);
 
-class FakeWindow : public plat::Window {
+// The core's window with recording stubs for its native half: the rules the unit tests meet are
+// the ones every backend runs.
+class FakeWindow : public plat::core::WindowCore {
  public:
   FakeWindow(const plat::WindowParams& params, plat::WindowHandler* handler);
   ~FakeWindow() override;
 
-  int Id() const override { return m_params.id; }
   void Show(plat::ShowCommand command) override;
   bool IsVisible() const override { return m_visible; }
   bool IsMinimised() const override { return m_minimized; }
@@ -174,8 +176,6 @@ class FakeWindow : public plat::Window {
   // Changes of the window by the user or the window manager, with their events.
   void UserMove(const plat::Rect& rect);
 
-  plat::WindowHandler* handler() const { return m_handler; }
-  const plat::WindowParams& params() const { return m_params; }
   const std::u16string& title() const { return m_title; }
   const plat::Font* font() const { return m_font; }
   // What the window system does to paint the window: the handler paints onto a FakeCanvas.
@@ -185,9 +185,12 @@ class FakeWindow : public plat::Window {
   // Delivers a mouse event to the handler, as the window system would.
   void Mouse(plat::MouseKind kind, int x, int y);
 
+ protected:
+  void NativeShow(plat::ShowCommand command) override;
+  void NativeDropCapture() override { m_capture = false; }
+  void NativeEnable(bool enabled) override { m_enabled = enabled; }
+
  private:
-  plat::WindowParams m_params;
-  plat::WindowHandler* m_handler;
   plat::Rect m_rect;
   std::u16string m_title;
   bool m_visible;
@@ -203,15 +206,17 @@ class FakeWindow : public plat::Window {
   bool m_fullscreen = false;
   plat::Rect m_beforeFullscreen;
   bool m_maximizedBeforeFullscreen = false;
-  void ChangeRect(const plat::Rect& rect, plat::SizeType type);
+  // The window is at `rect` now, in its current state: the core reports what changed.
+  void ChangeRect(const plat::Rect& rect);
 };
 
-// The global hotkeys registered now: id -> (window id, modifiers << 16 | virtual key).
+// The global hotkeys registered now: id -> (window id, modifiers << 16 | virtual key); two
+// windows may each hold the same id.
 struct RegisteredHotkey {
   int windowId = 0;
   uint32_t combination = 0;
 };
-std::map<int, RegisteredHotkey>& Hotkeys();
+std::multimap<int, RegisteredHotkey>& Hotkeys();
 
 // A notification-area icon's mouse event, as the desktop delivers it to the icon's owner;
 // false when no icon with that id exists.

@@ -38,6 +38,8 @@ void Reset() {
   plat::RunPostedTasks();
   GetState() = State();
   Calls().clear();
+  plat::core::ResetRuns();
+  plat::core::ResetHotkeys();
   Hotkeys().clear();
   AnotherStartHandler() = nullptr;
 }
@@ -88,44 +90,19 @@ std::string Hex(uint32_t v) {
 }
 
 namespace {
-struct ModalRun {
-  const plat::Window* window;
-  bool ended;
-  int code;
-};
-std::vector<ModalRun>& ModalRuns();
-
 std::string RectText(const plat::Rect& r) {
   std::ostringstream s;
   s << r.x << "," << r.y << " " << r.width << "x" << r.height;
   return s.str();
 }
 
-long long Overlap(const plat::Rect& a, const plat::Rect& b) {
-  long long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-  long long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-  return w > 0 && h > 0 ? w * h : 0;
-}
-
-// The square of the distance from `r`'s centre to the nearest point of `m`.
-long long Distance(const plat::Rect& r, const plat::Rect& m) {
-  long long cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  long long dx = cx < m.x ? m.x - cx : cx >= m.x + m.width ? cx - (m.x + m.width - 1) : 0;
-  long long dy = cy < m.y ? m.y - cy : cy >= m.y + m.height ? cy - (m.y + m.height - 1) : 0;
-  return dx * dx + dy * dy;
-}
-
 // The monitor holding the largest part of `rect`, or the nearest; the primary on a tie.
 State::Monitor MonitorOf(const plat::Rect& rect) {
   std::vector<State::Monitor> all{{GetState().screen, GetState().workArea}};
   all.insert(all.end(), GetState().otherMonitors.begin(), GetState().otherMonitors.end());
-  const State::Monitor* best = &all[0];
-  for (const State::Monitor& m : all)
-    if (Overlap(rect, m.screen) > Overlap(rect, best->screen)) best = &m;
-  if (Overlap(rect, best->screen) == 0)
-    for (const State::Monitor& m : all)
-      if (Distance(rect, m.screen) < Distance(rect, best->screen)) best = &m;
-  return *best;
+  std::vector<plat::Rect> screens;
+  for (const State::Monitor& m : all) screens.push_back(m.screen);
+  return all[plat::core::MonitorOf(rect, screens)];
 }
 
 std::function<void()>& AnotherStartHandler() {
@@ -141,8 +118,7 @@ bool AnotherStart() {
 }
 
 FakeWindow::FakeWindow(const plat::WindowParams& params, plat::WindowHandler* handler)
-    : m_params(params), m_handler(handler), m_rect(params.rect), m_title(params.title),
-      m_visible(params.visible) {
+    : WindowCore(params, handler), m_rect(params.rect), m_title(params.title), m_visible(params.visible) {
   const char* kinds[] = {"dialog", "child", "input-only", "label", "push-button", "hotkey-field"};
   Calls().push_back(std::string("Window.Create ") + kinds[int(params.kind)] + " id=" +
                     std::to_string(params.id) + " " + RectText(params.rect) +
@@ -153,8 +129,10 @@ FakeWindow::FakeWindow(const plat::WindowParams& params, plat::WindowHandler* ha
 }
 
 FakeWindow::~FakeWindow() {
+  Going();
   Calls().push_back("Window.Destroy id=" + std::to_string(m_params.id));
-  if (m_handler) m_handler->OnDestroy();
+  if (handler()) handler()->OnDestroy();
+  DropHandler();
   auto& all = Windows();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -164,57 +142,53 @@ FakeWindow::~FakeWindow() {
 void FakeWindow::Show(plat::ShowCommand command) {
   Calls().push_back("Window.Show id=" + std::to_string(m_params.id) + " " +
                     std::to_string(int(command)));
+  WindowCore::Show(command);
+}
+
+void FakeWindow::NativeShow(plat::ShowCommand command) {
   using plat::ShowCommand;
-  bool dialog = m_params.kind == plat::WindowKind::kDialog;
   m_visible = command != ShowCommand::kHide;
-  if (!m_visible) LoseCapture();
-  if (!dialog) return;
+  if (!IsDialog()) return;
   switch (command) {
     case ShowCommand::kShowMaximized:
+      if (!m_maximized) m_normalRect = m_rect;
       m_minimized = false;
-      if (!m_maximized) {
-        m_normalRect = m_rect;
-        m_maximized = true;
-        ChangeRect(MonitorOf(m_rect).screen, plat::SizeType::kMaximized);
-      }
+      m_maximized = true;
+      ChangeRect(MonitorOf(m_rect).screen);
       break;
     case ShowCommand::kShowNormal:
     case ShowCommand::kRestore:
+      // A minimized window comes back as it was before, maximized or not.
       if (m_minimized) {
-        // Leaving the minimized state gives the window its size back: that is a change.
         m_minimized = false;
-        if (m_handler)
-          m_handler->OnSize(m_maximized ? plat::SizeType::kMaximized : plat::SizeType::kRestored, m_rect.width,
-                            m_rect.height);
+        ChangeRect(m_rect);
       } else if (m_maximized) {
         m_maximized = false;
-        ChangeRect(m_normalRect, plat::SizeType::kRestored);
+        ChangeRect(m_normalRect);
       }
       break;
     case ShowCommand::kMinimize:
-      if (!m_minimized) {
-        m_minimized = true;
-        if (m_handler) m_handler->OnSize(plat::SizeType::kMinimized, 0, 0);
-      }
+      m_minimized = true;
+      ChangeRect(m_rect);
       break;
     default:
       break;
   }
 }
 
-void FakeWindow::ChangeRect(const plat::Rect& rect, plat::SizeType type) {
-  plat::Rect old = m_rect;
+void FakeWindow::ChangeRect(const plat::Rect& rect) {
   m_rect = rect;
-  if (!m_handler) return;
-  if (old.x != rect.x || old.y != rect.y) m_handler->OnMove(rect.x, rect.y);
-  if (old.width != rect.width || old.height != rect.height || type != plat::SizeType::kRestored)
-    m_handler->OnSize(type, rect.width, rect.height);
+  plat::core::Placement now;
+  now.rect = rect;
+  now.minimized = m_minimized;
+  now.maximized = m_maximized;
+  Report(now);
 }
 
 void FakeWindow::Move(const plat::Rect& rect, bool repaint) {
   Calls().push_back("Window.Move id=" + std::to_string(m_params.id) + " " + RectText(rect) +
                     (repaint ? " repaint" : ""));
-  ChangeRect(rect, plat::SizeType::kRestored);
+  ChangeRect(rect);
 }
 
 plat::Rect FakeWindow::GetClientRect() const {
@@ -224,12 +198,12 @@ plat::Rect FakeWindow::GetClientRect() const {
           std::max(m_rect.height - 2 * state.frameBorder - state.frameCaption, 0)};
 }
 
-void FakeWindow::UserMove(const plat::Rect& rect) { ChangeRect(rect, plat::SizeType::kRestored); }
+void FakeWindow::UserMove(const plat::Rect& rect) { ChangeRect(rect); }
 
 void FakeWindow::SetPosition(int x, int y) {
   Calls().push_back("Window.SetPosition id=" + std::to_string(m_params.id) + " " +
                     std::to_string(x) + "," + std::to_string(y));
-  ChangeRect({x, y, m_rect.width, m_rect.height}, plat::SizeType::kRestored);
+  ChangeRect({x, y, m_rect.width, m_rect.height});
 }
 
 void FakeWindow::SetTitle(const std::u16string& title) {
@@ -240,7 +214,7 @@ void FakeWindow::SetTitle(const std::u16string& title) {
 void FakeWindow::SetSize(int width, int height, bool raise) {
   Calls().push_back("Window.SetSize id=" + std::to_string(m_params.id) + " " + std::to_string(width) + "x" +
                     std::to_string(height) + (raise ? " raise" : ""));
-  ChangeRect({m_rect.x, m_rect.y, width, height}, plat::SizeType::kRestored);
+  ChangeRect({m_rect.x, m_rect.y, width, height});
 }
 
 void FakeWindow::InvalidateArea(const plat::Rect& area, bool erase) {
@@ -258,7 +232,7 @@ void FakeWindow::SetCapture() {
 void FakeWindow::LoseCapture() {
   if (!m_capture) return;
   m_capture = false;
-  if (m_handler) m_handler->OnCaptureLost();
+  CaptureLost();
 }
 
 void FakeWindow::ReleaseCapture() {
@@ -280,36 +254,34 @@ void FakeWindow::SetFont(const plat::Font* font, bool redraw) {
 void FakeWindow::Paint() {
   Calls().push_back("Window.Paint id=" + std::to_string(m_params.id));
   FakeCanvas canvas;
-  if (m_handler) m_handler->OnPaint(canvas);
+  if (handler()) handler()->OnPaint(canvas);
 }
 
 const plat::Brush* FakeWindow::AskColors(plat::ControlColors* colors) {
-  return m_handler ? m_handler->OnControlColor(*colors) : nullptr;
+  return handler() ? handler()->OnControlColor(*colors) : nullptr;
 }
 
 void FakeWindow::Mouse(plat::MouseKind kind, int x, int y) {
-  if (!m_handler || !m_enabled) return;  // a disabled window gets no mouse input
+  if (!handler() || !m_enabled) return;  // a disabled window gets no mouse input
   if (kind != plat::MouseKind::kMove && kind != plat::MouseKind::kLeave && kind != plat::MouseKind::kHover) {
     // The top-level dialog around this window sees the button event first.
     const FakeWindow* top = this;
     while (top->m_params.kind != plat::WindowKind::kDialog && top->m_params.parent)
       top = static_cast<const FakeWindow*>(top->m_params.parent);
-    if (top->m_handler) kind = top->m_handler->TranslateMouse(kind);
+    if (top->handler()) kind = top->handler()->TranslateMouse(kind);
   }
   plat::MouseEvent event;
   event.kind = kind;
   event.x = x;
   event.y = y;
-  m_handler->OnMouse(event);
+  handler()->OnMouse(event);
 }
 
 void FakeWindow::Invalidate() { Calls().push_back("Window.Invalidate id=" + std::to_string(m_params.id)); }
 
 void FakeWindow::Enable(bool enabled) {
   Calls().push_back("Window.Enable id=" + std::to_string(m_params.id) + " " + (enabled ? "1" : "0"));
-  bool changed = enabled != m_enabled;
-  m_enabled = enabled;
-  if (changed && m_handler) m_handler->OnEnable(enabled);
+  WindowCore::Enable(enabled);
 }
 
 void FakeWindow::Focus() { Calls().push_back("Window.Focus id=" + std::to_string(m_params.id)); }
@@ -363,19 +335,19 @@ void FakeWindow::SetFullscreen(bool fullscreen) {
     m_beforeFullscreen = m_rect;
     m_maximizedBeforeFullscreen = m_maximized;
     m_maximized = false;
-    ChangeRect(GetState().screen, plat::SizeType::kRestored);
+    ChangeRect(GetState().screen);
     return;
   }
   m_maximized = m_maximizedBeforeFullscreen;
-  ChangeRect(m_beforeFullscreen, m_maximized ? plat::SizeType::kMaximized : plat::SizeType::kRestored);
+  ChangeRect(m_beforeFullscreen);
 }
 
 void FakeWindow::Hotkey(int id) {
-  if (m_handler) m_handler->OnHotkey(id);
+  if (handler()) handler()->OnHotkey(id);
 }
 
-std::map<int, RegisteredHotkey>& Hotkeys() {
-  static std::map<int, RegisteredHotkey> hotkeys;
+std::multimap<int, RegisteredHotkey>& Hotkeys() {
+  static std::multimap<int, RegisteredHotkey> hotkeys;
   return hotkeys;
 }
 
@@ -385,55 +357,82 @@ std::map<int, std::u16string>& TrayIcons() {
 }
 
 namespace {
-struct TrayOwner {
-  plat::Window* owner;
-};
-std::map<int, TrayOwner>& TrayOwners() {
-  static std::map<int, TrayOwner> owners;
-  return owners;
+class FakeTrayIcon;
+std::map<int, FakeTrayIcon*>& LiveTrayIcons() {
+  static std::map<int, FakeTrayIcon*> icons;
+  return icons;
 }
 
 class FakeTrayIcon : public plat::TrayIcon {
  public:
-  explicit FakeTrayIcon(int id) : m_id(id) {}
+  FakeTrayIcon(plat::Window& owner, int id) : m_owner(owner), m_id(id), m_shown(owner, id, GetState().trayShown) {
+    LiveTrayIcons()[id] = this;
+  }
   ~FakeTrayIcon() override {
     Calls().push_back("TrayIcon.Remove id=" + std::to_string(m_id));
     TrayIcons().erase(m_id);
-    TrayOwners().erase(m_id);
+    LiveTrayIcons().erase(m_id);
   }
-  bool IsShown() const override { return GetState().trayShown; }
+  bool IsShown() const override { return m_shown.Get(); }
+  plat::Window& owner() const { return m_owner; }
+  void TrayChanged(bool shown) { m_shown.Set(shown); }
 
  private:
+  plat::Window& m_owner;
   int m_id;
+  plat::core::TrayShown m_shown;
+};
+
+// A registration's hold on its combination, kept in Hotkeys() for the tests to see.
+class FakeHotkey : public plat::core::NativeHotkey {
+ public:
+  FakeHotkey(int windowId, int id, uint32_t combination)
+      : m_entry(Hotkeys().insert({id, {windowId, combination}})) {}
+  ~FakeHotkey() override { Hotkeys().erase(m_entry); }
+
+ private:
+  std::multimap<int, RegisteredHotkey>::iterator m_entry;
+};
+
+std::unique_ptr<plat::core::NativeHotkey> GrabHotkey(plat::Window& window, int id, uint32_t modifiers,
+                                                     uint32_t virtualKey) {
+  uint32_t combination = modifiers << 16 | virtualKey;
+  auto& taken = GetState().hotkeysTakenElsewhere;
+  if (std::find(taken.begin(), taken.end(), combination) != taken.end()) return nullptr;
+  return std::make_unique<FakeHotkey>(window.Id(), id, combination);
+}
+
+// The run itself is the test's onModal; without one the run returns at once with 0.
+class FakeModalLoop : public plat::core::ModalLoop {
+ public:
+  explicit FakeModalLoop(plat::Window& window) : m_window(window) {}
+  int Spin() override { return GetState().onModal ? GetState().onModal(m_window) : 0; }
+  void Stop() override {}
+
+ private:
+  plat::Window& m_window;
+};
+
+// A box's run is what the user does while it is open.
+class FakeBoxLoop : public plat::core::ModalLoop {
+ public:
+  int Spin() override {
+    if (GetState().whileMessageBoxOpen) GetState().whileMessageBoxOpen();
+    return 0;
+  }
+  void Stop() override {}
 };
 }  // namespace
 
-namespace {
-std::vector<ModalRun>& ModalRuns() {
-  static std::vector<ModalRun> runs;
-  return runs;
-}
-}  // namespace
+bool ModalEnded(const plat::Window& window) { return plat::core::RunEnded(&window); }
 
-bool ModalEnded(const plat::Window& window) {
-  auto& runs = ModalRuns();
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-    if (it->window == &window) return it->ended;
-  return false;
-}
-
-bool MessageBoxEnded() {
-  auto& runs = ModalRuns();
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-    if (it->window == nullptr) return it->ended;
-  return false;
-}
+bool MessageBoxEnded() { return plat::core::RunEnded(nullptr); }
 
 bool TrayMouse(int iconId, plat::MouseKind kind) {
-  auto it = TrayOwners().find(iconId);
-  if (it == TrayOwners().end()) return false;
-  auto* owner = static_cast<FakeWindow*>(it->second.owner);
-  if (owner->handler()) owner->handler()->OnTrayMouse(iconId, kind);
+  auto it = LiveTrayIcons().find(iconId);
+  if (it == LiveTrayIcons().end()) return false;
+  auto& owner = static_cast<FakeWindow&>(it->second->owner());
+  if (owner.handler()) owner.handler()->OnTrayMouse(iconId, kind);
   return true;
 }
 
@@ -443,12 +442,10 @@ void ShowTray(bool shown) {
   Calls().push_back(shown ? "Tray.Up" : "Tray.Gone");
   // A handler may remove an icon while it hears of the change.
   std::vector<int> ids;
-  for (const auto& entry : TrayOwners()) ids.push_back(entry.first);
+  for (const auto& entry : LiveTrayIcons()) ids.push_back(entry.first);
   for (int id : ids) {
-    auto it = TrayOwners().find(id);
-    if (it == TrayOwners().end()) continue;
-    auto* owner = static_cast<FakeWindow*>(it->second.owner);
-    if (owner->handler()) owner->handler()->OnTrayIconShown(id, shown);
+    auto it = LiveTrayIcons().find(id);
+    if (it != LiveTrayIcons().end()) it->second->TrayChanged(shown);
   }
 }
 
@@ -459,21 +456,12 @@ namespace plat {
 bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
   fake::Calls().push_back("RegisterHotkey window=" + std::to_string(window.Id()) + " id=" + std::to_string(id) +
                           " mod=" + std::to_string(modifiers) + " vk=" + fake::Hex(virtualKey));
-  uint32_t combination = modifiers << 16 | virtualKey;
-  auto& taken = fake::GetState().hotkeysTakenElsewhere;
-  if (std::find(taken.begin(), taken.end(), combination) != taken.end()) return false;
-  auto& hotkeys = fake::Hotkeys();
-  if (hotkeys.count(id)) return false;
-  for (auto& entry : hotkeys)
-    if (entry.second.combination == combination) return false;
-  hotkeys[id] = {window.Id(), combination};
-  return true;
+  return core::RegisterHotkey(window, id, modifiers, virtualKey, fake::GrabHotkey);
 }
 
 void UnregisterHotkey(Window& window, int id) {
   fake::Calls().push_back("UnregisterHotkey window=" + std::to_string(window.Id()) + " id=" + std::to_string(id));
-  auto it = fake::Hotkeys().find(id);
-  if (it != fake::Hotkeys().end() && it->second.windowId == window.Id()) fake::Hotkeys().erase(it);
+  core::UnregisterHotkey(window, id);
 }
 
 std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource, const std::u16string& tooltip) {
@@ -481,8 +469,7 @@ std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource,
                           " icon=" + std::to_string(iconResource) + " [" + ToUtf8(tooltip) + "]");
   if (fake::GetState().trayRefused) return nullptr;
   fake::TrayIcons()[id] = tooltip;
-  fake::TrayOwners()[id] = {&owner};
-  return std::make_unique<fake::FakeTrayIcon>(id);
+  return std::make_unique<fake::FakeTrayIcon>(owner, id);
 }
 
 void ClearInternetCache() { fake::Calls().push_back("ClearInternetCache"); }
@@ -543,17 +530,8 @@ int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16stri
                           std::to_string(int(buttons)));
   // The box's loop is a modal run: its owner takes no input while it runs, and QuitProgram ends
   // it with no answer.
-  auto* self = owner ? static_cast<fake::FakeWindow*>(owner) : nullptr;
-  bool ownerWasEnabled = self && self->IsEnabled();
-  if (ownerWasEnabled) self->Enable(false);
-  fake::ModalRuns().push_back({nullptr, false, 0});
-  if (fake::GetState().whileMessageBoxOpen) fake::GetState().whileMessageBoxOpen();
-  bool quit = fake::ModalRuns().back().ended;
-  fake::ModalRuns().pop_back();
-  bool ownerAlive = false;
-  for (fake::FakeWindow* w : fake::Windows()) ownerAlive = ownerAlive || w == self;
-  if (ownerWasEnabled && ownerAlive) self->Enable(true);
-  if (quit) return kAnswerNone;
+  fake::FakeBoxLoop loop;
+  if (core::RunModal(nullptr, owner ? static_cast<fake::FakeWindow*>(owner) : nullptr, loop) == -1) return kAnswerNone;
   auto& answers = fake::GetState().messageAnswers;
   if (answers.empty())
     return buttons == MessageButtons::YesNo ? kAnswerNo : buttons == MessageButtons::OkCancel ? kAnswerCancel : kAnswerOk;
@@ -568,22 +546,12 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
   return window;
 }
 
-// The run itself is the test's onModal; EndModal and QuitProgram mark the runs they end, and a
-// run that was ended returns the code it was given whatever onModal answers.
+// A run that was ended returns the code it was given whatever onModal answers.
 int RunModal(Window& window) {
   fake::Calls().push_back("RunModal id=" + std::to_string(window.Id()));
-  auto* self = static_cast<fake::FakeWindow*>(&window);
-  auto* owner = self->params().parent ? static_cast<fake::FakeWindow*>(self->params().parent) : nullptr;
-  bool ownerWasEnabled = owner && owner->IsEnabled();
-  if (ownerWasEnabled) owner->Enable(false);
-  fake::ModalRuns().push_back({&window, false, 0});
-  int code = fake::GetState().onModal ? fake::GetState().onModal(window) : 0;
-  if (fake::ModalRuns().back().ended) code = fake::ModalRuns().back().code;
-  fake::ModalRuns().pop_back();
-  // The run may have ended with its owner gone.
-  bool ownerAlive = false;
-  for (fake::FakeWindow* w : fake::Windows()) ownerAlive = ownerAlive || w == owner;
-  if (ownerWasEnabled && ownerAlive) owner->Enable(true);
+  auto& self = static_cast<fake::FakeWindow&>(window);
+  fake::FakeModalLoop loop(window);
+  int code = core::RunModal(&window, self.ModalOwner(), loop);
   fake::Calls().push_back("RunModal.End id=" + std::to_string(window.Id()));
   RunPostedTasks();
   return code;
@@ -591,22 +559,12 @@ int RunModal(Window& window) {
 
 void EndModal(Window& window, int code) {
   fake::Calls().push_back("EndModal id=" + std::to_string(window.Id()) + " " + std::to_string(code));
-  auto& runs = fake::ModalRuns();
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-    if (it->window == &window && !it->ended) {
-      it->ended = true;
-      it->code = code;
-      break;
-    }
+  core::EndModal(window, code);
 }
 
 void QuitProgram() {
   fake::Calls().push_back("QuitProgram");
-  for (auto& run : fake::ModalRuns()) {
-    if (run.ended) continue;
-    run.ended = true;
-    run.code = -1;
-  }
+  core::QuitRuns();
 }
 
 Rect WorkArea() { return fake::GetState().workArea; }
@@ -619,8 +577,7 @@ Rect WorkAreaOf(const Window& window) {
 
 void BringToFront(Window& window) {
   fake::Calls().push_back("BringToFront id=" + std::to_string(window.Id()));
-  auto& self = static_cast<fake::FakeWindow&>(window);
-  self.Show(self.IsMinimised() ? ShowCommand::kRestore : ShowCommand::kShow);
+  core::ShowForFront(window);
 }
 
 bool ClaimOnlyCopy() {

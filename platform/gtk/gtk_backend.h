@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brand_config.h"
+#include "platform/core/window_core.h"
 #include "platform/window.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -61,24 +62,21 @@ void LayOutNow(GtkWidget* toplevel);
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel);
 // The handler a window reports to; null when it has none.
 WindowHandler* HandlerOf(const Window* window);
-// Whether `window` still exists: a run that waits (a message box) may outlive its owner.
-bool WindowAlive(const Window* window);
 
-// A nested main loop on the program's one stack of modal runs: RunModal's and each message
-// box's. Windows ends every modal loop, the system's own message box included, with the quit
-// message; so QuitProgram ends every run on the stack here, and a loop of its own that a box ran
-// would outlive the program's end.
-struct ModalRun {
-  const Window* window = nullptr;  // the window EndModal names; null for a message box
-  int code = 0;
-  bool ended = false;
-  GMainLoop* loop = nullptr;
+// A nested main loop for one of the program's modal runs (platform/core): RunModal's and each
+// message box's. Windows ends every modal loop, the system's own message box included, with the
+// quit message; so QuitProgram ends every run on the stack here, and a loop of its own that a box
+// ran would outlive the program's end.
+class GtkModalLoop : public core::ModalLoop {
+ public:
+  GtkModalLoop();
+  ~GtkModalLoop() override;
+  int Spin() override;
+  void Stop() override;
+
+ private:
+  GMainLoop* m_loop;
 };
-// Runs `run` as the innermost run until EndModalRun or QuitProgram; returns its code, -1 after
-// QuitProgram (at once when a quit came while no run was open).
-int RunModalLoop(ModalRun& run);
-// A run with runs inside it ends once they have ended.
-void EndModalRun(ModalRun& run, int code);
 
 // The hot key field (WindowKind::kHotkeyField): a widget that shows a key combination as the
 // Windows hot key control does and takes the next one typed into it. Its value is the Windows

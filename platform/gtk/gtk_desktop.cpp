@@ -8,6 +8,8 @@
 // the shortcut in the desktop's own dialog: until it comes the registration is pending, and a
 // refusal or no answer takes the grab then. Stands on Xlib, GDK's X11 face, the portal
 // (gtk_global_shortcuts) and WebKitGTK's website-data manager.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,22 +28,36 @@ namespace plat {
 
 namespace {
 
-struct Grab {
+struct Grab;
+std::vector<Grab*>& Grabs() {
+  static std::vector<Grab*> grabs;
+  return grabs;
+}
+void Ungrab(Display* display, const Grab& grab);
+
+// A registration's hold on its combination (platform/core keeps the registrations): the X key
+// grab, or the portal's session or binding. It is released with it.
+struct Grab : core::NativeHotkey {
   Window* window;
   int id;
-  uint32_t modifiers;  // as RegisterHotkey took them
-  uint32_t virtualKey;
   KeyCode keycode;
   unsigned mask;                // the X modifiers of the combination
   std::vector<unsigned> locks;  // the lock states grabbed with it
   std::string portalSession;    // the portal session that holds it instead of a grab; empty for a grab
   unsigned portalBinding = 0;   // the portal's binding while its answer is awaited
-};
+  bool grabbed = false;         // an X grab is held
 
-std::vector<Grab>& Grabs() {
-  static std::vector<Grab> grabs;
-  return grabs;
-}
+  Grab(Window* window, int id, KeyCode keycode, std::vector<unsigned> locks)
+      : window(window), id(id), keycode(keycode), mask(0), locks(std::move(locks)) {
+    Grabs().push_back(this);
+  }
+  ~Grab() override {
+    auto& all = Grabs();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    if (gdkDisplay && GDK_IS_X11_DISPLAY(gdkDisplay)) Ungrab(GDK_DISPLAY_XDISPLAY(gdkDisplay), *this);
+  }
+};
 
 // The X modifier bit that a key symbol's key sets, from the server's modifier map; 0 when that
 // key is no modifier.
@@ -75,15 +91,15 @@ GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
   auto* event = static_cast<XEvent*>(native);
   if (event->type != KeyPress) return GDK_FILTER_CONTINUE;
   const XKeyEvent& key = event->xkey;
-  for (const Grab& grab : Grabs()) {
-    if (grab.keycode != key.keycode || key.window != key.root) continue;
+  for (const Grab* grab : Grabs()) {
+    if (!grab->grabbed || grab->keycode != key.keycode || key.window != key.root) continue;
     unsigned state = key.state & (kRelevantModifiers | LockMask);
     bool matches = false;
-    for (unsigned lock : grab.locks) matches = matches || state == (grab.mask | lock);
+    for (unsigned lock : grab->locks) matches = matches || state == (grab->mask | lock);
     if (!matches) continue;
     // The handler may register or release hotkeys; nothing of the list is used after it.
-    Window* window = grab.window;
-    int id = grab.id;
+    Window* window = grab->window;
+    int id = grab->id;
     if (WindowHandler* handler = gtk::HandlerOf(window)) handler->OnHotkey(id);
     return GDK_FILTER_REMOVE;
   }
@@ -92,10 +108,10 @@ GdkFilterReturn OnXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
 
 // A press the portal reported for one of its sessions.
 void OnPortalShortcut(const std::string& session) {
-  for (const Grab& grab : Grabs()) {
-    if (grab.portalSession != session) continue;
-    Window* window = grab.window;
-    int id = grab.id;
+  for (const Grab* grab : Grabs()) {
+    if (grab->portalSession.empty() || grab->portalSession != session) continue;
+    Window* window = grab->window;
+    int id = grab->id;
     if (WindowHandler* handler = gtk::HandlerOf(window)) handler->OnHotkey(id);
     return;
   }
@@ -110,6 +126,7 @@ void Ungrab(Display* display, const Grab& grab) {
     gtk::ClosePortalSession(grab.portalSession);
     return;
   }
+  if (!grab.grabbed) return;
   GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
   gdk_x11_display_error_trap_push(gdkDisplay);
   for (unsigned lock : grab.locks) XUngrabKey(display, grab.keycode, grab.mask | lock, DefaultRootWindow(display));
@@ -119,7 +136,7 @@ void Ungrab(Display* display, const Grab& grab) {
 
 // Grabs the combination on the root window for each lock state; false, with nothing left
 // grabbed, when another client holds any of them.
-bool GrabOnX(Display* display, const Grab& grab) {
+bool GrabOnX(Display* display, Grab& grab) {
   // Another client holding any of the states answers BadAccess. The trap keeps the error from
   // GDK's handler (which would end the process); the grabs of the other states that did
   // succeed are taken back, so that a refused combination leaves nothing behind.
@@ -129,8 +146,10 @@ bool GrabOnX(Display* display, const Grab& grab) {
   for (unsigned lock : grab.locks)
     XGrabKey(display, grab.keycode, grab.mask | lock, root, False, GrabModeAsync, GrabModeAsync);
   XSync(display, False);
+  grab.grabbed = true;
   if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
     Ungrab(display, grab);
+    grab.grabbed = false;
     return false;
   }
   static bool filterInstalled = false;
@@ -145,96 +164,63 @@ bool GrabOnX(Display* display, const Grab& grab) {
 // refused or unanswered, the X key grab takes it as it would have without a portal. A grab that
 // fails then leaves the registration silently without a key, as a refused one does.
 void OnPortalBound(unsigned binding, const std::string& session) {
-  auto& grabs = Grabs();
-  for (auto it = grabs.begin(); it != grabs.end(); ++it) {
-    if (it->portalBinding != binding) continue;
-    it->portalBinding = 0;
-    it->portalSession = session;
+  for (Grab* grab : Grabs()) {
+    if (grab->portalBinding != binding) continue;
+    grab->portalBinding = 0;
+    grab->portalSession = session;
     GdkDisplay* gdkDisplay = gdk_display_get_default();
     if (session.empty() && !(gdkDisplay && GDK_IS_X11_DISPLAY(gdkDisplay) &&
-                             GrabOnX(GDK_DISPLAY_XDISPLAY(gdkDisplay), *it)))
-      grabs.erase(it);
+                             GrabOnX(GDK_DISPLAY_XDISPLAY(gdkDisplay), *grab)))
+      core::DropHotkey(grab);
     return;
   }
 }
 
-// A window's hotkeys end with it, as on Windows: its handler is gone. (A weak reference, not the
-// destroy signal: the window may disconnect every handler that names it before it goes.)
-void OnWindowWidgetGone(gpointer window, GObject*) {
-  auto& grabs = Grabs();
+// The combination for the whole desktop: the portal's where it holds it, else the X key grab.
+std::unique_ptr<core::NativeHotkey> GrabHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
   GdkDisplay* gdkDisplay = gdk_display_get_default();
-  for (size_t i = 0; i < grabs.size();) {
-    if (grabs[i].window == window) {
-      if (GDK_IS_X11_DISPLAY(gdkDisplay)) Ungrab(GDK_DISPLAY_XDISPLAY(gdkDisplay), grabs[i]);
-      grabs.erase(grabs.begin() + long(i));
-    } else {
-      ++i;
-    }
+  if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return nullptr;
+  // Only the modifiers the program uses are known here; any other bit would silently widen or
+  // narrow the combination.
+  if (modifiers & ~uint32_t(kModAlt | kModControl | kModShift)) return nullptr;
+  unsigned long keysym = gtk::KeysymOfVirtualKey(uint8_t(virtualKey));
+  if (virtualKey > 0xFF || !keysym) return nullptr;
+  Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
+  KeyCode keycode = XKeysymToKeycode(display, keysym);
+  if (!keycode) return nullptr;
+
+  auto grab = std::make_unique<Grab>(&window, id, keycode, LockStates(display));
+  if (modifiers & kModShift) grab->mask |= ShiftMask;
+  if (modifiers & kModControl) grab->mask |= ControlMask;
+  if (modifiers & kModAlt) {
+    unsigned alt = ModifierMaskOf(display, XK_Alt_L);
+    grab->mask |= alt ? alt : Mod1Mask;
   }
+
+  if (gtk::InWaylandSession()) {
+    // Held by the portal, the combination is not grabbed as well: while one of the program's
+    // windows had the focus, a press would arrive twice and undo itself.
+    GtkWidget* widget = gtk::WidgetOf(&window);
+    std::string trigger = gtk::PortalTrigger(modifiers, keysym);
+    const gchar* title = widget && GTK_IS_WINDOW(widget) ? gtk_window_get_title(GTK_WINDOW(widget)) : nullptr;
+    std::string description = title && *title ? title : g_get_prgname() ? g_get_prgname() : "hotkey";
+    if (!trigger.empty())
+      grab->portalBinding = gtk::BindPortalShortcut(widget, "hotkey-" + std::to_string(id), description, trigger,
+                                                    OnPortalShortcut, OnPortalBound);
+  }
+
+  if (grab->portalBinding == 0 && !GrabOnX(display, *grab)) return nullptr;
+  return grab;
 }
 
 }  // namespace
 
 bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
   gtk::EnsureInitialised();
-  GdkDisplay* gdkDisplay = gdk_display_get_default();
-  if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return false;
-  // Only the modifiers the program uses are known here; any other bit would silently widen or
-  // narrow the combination.
-  if (modifiers & ~uint32_t(kModAlt | kModControl | kModShift)) return false;
-  auto& grabs = Grabs();
-  for (const Grab& grab : grabs) {
-    if (grab.window == &window && grab.id == id) return false;
-    // One combination belongs to one registration, as on Windows; X would let this client
-    // grab it twice.
-    if (grab.modifiers == modifiers && grab.virtualKey == virtualKey) return false;
-  }
-  unsigned long keysym = gtk::KeysymOfVirtualKey(uint8_t(virtualKey));
-  if (virtualKey > 0xFF || !keysym) return false;
-  Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
-  KeyCode keycode = XKeysymToKeycode(display, keysym);
-  if (!keycode) return false;
-
-  Grab grab{&window, id, modifiers, virtualKey, keycode, 0, LockStates(display), {}};
-  if (modifiers & kModShift) grab.mask |= ShiftMask;
-  if (modifiers & kModControl) grab.mask |= ControlMask;
-  if (modifiers & kModAlt) {
-    unsigned alt = ModifierMaskOf(display, XK_Alt_L);
-    grab.mask |= alt ? alt : Mod1Mask;
-  }
-
-  GtkWidget* widget = gtk::WidgetOf(&window);
-  if (gtk::InWaylandSession()) {
-    // Held by the portal, the combination is not grabbed as well: while one of the program's
-    // windows had the focus, a press would arrive twice and undo itself.
-    std::string trigger = gtk::PortalTrigger(modifiers, keysym);
-    const gchar* title = widget && GTK_IS_WINDOW(widget) ? gtk_window_get_title(GTK_WINDOW(widget)) : nullptr;
-    std::string description = title && *title ? title : g_get_prgname() ? g_get_prgname() : "hotkey";
-    if (!trigger.empty())
-      grab.portalBinding = gtk::BindPortalShortcut(widget, "hotkey-" + std::to_string(id), description, trigger,
-                                                   OnPortalShortcut, OnPortalBound);
-  }
-
-  if (grab.portalBinding == 0 && !GrabOnX(display, grab)) return false;
-
-  if (widget && !g_object_get_data(G_OBJECT(widget), "client-hotkeys")) {
-    g_object_set_data(G_OBJECT(widget), "client-hotkeys", &window);
-    g_object_weak_ref(G_OBJECT(widget), OnWindowWidgetGone, &window);
-  }
-  grabs.push_back(grab);
-  return true;
+  return core::RegisterHotkey(window, id, modifiers, virtualKey, GrabHotkey);
 }
 
-void UnregisterHotkey(Window& window, int id) {
-  auto& grabs = Grabs();
-  for (auto it = grabs.begin(); it != grabs.end(); ++it) {
-    if (it->window != &window || it->id != id) continue;
-    GdkDisplay* gdkDisplay = gdk_display_get_default();
-    if (gdkDisplay && GDK_IS_X11_DISPLAY(gdkDisplay)) Ungrab(GDK_DISPLAY_XDISPLAY(gdkDisplay), *it);
-    grabs.erase(it);
-    return;
-  }
-}
+void UnregisterHotkey(Window& window, int id) { core::UnregisterHotkey(window, id); }
 
 void ClearInternetCache() {
   gtk::EnsureInitialised();

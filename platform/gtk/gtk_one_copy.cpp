@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/window_core.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -195,7 +196,7 @@ bool ClaimOnlyCopy() {
 void OnAnotherStart(std::function<void()> handler) { g_onAnotherStart = std::move(handler); }
 
 void BringToFront(Window& window) {
-  window.Show(window.IsMinimised() ? ShowCommand::kRestore : ShowCommand::kShow);
+  core::ShowForFront(window);
   GtkWidget* widget = gtk::WidgetOf(&window);
   if (!widget) return;
   GtkWindow* top = GTK_WINDOW(gtk_widget_get_toplevel(widget));

@@ -168,7 +168,7 @@ int RunBox(Window* owner, GtkWidget* dialog, const std::u16string& caption, int 
   if (focus) gtk_widget_grab_focus(focus);
   if (!cancel) gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
   struct Run {
-    gtk::ModalRun run;
+    gtk::GtkModalLoop loop;
     bool cancel;
     int response;
   } run{{}, cancel, GTK_RESPONSE_NONE};
@@ -178,7 +178,7 @@ int RunBox(Window* owner, GtkWidget* dialog, const std::u16string& caption, int 
                          response != GTK_RESPONSE_OK)
                        return;
                      run->response = response;
-                     gtk::EndModalRun(run->run, 0);
+                     core::EndRun(run->loop, 0);
                    }),
                    &run);
   // A close request (the window manager's, or Esc through the dialog's own close binding) has
@@ -188,20 +188,17 @@ int RunBox(Window* owner, GtkWidget* dialog, const std::u16string& caption, int 
                    nullptr);
   // A box taken away by anything else ends the run with no answer (No, Cancel, or OK).
   g_signal_connect(dialog, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     gtk::EndModalRun(static_cast<Run*>(data)->run, 0);
+                     core::EndRun(static_cast<Run*>(data)->loop, 0);
                    }),
                    &run);
-  bool disabled = owner && owner->IsEnabled();
-  if (disabled) owner->Enable(false);
   // The window manager still hears that it is modal, and hands it the focus when its owner is
   // clicked, as Windows does.
   gtk_widget_realize(dialog);
   gdk_window_set_modal_hint(gtk_widget_get_window(dialog), TRUE);
   gtk_window_present(GTK_WINDOW(dialog));
-  bool quit = gtk::RunModalLoop(run.run) == -1;
+  bool quit = core::RunModal(nullptr, static_cast<core::WindowCore*>(owner), run.loop) == -1;
   g_signal_handlers_disconnect_by_data(dialog, &run);
   gtk_widget_destroy(dialog);
-  if (disabled && gtk::WindowAlive(owner)) owner->Enable(true);
   return quit ? GTK_RESPONSE_NONE : run.response;
 }
 

@@ -100,7 +100,7 @@ bool FinishCall(GObject* bus, GAsyncResult* result, GVariant** reply) {
 class GtkTrayIcon : public TrayIcon {
  public:
   GtkTrayIcon(Window& owner, int id, int iconResource, const std::u16string& tooltip)
-      : m_owner(owner), m_id(id), m_iconResource(iconResource), m_tooltip(ToUtf8(tooltip)) {
+      : m_owner(owner), m_id(id), m_iconResource(iconResource), m_tooltip(ToUtf8(tooltip)), m_shown(owner, id, false) {
     m_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (m_bus) ExportItem();
     // Without a session bus (or with the item's place taken) no watcher can ever show it: the
@@ -120,7 +120,7 @@ class GtkTrayIcon : public TrayIcon {
     DropStatusIcon();
   }
 
-  bool IsShown() const override { return m_shown; }
+  bool IsShown() const override { return m_shown.Get(); }
 
  private:
   // ------------------------------------------------------------ the StatusNotifierItem
@@ -295,10 +295,7 @@ class GtkTrayIcon : public TrayIcon {
     const bool wantXEmbed = !item && (m_icon || (m_watcherKnown && !m_pending));
     if (wantXEmbed && !m_icon) MakeStatusIcon();
     if (!wantXEmbed && m_icon) DropStatusIcon();
-    const bool shown = item || (m_icon && gtk_status_icon_is_embedded(m_icon.get()));
-    if (shown == m_shown) return;
-    m_shown = shown;
-    if (WindowHandler* handler = gtk::HandlerOf(&m_owner)) handler->OnTrayIconShown(m_id, shown);
+    m_shown.Set(item || (m_icon && gtk_status_icon_is_embedded(m_icon.get())));
   }
 
   // ------------------------------------------------------------ presses
@@ -361,7 +358,7 @@ class GtkTrayIcon : public TrayIcon {
   int m_id;
   int m_iconResource;
   std::string m_tooltip;
-  bool m_shown = false;
+  core::TrayShown m_shown;
 
   gtk::ObjectRef<GDBusConnection> m_bus;
   gtk::ObjectRef<GCancellable> m_cancel{g_cancellable_new()};

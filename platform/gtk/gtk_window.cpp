@@ -1,8 +1,8 @@
-// GTK backend: windows and modal runs. A dialog is a GtkWindow (undecorated unless it asks for
-// the desktop's frame) holding a GtkFixed (one that sets no minimum size) for its children; a
-// child is an event box placed in its parent's GtkFixed, with an input-only GDK window, that
-// draws onto its parent's surface;
-// push buttons are GtkButtons, hot key fields the backend's own field widget.
+// GTK backend: the native half of windows and modal runs (platform/core keeps their rules). A
+// dialog is a GtkWindow (undecorated unless it asks for the desktop's frame) holding a GtkFixed
+// (one that sets no minimum size) for its children; a child is an event box placed in its
+// parent's GtkFixed, with an input-only GDK window, that draws onto its parent's surface; push
+// buttons are GtkButtons, hot key fields the backend's own field widget.
 // Stands on GTK 3 (GtkWindow, GtkFixed, GtkEventBox, GtkButton), GDK for monitors, cursors,
 // window states and shapes, cairo and Pango for painting and font metrics.
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include <gdk/gdkx.h>
 
+#include "platform/core/window_core.h"
 #include "platform/dialog_units.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_graphics.h"
@@ -93,7 +94,7 @@ std::set<const GtkWindowImpl*>& LiveWindows() {
   static std::set<const GtkWindowImpl*> windows;
   return windows;
 }
-bool IsAlive(const GtkWindowImpl* window) { return window && LiveWindows().count(window) != 0; }
+bool IsAlive(const GtkWindowImpl* window);
 const char kWindowKey[] = "client-window";
 
 bool IsLeft(MouseKind kind) {
@@ -111,10 +112,10 @@ const char* CursorName(CursorKind cursor) {
 }
 }  // namespace
 
-class GtkWindowImpl : public Window {
+class GtkWindowImpl : public core::WindowCore {
  public:
   GtkWindowImpl(const WindowParams& params, WindowHandler* handler)
-      : m_params(params), m_handler(handler), m_rect(params.rect), m_reported(params.rect), m_title(params.title) {
+      : WindowCore(params, handler), m_rect(params.rect), m_title(params.title) {
     EnsureInitialised();
     LiveWindows().insert(this);
     if (params.kind == WindowKind::kDialog && params.parent) m_owner = TopLevelOf(params.parent);
@@ -170,6 +171,7 @@ class GtkWindowImpl : public Window {
   }
 
   ~GtkWindowImpl() override {
+    Going();
     LiveWindows().erase(this);
     if (m_hoverSource) g_source_remove(m_hoverSource);
     if (m_flushSource) g_source_remove(m_flushSource);
@@ -183,16 +185,14 @@ class GtkWindowImpl : public Window {
     if (m_container) g_signal_handlers_disconnect_by_data(m_container, this);
     if (m_layeredMode) g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_widget), this);
     g_object_set_data(G_OBJECT(m_widget), kWindowKey, nullptr);
-    if (m_handler) m_handler->OnDestroy();
+    if (handler()) handler()->OnDestroy();
+    DropHandler();
     if (m_layered) cairo_surface_destroy(m_layered);
     gtk_widget_destroy(m_widget);
     g_object_unref(m_widget);
   }
 
-  int Id() const override { return m_params.id; }
-
-  void Show(ShowCommand command) override {
-    if (command == ShowCommand::kHide) LoseCapture();
+  void NativeShow(ShowCommand command) override {
     m_maximizing = false;
     if (!IsTopLevel()) {
       if (command == ShowCommand::kHide) gtk_widget_hide(m_widget);
@@ -260,7 +260,7 @@ class GtkWindowImpl : public Window {
       gtk_window_resize(GTK_WINDOW(m_widget), std::max(rect.width - m_frameExtra.x, 1),
                         std::max(rect.height - m_frameExtra.y, 1));
       if (repaint) gtk_widget_queue_draw(m_widget);
-      if (!gtk_widget_get_mapped(m_widget)) Report(rect, m_reportedState);
+      if (!gtk_widget_get_mapped(m_widget)) Report(rect, Reported().minimized, Reported().maximized);
       if (!gtk_widget_get_visible(m_widget)) StartLoadsOfPlacedWindow(m_widget);
       return;
     }
@@ -268,7 +268,7 @@ class GtkWindowImpl : public Window {
     if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), m_widget, rect.x, rect.y);
     gtk_widget_set_size_request(m_widget, std::max(rect.width, 1), std::max(rect.height, 1));
     if (repaint) gtk_widget_queue_draw(m_widget);
-    Report(rect, m_reportedState);
+    Report(rect, Reported().minimized, Reported().maximized);
   }
 
   void SetPosition(int x, int y) override { Move({x, y, m_rect.width, m_rect.height}, false); }
@@ -305,11 +305,9 @@ class GtkWindowImpl : public Window {
   // A disabled child keeps its look until it paints again, as a window system's child control
   // does; GTK's insensitive state would restyle and repaint it at once, so children keep their
   // own flag and refuse the mouse themselves. The desktop's own controls show their state.
-  void Enable(bool enabled) override {
-    bool changed = enabled != IsEnabled();
+  void NativeEnable(bool enabled) override {
     if (IsTopLevel() || NativeControl()) gtk_widget_set_sensitive(m_widget, enabled);
     else m_enabled = enabled;
-    if (changed && m_handler) m_handler->OnEnable(enabled);
   }
 
   bool IsEnabled() const override {
@@ -319,12 +317,12 @@ class GtkWindowImpl : public Window {
   // The press already holds GTK's implicit grab until the release; capture only remembers it.
   void SetCapture() override { m_capture = true; }
   void ReleaseCapture() override { m_capture = false; }
-  // The press's implicit grab went to someone else, or the window went out of sight: its
-  // release will not come here.
+  void NativeDropCapture() override { m_capture = false; }
+  // The press's implicit grab went to someone else: its release will not come here.
   void LoseCapture() {
     if (!m_capture) return;
     m_capture = false;
-    if (m_handler) m_handler->OnCaptureLost();
+    CaptureLost();
   }
   bool HasCapture() const override { return m_capture; }
 
@@ -353,7 +351,7 @@ class GtkWindowImpl : public Window {
 
   void NotifyParentCommand() override {
     auto* parent = static_cast<GtkWindowImpl*>(m_params.parent);
-    if (parent && parent->m_handler) parent->m_handler->OnCommand(m_params.id);
+    if (parent && parent->handler()) parent->handler()->OnCommand(m_params.id);
   }
 
   Rect GetClientRect() const override {
@@ -495,7 +493,6 @@ class GtkWindowImpl : public Window {
 
   GtkWidget* widget() const { return m_widget; }
   GtkWidget* container() const { return m_container ? m_container : m_widget; }
-  WindowHandler* handler() const { return m_handler; }
 
   // The dialog around a window (itself for a dialog); null when there is none.
   static GtkWindowImpl* TopLevelOf(const Window* window) {
@@ -503,11 +500,6 @@ class GtkWindowImpl : public Window {
     while (w && !w->IsTopLevel()) w = static_cast<GtkWindowImpl*>(w->m_params.parent);
     return w;
   }
-  GtkWindowImpl* owner() const { return IsAlive(m_owner) ? m_owner : nullptr; }
-
-  // An end asked for before the run began ends the run as soon as it begins.
-  bool m_endPending = false;
-  int m_endCode = 0;
 
  private:
   bool IsTopLevel() const { return m_params.kind == WindowKind::kDialog; }
@@ -551,26 +543,15 @@ class GtkWindowImpl : public Window {
     return window ? gdk_window_get_state(window) : GdkWindowState(0);
   }
 
-  // Raises what changed between the last report and `now`: OnMove, then OnSize with its reason;
-  // OnSize also when `resized` says the size is news to the program though it did not change.
-  void Report(const Rect& now, GdkWindowState state, bool resized = false) {
-    bool wasMin = m_reportedState & GDK_WINDOW_STATE_ICONIFIED, isMin = state & GDK_WINDOW_STATE_ICONIFIED;
-    bool wasMax = m_reportedState & GDK_WINDOW_STATE_MAXIMIZED, isMax = state & GDK_WINDOW_STATE_MAXIMIZED;
-    m_reportedState = state;
-    if (isMin) {
-      if (!wasMin && m_handler) m_handler->OnSize(SizeType::kMinimized, 0, 0);
-      return;
-    }
-    bool moved = now.x != m_reported.x || now.y != m_reported.y;
-    bool sized =
-        now.width != m_reported.width || now.height != m_reported.height || wasMin || isMax != wasMax || resized;
-    m_reported = now;
-    m_rect = now;
-    if (!m_handler) return;
-    if (moved) m_handler->OnMove(now.x, now.y);
-    if (sized)
-      m_handler->OnSize(isMax && (!wasMax || wasMin) ? SizeType::kMaximized : SizeType::kRestored, now.width,
-                        now.height);
+  // The window is at `now` in the given state, as far as the window system has told: the core
+  // reports what changed; `resized` when the size is news to the program though it did not change.
+  void Report(const Rect& now, bool minimized, bool maximized, bool resized = false) {
+    if (!minimized) m_rect = now;
+    core::Placement placement;
+    placement.rect = now;
+    placement.minimized = minimized;
+    placement.maximized = maximized;
+    WindowCore::Report(placement, resized);
   }
 
   static bool SameRect(const Rect& a, const Rect& b) {
@@ -620,7 +601,7 @@ class GtkWindowImpl : public Window {
                 (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) &&
                 (w->m_asked.width != w->m_actual.width || w->m_asked.height != w->m_actual.height);
     if (w->m_askAnswered) w->m_asking = false;
-    w->Report(w->m_actual, state, kept);
+    w->Report(w->m_actual, state & GDK_WINDOW_STATE_ICONIFIED, state & GDK_WINDOW_STATE_MAXIMIZED, kept);
     return G_SOURCE_REMOVE;
   }
 
@@ -710,7 +691,7 @@ class GtkWindowImpl : public Window {
 
   static void OnRealize(GtkWidget*, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    w->m_actual = w->m_reported;
+    w->m_actual = w->Reported().rect;
     w->ApplyCursor();
     w->ApplyShape();
   }
@@ -786,7 +767,7 @@ class GtkWindowImpl : public Window {
 
   static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (w->m_handler) w->m_handler->OnCancel();
+    if (w->handler()) w->handler()->OnCancel();
     return TRUE;  // the window decides itself whether it closes
   }
 
@@ -798,7 +779,7 @@ class GtkWindowImpl : public Window {
   // next leftover another, without end.
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (!w->m_handler) return FALSE;
+    if (!w->handler()) return FALSE;
     GtkWindow* window = GTK_WINDOW(w->m_widget);
     // A focused child (a page, an entry) gets its keys first, Esc and Enter included, as the
     // page does on Windows; only what it leaves is the dialog's.
@@ -807,14 +788,14 @@ class GtkWindowImpl : public Window {
     // What the page of a window that leaves every key to it did not take goes nowhere.
     if (w->m_params.keysToPage) return TRUE;
     if (event->keyval == GDK_KEY_Escape) {
-      w->m_handler->OnCancel();
+      w->handler()->OnCancel();
       return TRUE;
     }
     if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
       // Enter presses the default push button; a dialog without one hears OnOK.
       GtkWindowImpl* button = IsAlive(w->m_defaultButton) ? w->m_defaultButton : nullptr;
       if (button && button->IsEnabled() && button->IsVisible()) gtk_widget_activate(button->m_widget);
-      else w->m_handler->OnOK();
+      else w->handler()->OnOK();
       return TRUE;
     }
     // The rest of what GtkWindow does with a key, in its order without the focused child:
@@ -861,18 +842,18 @@ class GtkWindowImpl : public Window {
     auto* w = static_cast<GtkWindowImpl*>(self);
     MouseKind kind;
     if (!TranslateButtonEvent(widget, event, &kind)) return FALSE;
-    if (!w->m_handler || !w->IsEnabled() || w->Transparent()) return FALSE;
+    if (!w->handler() || !w->IsEnabled() || w->Transparent()) return FALSE;
     MouseEvent mouse;
     w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
     mouse.kind = kind;
     gboolean consumed = w->IsTopLevel() ? TRUE : w->Consumed();
-    w->m_handler->OnMouse(mouse);
+    w->handler()->OnMouse(mouse);
     return consumed;
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (!w->m_handler || !w->IsEnabled() || w->Transparent()) return FALSE;
+    if (!w->handler() || !w->IsEnabled() || w->Transparent()) return FALSE;
     MouseEvent mouse;
     mouse.kind = MouseKind::kMove;
     w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
@@ -882,7 +863,7 @@ class GtkWindowImpl : public Window {
       if (w->m_inside) w->RearmHover();
     }
     gboolean consumed = w->Consumed();
-    w->m_handler->OnMouse(mouse);
+    w->handler()->OnMouse(mouse);
     return consumed;
   }
 
@@ -893,12 +874,12 @@ class GtkWindowImpl : public Window {
     w->m_last = {int(event->x), int(event->y)};
     // The pointer also comes in without moving, when a window above goes or a shape changes;
     // the child hears a move then, as a child window does, so that it can ask for its hover.
-    if (w->m_handler && w->IsEnabled() && !w->Transparent() && event->mode == GDK_CROSSING_NORMAL) {
+    if (w->handler() && w->IsEnabled() && !w->Transparent() && event->mode == GDK_CROSSING_NORMAL) {
       MouseEvent mouse;
       mouse.kind = MouseKind::kMove;
       mouse.x = w->m_last.x;
       mouse.y = w->m_last.y;
-      w->m_handler->OnMouse(mouse);
+      w->handler()->OnMouse(mouse);
       if (IsAlive(w)) w->RearmHover();
     }
     return w->Consumed();
@@ -939,7 +920,7 @@ class GtkWindowImpl : public Window {
     auto* w = static_cast<GtkWindowImpl*>(self);
     // The window manager or another program grabbed the pointer from under the press.
     if (event->mode == GDK_CROSSING_GRAB && w->m_capture) w->LoseCapture();
-    if (!w->m_handler || event->detail == GDK_NOTIFY_INFERIOR || w->Transparent()) return FALSE;
+    if (!w->handler() || event->detail == GDK_NOTIFY_INFERIOR || w->Transparent()) return FALSE;
     if (!w->IsTopLevel()) {
       w->m_inside = false;
       w->m_hoverRequested = false;
@@ -950,7 +931,7 @@ class GtkWindowImpl : public Window {
     mouse.kind = MouseKind::kLeave;
     w->ClientPoint(event->window, event->x, event->y, event->x_root, event->y_root, &mouse);
     gboolean consumed = w->Consumed();
-    w->m_handler->OnMouse(mouse);
+    w->handler()->OnMouse(mouse);
     return consumed;
   }
 
@@ -963,20 +944,20 @@ class GtkWindowImpl : public Window {
     if (!w->PointerOnChild(&at)) return G_SOURCE_REMOVE;
     w->m_inside = true;
     w->m_last = at;
-    if (w->m_hoverRequested && w->m_handler && w->IsEnabled()) {
+    if (w->m_hoverRequested && w->handler() && w->IsEnabled()) {
       w->m_hoverRequested = false;
       MouseEvent mouse;
       mouse.kind = MouseKind::kHover;
       mouse.x = at.x;
       mouse.y = at.y;
-      w->m_handler->OnMouse(mouse);
+      w->handler()->OnMouse(mouse);
     }
     return G_SOURCE_REMOVE;
   }
 
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
-    if (!w->m_handler) return FALSE;
+    if (!w->handler()) return FALSE;
     if (w->m_params.kind == WindowKind::kLabel) {
       w->PaintLabel(widget, cr);
       return FALSE;
@@ -985,32 +966,28 @@ class GtkWindowImpl : public Window {
     if (w->IsTopLevel()) {
       // The dialog's background is erased with the brush its handler answers.
       ControlColors colors;
-      const Brush* brush = w->m_handler->OnControlColor(colors);
+      const Brush* brush = w->handler()->OnControlColor(colors);
       if (brush && !brush->IsHollow())
         CairoCanvas(cr).Fill({0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)},
                              ColorFromRef(brush->GetColor()));
     }
     CairoCanvas canvas(cr);
-    w->m_handler->OnPaint(canvas);
+    w->handler()->OnPaint(canvas);
     return FALSE;
   }
 
   void PaintLabel(GtkWidget* widget, cairo_t* cr) {
     gtk::PaintLabel(cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget), m_title,
-                    m_font, m_handler);
+                    m_font, handler());
   }
 
-  WindowParams m_params;
-  WindowHandler* m_handler;
   Rect m_rect;      // where the program put the window, or where it was last seen
-  Rect m_reported;  // what the handler was last told
   Rect m_actual;    // what the window system last said
-  GdkWindowState m_reportedState = GdkWindowState(0);
   Point m_frameExtra;  // a framed dialog's frame beyond its client area
   std::u16string m_title;
   GtkWidget* m_widget = nullptr;
   GtkWidget* m_container = nullptr;
-  GtkWindowImpl* m_owner = nullptr;          // a dialog's owner, which its modal run disables
+  GtkWindowImpl* m_owner = nullptr;          // a dialog's owner, which it is kept above
   GtkWindowImpl* m_defaultButton = nullptr;  // a dialog's push button that Enter presses
   const Font* m_font = nullptr;
   CursorKind m_cursor = CursorKind::kArrow;
@@ -1035,6 +1012,10 @@ class GtkWindowImpl : public Window {
   guint m_flushSource = 0;
   guint m_placeSource = 0;
 };
+
+namespace {
+bool IsAlive(const GtkWindowImpl* window) { return core::WindowCore::Alive(window); }
+}  // namespace
 
 GtkWidget* WidgetOf(const Window* window) {
   return static_cast<const GtkWindowImpl*>(window)->widget();
@@ -1066,7 +1047,6 @@ void LayOutNow(GtkWidget* toplevel) {
   gtk_widget_size_allocate(toplevel, &allocation);
 }
 
-bool WindowAlive(const Window* window) { return IsAlive(static_cast<const GtkWindowImpl*>(window)); }
 
 WindowHandler* HandlerOf(const Window* window) {
   return window ? static_cast<const GtkWindowImpl*>(window)->handler() : nullptr;
@@ -1150,36 +1130,13 @@ bool TranslateButtonEvent(GtkWidget* target, GdkEventButton* event, MouseKind* k
   return true;
 }
 
-namespace {
-std::vector<ModalRun*> g_modalRuns;
-bool g_quitPending = false;  // QuitProgram with no run: the next run ends at once
-}  // namespace
-
-int RunModalLoop(ModalRun& run) {
-  if (run.ended) return run.code;  // ended before it began
-  if (g_quitPending) {
-    if (g_modalRuns.empty()) g_quitPending = false;
-    run.ended = true;
-    run.code = -1;
-    return -1;
-  }
-  run.loop = g_main_loop_new(nullptr, FALSE);
-  g_modalRuns.push_back(&run);
-  g_main_loop_run(run.loop);
-  g_modalRuns.pop_back();
-  g_main_loop_unref(run.loop);
-  run.loop = nullptr;
-  // An outer run that was ended while this one ran ends now.
-  if (!g_modalRuns.empty() && g_modalRuns.back()->ended) g_main_loop_quit(g_modalRuns.back()->loop);
-  return run.code;
+GtkModalLoop::GtkModalLoop() : m_loop(g_main_loop_new(nullptr, FALSE)) {}
+GtkModalLoop::~GtkModalLoop() { g_main_loop_unref(m_loop); }
+int GtkModalLoop::Spin() {
+  g_main_loop_run(m_loop);
+  return 0;
 }
-
-void EndModalRun(ModalRun& run, int code) {
-  if (run.ended) return;
-  run.ended = true;
-  run.code = code;
-  if (!g_modalRuns.empty() && g_modalRuns.back() == &run) g_main_loop_quit(run.loop);
-}
+void GtkModalLoop::Stop() { g_main_loop_quit(m_loop); }
 
 }  // namespace gtk
 
@@ -1188,45 +1145,13 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
 }
 
 int RunModal(Window& window) {
-  auto* self = static_cast<gtk::GtkWindowImpl*>(&window);
-  if (self->m_endPending) {
-    self->m_endPending = false;
-    return self->m_endCode;
-  }
-  gtk::GtkWindowImpl* owner = self->owner();
-  bool disabled = owner && owner->IsEnabled();
-  if (disabled) owner->Enable(false);
-  gtk::ModalRun run;
-  run.window = &window;
-  int code = gtk::RunModalLoop(run);
-  if (disabled && gtk::IsAlive(owner)) owner->Enable(true);
-  return code;
+  gtk::GtkModalLoop loop;
+  return core::RunModal(&window, static_cast<gtk::GtkWindowImpl&>(window).ModalOwner(), loop);
 }
 
-void EndModal(Window& window, int code) {
-  auto& runs = gtk::g_modalRuns;
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-    if ((*it)->window != &window || (*it)->ended) continue;
-    gtk::EndModalRun(**it, code);
-    return;
-  }
-  auto* self = static_cast<gtk::GtkWindowImpl*>(&window);
-  self->m_endPending = true;
-  self->m_endCode = code;
-}
+void EndModal(Window& window, int code) { core::EndModal(window, code); }
 
-void QuitProgram() {
-  if (gtk::g_modalRuns.empty()) {
-    gtk::g_quitPending = true;
-    return;
-  }
-  for (gtk::ModalRun* run : gtk::g_modalRuns) {
-    if (run->ended) continue;
-    run->ended = true;
-    run->code = -1;
-    g_main_loop_quit(run->loop);
-  }
-}
+void QuitProgram() { core::QuitRuns(); }
 
 // The window manager decides how a moved window looks; nothing to ask of it.
 void EnableFullWindowDrag() {}
@@ -1253,23 +1178,22 @@ Rect WorkArea() {
 
 namespace {
 
-// The monitor with the largest part of `rect`, else the one nearest its centre, as Windows
-// picks a window's monitor.
+// The display's monitors with the primary first, and the one the core picks for `rect`.
 GdkMonitor* MonitorOfRect(GdkDisplay* display, const Rect& rect) {
-  GdkMonitor* best = nullptr;
-  long long bestArea = 0;
+  std::vector<GdkMonitor*> monitors;
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) monitors.push_back(primary);
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (std::find(monitors.begin(), monitors.end(), monitor) == monitors.end()) monitors.push_back(monitor);
+  }
+  if (monitors.empty()) return nullptr;
+  std::vector<Rect> screens;
+  for (GdkMonitor* monitor : monitors) {
     GdkRectangle screen;
     gdk_monitor_get_geometry(monitor, &screen);
-    long long w = std::min(rect.x + rect.width, screen.x + screen.width) - std::max(rect.x, screen.x);
-    long long h = std::min(rect.y + rect.height, screen.y + screen.height) - std::max(rect.y, screen.y);
-    if (w > 0 && h > 0 && w * h > bestArea) {
-      best = monitor;
-      bestArea = w * h;
-    }
+    screens.push_back({screen.x, screen.y, screen.width, screen.height});
   }
-  return best ? best : gdk_display_get_monitor_at_point(display, rect.x + rect.width / 2, rect.y + rect.height / 2);
+  return monitors[core::MonitorOf(rect, screens)];
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ HRESULT ProgramSessionVolume(ISimpleAudioVolume** volume, bool renew = false);
 // The message the shell broadcasts to every top-level window when its taskbar (re)starts: the
 // icons it showed before are gone from it.
 UINT TaskbarCreatedMessage();
-// Adds the notification-area icons `owner` owns to a new taskbar again, and tells `handler` of
-// each one that a taskbar shows now and did not before.
-void RestoreTrayIcons(HWND owner, WindowHandler* handler);
+// Adds the notification-area icons `owner` owns to a new taskbar again; each one whose shown
+// state changed tells its owner's handler.
+void RestoreTrayIcons(HWND owner);
 
 }  // namespace win32
 }  // namespace plat

@@ -16,16 +16,39 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/window_core.h"
 #include "platform/desktop.h"
 
 namespace plat {
 
+namespace {
+
+// The system's registration, on the window's handle: WM_HOTKEY reaches its handler. Windows
+// releases it with the window too; a release after that finds nothing.
+class Win32Hotkey : public core::NativeHotkey {
+ public:
+  Win32Hotkey(HWND window, int id) : m_window(window), m_id(id) {}
+  ~Win32Hotkey() override { UnregisterHotKey(m_window, m_id); }
+
+ private:
+  HWND m_window;
+  int m_id;
+};
+
 // The modifiers are RegisterHotKey's own numbers.
-bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
-  return RegisterHotKey(win32::HandleOf(&window), id, modifiers, virtualKey) != FALSE;
+std::unique_ptr<core::NativeHotkey> GrabHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
+  HWND handle = win32::HandleOf(&window);
+  if (!RegisterHotKey(handle, id, modifiers, virtualKey)) return nullptr;
+  return std::make_unique<Win32Hotkey>(handle, id);
 }
 
-void UnregisterHotkey(Window& window, int id) { UnregisterHotKey(win32::HandleOf(&window), id); }
+}  // namespace
+
+bool RegisterHotkey(Window& window, int id, uint32_t modifiers, uint32_t virtualKey) {
+  return core::RegisterHotkey(window, id, modifiers, virtualKey, GrabHotkey);
+}
+
+void UnregisterHotkey(Window& window, int id) { core::UnregisterHotkey(window, id); }
 
 namespace win32 {
 namespace {
@@ -45,8 +68,8 @@ bool Known(const NOTIFYICONDATAW& data) {
 
 class Win32TrayIcon : public TrayIcon {
  public:
-  explicit Win32TrayIcon(const NOTIFYICONDATAW& data) : m_data(data) {
-    m_shown = Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE;
+  Win32TrayIcon(Window& owner, const NOTIFYICONDATAW& data)
+      : m_data(data), m_shown(owner, int(data.uID), Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE) {
     LiveTrayIcons().push_back(this);
   }
   ~Win32TrayIcon() override {
@@ -54,20 +77,14 @@ class Win32TrayIcon : public TrayIcon {
     icons.erase(std::remove(icons.begin(), icons.end(), this), icons.end());
     Shell_NotifyIconW(NIM_DELETE, &m_data);
   }
-  bool IsShown() const override { return m_shown; }
+  bool IsShown() const override { return m_shown.Get(); }
 
   HWND Owner() const { return m_data.hWnd; }
-  int Id() const { return int(m_data.uID); }
-  // True when this made the icon shown.
-  bool AddAgain() {
-    bool was = m_shown;
-    m_shown = Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE || Known(m_data);
-    return m_shown && !was;
-  }
+  void AddAgain() { m_shown.Set(Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE || Known(m_data)); }
 
  private:
   NOTIFYICONDATAW m_data;
-  bool m_shown = false;
+  core::TrayShown m_shown;
 };
 
 }  // namespace
@@ -77,12 +94,11 @@ UINT TaskbarCreatedMessage() {
   return message;
 }
 
-void RestoreTrayIcons(HWND owner, WindowHandler* handler) {
+void RestoreTrayIcons(HWND owner) {
   std::vector<Win32TrayIcon*> mine;
   for (Win32TrayIcon* icon : LiveTrayIcons())
     if (icon->Owner() == owner) mine.push_back(icon);
-  for (Win32TrayIcon* icon : mine)
-    if (icon->AddAgain() && handler) handler->OnTrayIconShown(icon->Id(), true);
+  for (Win32TrayIcon* icon : mine) icon->AddAgain();
 }
 
 }  // namespace win32
@@ -101,7 +117,7 @@ std::unique_ptr<TrayIcon> TrayIcon::Add(Window& owner, int id, int iconResource,
   std::copy(tooltip.begin(), tooltip.begin() + length, data.szTip);
   data.szTip[length] = 0;
   if (!data.hWnd) return nullptr;
-  return std::make_unique<win32::Win32TrayIcon>(data);
+  return std::make_unique<win32::Win32TrayIcon>(owner, data);
 }
 
 // Started and left to itself: its result is not looked at.

@@ -14,6 +14,7 @@
 
 #include "brand_config.h"
 
+#include "platform/core/window_core.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -80,7 +81,7 @@ bool ClaimOnlyCopy() {
 void OnAnotherStart(std::function<void()> handler) { g_onAnotherStart = std::move(handler); }
 
 void BringToFront(Window& window) {
-  window.Show(window.IsMinimised() ? ShowCommand::kRestore : ShowCommand::kShow);
+  core::ShowForFront(window);
   HWND hwnd = GetAncestor(win32::HandleOf(&window), GA_ROOT);
   if (!hwnd) return;
   BringWindowToTop(hwnd);

@@ -6,9 +6,11 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <functional>
 #include <vector>
 
 #include "brand_config.h"
+#include "platform/core/window_core.h"
 #include "platform/posted_tasks.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -142,20 +144,49 @@ LRESULT CALLBACK SeeBoxMade(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+namespace {
+
+// The system's own modal loop (a message box's, a dialog box's) as one of the program's runs.
+// The quit message ends it, and the system posts it again for the loops around it: that ends
+// every run, and the message is taken back once the box has gone. The box disables and enables
+// its owner itself. True when the quit ended it (or came before it, and it never showed).
+bool RunSystemBox(const std::function<void()>& box) {
+  struct Loop : core::ModalLoop {
+    const std::function<void()>* box;
+    int Spin() override {
+      (*box)();
+      MSG quit;
+      if (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) core::QuitRuns();
+      return 0;
+    }
+    // The runs inside the box took the quit message: the box's loop hears it again.
+    void Stop() override { PostQuitMessage(0); }
+  } loop;
+  loop.box = &box;
+  if (core::RunModal(nullptr, nullptr, loop) != -1) return false;
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  return true;
+}
+
+}  // namespace
+
 int ShowMessageBox(Window* owner, const std::u16string& text, const std::u16string& caption,
                    MessageButtons buttons) {
-  g_boxType = static_cast<UINT>(buttons);
-  g_boxHook = SetWindowsHookExW(WH_CBT, SeeBoxMade, nullptr, GetCurrentThreadId());
   HWND ownerHandle = owner ? win32::HandleOf(owner) : nullptr;
   bool ownerEnabled = ownerHandle && IsWindowEnabled(ownerHandle);
-  int answer = MessageBoxW(ownerHandle, win32::W(text), win32::W(caption), static_cast<UINT>(buttons));
-  if (g_boxHook) UnhookWindowsHookEx(g_boxHook);  // no box was made
-  g_boxHook = nullptr;
-  // The quit message ends the box's loop, which posts it again for the loops around it: no button
-  // was chosen, whatever the box returns (Wine's returns OK). The box ended without EndDialog,
-  // which is what gives the owner its input back, and Wine leaves it disabled.
-  MSG quit;
-  if (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+  int answer = kAnswerNone;
+  bool quit = RunSystemBox([&] {
+    g_boxType = static_cast<UINT>(buttons);
+    g_boxHook = SetWindowsHookExW(WH_CBT, SeeBoxMade, nullptr, GetCurrentThreadId());
+    answer = MessageBoxW(ownerHandle, win32::W(text), win32::W(caption), static_cast<UINT>(buttons));
+    if (g_boxHook) UnhookWindowsHookEx(g_boxHook);  // no box was made
+    g_boxHook = nullptr;
+  });
+  // No button was chosen, whatever the box returned (Wine's returns OK). The box ended without
+  // EndDialog, which is what gives the owner its input back, and Wine leaves it disabled.
+  if (quit) {
     if (ownerEnabled && IsWindow(ownerHandle) && !IsWindowEnabled(ownerHandle)) EnableWindow(ownerHandle, TRUE);
     return kAnswerNone;
   }
@@ -272,9 +303,12 @@ bool ShowInputBox(Window* owner, const std::u16string& text, const std::u16strin
   dialog.Item(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, width - 112, height - 22, 50, 14, brand::text::kDialogOk);
   dialog.Item(IDCANCEL, kButton, BS_PUSHBUTTON | WS_TABSTOP, width - 58, height - 22, 50, 14, brand::text::kDialogCancel);
   InputRun run{fields, {}};
-  INT_PTR answer = DialogBoxIndirectParamW(win32::Instance(), dialog.Get(), owner ? win32::HandleOf(owner) : nullptr,
-                                           InputProc, reinterpret_cast<LPARAM>(&run));
-  if (answer != IDOK) return false;
+  INT_PTR answer = IDCANCEL;
+  bool quit = RunSystemBox([&] {
+    answer = DialogBoxIndirectParamW(win32::Instance(), dialog.Get(), owner ? win32::HandleOf(owner) : nullptr,
+                                     InputProc, reinterpret_cast<LPARAM>(&run));
+  });
+  if (quit || answer != IDOK) return false;
   for (size_t i = 0; i < fields->size() && i < run.values.size(); ++i) (*fields)[i].value = run.values[i];
   return true;
 }

@@ -1,7 +1,8 @@
-// Win32 backend: windows and modal runs. Dialogs come from the program's dialog templates;
-// children are windows of one private class; labels, push buttons and hot key fields are the
-// system's own controls, subclassed so that their handler hears of them. Each window stores its
-// object at creation and hands messages to the handler.
+// Win32 backend: the native half of windows and modal runs (platform/core keeps their rules).
+// Dialogs come from the program's dialog templates; children are windows of one private class;
+// labels, push buttons and hot key fields are the system's own controls, subclassed so that
+// their handler hears of them. Each window stores its object at creation and hands messages to
+// the handler.
 // Stands on USER32, GDI32, the common controls (the hot key field) and GDI+ (for the canvas a
 // handler paints on).
 #include "platform/win32/win32_backend.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/window_core.h"
 #include "platform/dialog_units.h"
 #include "platform/win32/win32_graphics.h"
 
@@ -102,10 +104,9 @@ std::map<HWND, Win32Window*>& WindowsByHandle() {
   return windows;
 }
 
-class Win32Window : public Window {
+class Win32Window : public core::WindowCore {
  public:
-  Win32Window(const WindowParams& params, WindowHandler* handler)
-      : m_params(params), m_handler(handler), m_rect(params.rect) {}
+  Win32Window(const WindowParams& params, WindowHandler* handler) : WindowCore(params, handler), m_rect(params.rect) {}
 
   bool Create() {
     HWND parent = m_params.parent ? HandleOf(m_params.parent) : nullptr;
@@ -155,16 +156,20 @@ class Win32Window : public Window {
   }
 
   ~Win32Window() override {
+    Going();
     if (m_hwnd) DestroyWindow(m_hwnd);  // WM_DESTROY tells the handler and forgets the handle
   }
 
-  int Id() const override { return m_params.id; }
-
-  void Show(ShowCommand command) override {
+  void NativeShow(ShowCommand command) override {
     if (m_creating) m_shownByHandler = true;
-    // Windows lets a hidden window keep the capture; the contract does not.
-    if (command == ShowCommand::kHide && GetCapture() == m_hwnd) ::ReleaseCapture();
     ShowWindow(m_hwnd, static_cast<int>(command));
+  }
+
+  // Windows lets a hidden window keep the capture; the contract does not.
+  void NativeDropCapture() override {
+    m_releasing = true;
+    ::ReleaseCapture();
+    m_releasing = false;
   }
 
   bool IsVisible() const override { return IsWindowVisible(m_hwnd) != FALSE; }
@@ -215,7 +220,12 @@ class Win32Window : public Window {
     RECT r = {area.x, area.y, area.x + area.width, area.y + area.height};
     InvalidateRect(m_hwnd, &r, erase ? TRUE : FALSE);
   }
-  void Enable(bool enabled) override { EnableWindow(m_hwnd, enabled ? TRUE : FALSE); }
+  // The core reports the program's own changes; WM_ENABLE tells of the system's.
+  void NativeEnable(bool enabled) override {
+    m_enabling = true;
+    EnableWindow(m_hwnd, enabled ? TRUE : FALSE);
+    m_enabling = false;
+  }
   bool IsEnabled() const override { return IsWindowEnabled(m_hwnd) != FALSE; }
   void Focus() override { SetFocus(m_hwnd); }
   void SetCapture() override { ::SetCapture(m_hwnd); }
@@ -332,8 +342,6 @@ class Win32Window : public Window {
   bool IsFullscreen() const override { return m_fullscreen; }
 
   HWND hwnd() const { return m_hwnd; }
-  WindowHandler* handler() const { return m_handler; }
-  const WindowParams& params() const { return m_params; }
 
  private:
   static void RegisterChildClass() {
@@ -384,23 +392,15 @@ class Win32Window : public Window {
 
   // From here on changes of place and size reach the handler; the handler's OnCreate follows.
   void BeginReporting() {
-    m_last = Placement();
+    StartReportingFrom(Placement());
     m_reporting = true;
     m_creating = true;
-    if (m_handler) m_handler->OnCreate(*this);
+    if (handler()) handler()->OnCreate(*this);
     m_creating = false;
   }
 
-  struct Placed {
-    Rect rect;
-    int clientWidth = 0;
-    int clientHeight = 0;
-    bool minimized = false;
-    bool maximized = false;
-  };
-
-  Placed Placement() const {
-    Placed p;
+  core::Placement Placement() const {
+    core::Placement p;
     p.minimized = IsIconic(m_hwnd) != FALSE;
     p.maximized = IsZoomed(m_hwnd) != FALSE;
     p.rect = GetRect();
@@ -410,31 +410,12 @@ class Win32Window : public Window {
     return p;
   }
 
-  // One event per change, whoever made it: every change of place, size or state ends in
-  // WM_WINDOWPOSCHANGED, and what was last reported tells whether anything changed. A minimized
-  // window's place means nothing, so only its minimizing is told, and its restoring is a change
-  // of size. Places and sizes are GetRect's, the frame's for a framed dialog; a frame that
-  // changes alone changes the client area, which is a change of size too.
+  // Every change of place, size or state ends in WM_WINDOWPOSCHANGED, whoever made it; the core
+  // tells what changed. Places and sizes are GetRect's, the frame's for a framed dialog; a frame
+  // that changes alone changes the client area, which is a change of size too.
   void ReportPlacement() {
     if (!m_reporting || !m_hwnd) return;
-    Placed now = Placement();
-    Placed old = m_last;
-    if (now.minimized) {
-      m_last.minimized = true;
-      if (!old.minimized && m_handler) m_handler->OnSize(SizeType::kMinimized, 0, 0);
-      return;
-    }
-    m_last = now;
-    if (!m_handler) return;
-    bool becameMaximized = now.maximized && (!old.maximized || old.minimized);
-    if (now.rect.x != old.rect.x || now.rect.y != old.rect.y) m_handler->OnMove(now.rect.x, now.rect.y);
-    if (!m_handler) return;
-    // Coming back from the taskbar is a change of size too: the minimized window had none.
-    bool sized = old.minimized || now.rect.width != old.rect.width || now.rect.height != old.rect.height ||
-                 now.clientWidth != old.clientWidth || now.clientHeight != old.clientHeight;
-    if (sized || becameMaximized)
-      m_handler->OnSize(becameMaximized ? SizeType::kMaximized : SizeType::kRestored, now.rect.width,
-                        now.rect.height);
+    Report(Placement());
   }
 
   // Messages every kind of window shares; true when handled, with the result in *result.
@@ -463,27 +444,27 @@ class Win32Window : public Window {
         ReportPlacement();
         return false;
       case WM_ENABLE:
-        if (m_handler) m_handler->OnEnable(wParam != FALSE);
+        if (!m_enabling) EnableChanged(wParam != FALSE);
         return false;
       case WM_CAPTURECHANGED:
-        if (m_handler && !m_releasing && reinterpret_cast<HWND>(lParam) != m_hwnd) m_handler->OnCaptureLost();
+        if (handler() && !m_releasing && reinterpret_cast<HWND>(lParam) != m_hwnd) handler()->OnCaptureLost();
         return true;
       case WM_HOTKEY:
-        if (m_handler) m_handler->OnHotkey(int(wParam));
+        if (handler()) handler()->OnHotkey(int(wParam));
         return true;
       case kTrayCallbackMessage:
-        if (m_handler && TrayKind(lParam, &kind)) m_handler->OnTrayMouse(int(wParam), kind);
+        if (handler() && TrayKind(lParam, &kind)) handler()->OnTrayMouse(int(wParam), kind);
         return true;
       case WM_DESTROY:
-        if (m_handler) m_handler->OnDestroy();
-        m_handler = nullptr;
+        if (handler()) handler()->OnDestroy();
+        DropHandler();
         return false;
       case WM_NCDESTROY:
         Forget();
         return false;
     }
     if (message == TaskbarCreatedMessage()) {
-      RestoreTrayIcons(m_hwnd, m_handler);
+      RestoreTrayIcons(m_hwnd);
       return false;
     }
     if (KindOfButtonMessage(message, &kind)) return Mouse(kind, lParam);
@@ -494,9 +475,9 @@ class Win32Window : public Window {
   // (null) leaves the request to the standard processing.
   static HBRUSH LabelColors(HDC dc, HWND child) {
     auto* label = static_cast<Win32Window*>(GetPropW(child, kControlProperty));
-    if (!label || !label->m_handler || label->m_params.kind != WindowKind::kLabel) return nullptr;
+    if (!label || !label->handler() || label->m_params.kind != WindowKind::kLabel) return nullptr;
     ControlColors colors;
-    const Brush* brush = label->m_handler->OnControlColor(colors);
+    const Brush* brush = label->handler()->OnControlColor(colors);
     if (!brush) return nullptr;
     SetTextColor(dc, colors.textColor);
     if (colors.transparent) SetBkMode(dc, TRANSPARENT);
@@ -506,9 +487,9 @@ class Win32Window : public Window {
 
   // The dialog's own background: its handler's brush, or the standard one.
   HBRUSH DialogColors(HDC dc) {
-    if (!m_handler) return nullptr;
+    if (!handler()) return nullptr;
     ControlColors colors;
-    const Brush* brush = m_handler->OnControlColor(colors);
+    const Brush* brush = handler()->OnControlColor(colors);
     if (!brush) return nullptr;
     SetTextColor(dc, colors.textColor);
     if (colors.transparent) SetBkMode(dc, TRANSPARENT);
@@ -520,9 +501,9 @@ class Win32Window : public Window {
   // paints nothing, its owner draws it.
   void Paint() {
     PaintDc paint(m_hwnd);
-    if (paint.get() && m_handler && m_params.kind != WindowKind::kInputOnly) {
+    if (paint.get() && handler() && m_params.kind != WindowKind::kInputOnly) {
       Win32Canvas canvas(paint.get(), nullptr);
-      m_handler->OnPaint(canvas);
+      handler()->OnPaint(canvas);
     }
   }
 
@@ -544,12 +525,12 @@ class Win32Window : public Window {
   }
 
   bool Mouse(MouseKind kind, LPARAM lParam) {
-    if (!m_handler) return false;
+    if (!handler()) return false;
     MouseEvent event;
     event.kind = kind;
     event.x = GET_X_LPARAM(lParam);
     event.y = GET_Y_LPARAM(lParam);
-    m_handler->OnMouse(event);
+    handler()->OnMouse(event);
     return true;
   }
 
@@ -561,9 +542,9 @@ class Win32Window : public Window {
     auto found = WindowsByHandle().find(reinterpret_cast<HWND>(lParam));
     bool fromButton = lParam && found != WindowsByHandle().end() &&
                       found->second->m_params.kind == WindowKind::kPushButton && !(g_enterPressed && id == IDOK);
-    if (!fromButton && id == IDOK) m_handler->OnOK();
-    else if (!fromButton && id == IDCANCEL) m_handler->OnCancel();
-    else m_handler->OnCommand(id);
+    if (!fromButton && id == IDOK) handler()->OnOK();
+    else if (!fromButton && id == IDCANCEL) handler()->OnCancel();
+    else handler()->OnCommand(id);
   }
 
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -589,11 +570,11 @@ class Win32Window : public Window {
       case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(self->DialogColors(reinterpret_cast<HDC>(wParam)));
       case WM_PAINT:
-        if (!self->m_handler) return FALSE;
+        if (!self->handler()) return FALSE;
         self->Paint();
         return TRUE;
       case WM_COMMAND:
-        if (!self->m_handler) return FALSE;
+        if (!self->handler()) return FALSE;
         self->Command(wParam, lParam);
         return TRUE;
     }
@@ -620,8 +601,8 @@ class Win32Window : public Window {
           self->BeginReporting();
           return 0;
         case WM_COMMAND:
-          if (!self->m_handler) break;
-          self->m_handler->OnCommand(LOWORD(wParam));
+          if (!self->handler()) break;
+          self->handler()->OnCommand(LOWORD(wParam));
           return 0;
         case WM_CTLCOLORSTATIC: {
           HBRUSH brush = LabelColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -641,18 +622,16 @@ class Win32Window : public Window {
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 
-  WindowParams m_params;
-  WindowHandler* m_handler;
   Rect m_rect;
   HWND m_hwnd = nullptr;
   bool m_fullscreen = false;
   WINDOWPLACEMENT m_beforeFullscreen = {sizeof(WINDOWPLACEMENT)};
   bool m_tracking = false;
   bool m_releasing = false;  // inside the window's own ReleaseCapture
+  bool m_enabling = false;   // inside the window's own Enable
   bool m_reporting = false;
   bool m_creating = false;
   bool m_shownByHandler = false;
-  Placed m_last;
   HCURSOR m_cursor = nullptr;
   WNDPROC m_controlProc = nullptr;  // a system control's own procedure
 };
@@ -660,17 +639,6 @@ class Win32Window : public Window {
 HWND HandleOf(const Window* window) { return static_cast<const Win32Window*>(window)->hwnd(); }
 
 namespace {
-
-struct ModalRun {
-  HWND window;
-  bool ended;
-  int code;
-};
-
-std::vector<ModalRun*>& ModalRuns() {
-  static std::vector<ModalRun*> runs;
-  return runs;
-}
 
 // A top-level dialog sees every mouse button message bound for it or for any window inside it
 // (the web view's own windows too) before it is dispatched, and may make it another button's.
@@ -704,66 +672,66 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowHandler
   return window;
 }
 
-// Each run has its own end mark: EndModal marks a run, which ends when its loop next looks,
-// that is at once for the innermost and after the inner ones for the others. The quit message
-// ends the run that takes it and is posted again for the runs around it.
-int RunModal(Window& window) {
-  auto& self = static_cast<win32::Win32Window&>(window);
-  HWND dialog = self.hwnd();
-  HWND owner = self.params().parent ? win32::HandleOf(self.params().parent) : nullptr;
-  bool disableOwner = owner && IsWindowEnabled(owner);
-  if (disableOwner) EnableWindow(owner, FALSE);
-  win32::ModalRun run = {dialog, false, 0};
-  auto& runs = win32::ModalRuns();
-  runs.push_back(&run);
-  MSG msg;
-  while (!run.ended) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      run.code = -1;
-      if (runs.size() > 1) PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (got < 0) {
-      run.code = -1;
-      break;
-    }
-    win32::TranslateMouse(&msg);
-    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root == nullptr) root = dialog;
-    // A focused page sees its keys before the dialog manager turns Tab, Enter and Esc into
-    // dialog navigation.
-    if (win32::PreTranslateWebViewMessage(&msg)) continue;
-    if (win32::KeysGoToPage(root, msg.message)) {
+namespace win32 {
+namespace {
+
+// A dialog's run: the thread's messages, each seen by the dialog around its target first (its
+// mouse translation, its keys: a focused page's before the dialog manager's Tab, Enter and Esc).
+class DialogLoop : public core::ModalLoop {
+ public:
+  explicit DialogLoop(HWND dialog) : m_dialog(dialog) {}
+  int Spin() override {
+    MSG msg;
+    while (!m_stopped) {
+      BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      // The quit message: every run ends (this one first).
+      if (got == 0) {
+        core::QuitRuns();
+        break;
+      }
+      if (got < 0) return -1;
+      TranslateMouse(&msg);
+      HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+      if (root == nullptr) root = m_dialog;
+      if (PreTranslateWebViewMessage(&msg)) continue;
+      if (KeysGoToPage(root, msg.message)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        continue;
+      }
+      g_enterPressed = msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN;
+      BOOL handled = IsDialogMessageW(root, &msg);
+      g_enterPressed = false;
+      if (handled) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
-      continue;
     }
-    win32::g_enterPressed = msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN;
-    BOOL handled = IsDialogMessageW(root, &msg);
-    win32::g_enterPressed = false;
-    if (handled) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    return -1;
   }
-  runs.erase(std::find(runs.begin(), runs.end(), &run));
-  // The owner takes input again before the dialog goes, so that activation returns to it.
-  if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
-  return run.code;
+  // Wakes the loop that waits for a message.
+  void Stop() override {
+    m_stopped = true;
+    PostMessageW(m_dialog, WM_NULL, 0, 0);
+  }
+
+ private:
+  HWND m_dialog;
+  bool m_stopped = false;
+};
+
+}  // namespace
+}  // namespace win32
+
+int RunModal(Window& window) {
+  auto& self = static_cast<win32::Win32Window&>(window);
+  win32::DialogLoop loop(self.hwnd());
+  return core::RunModal(&window, self.ModalOwner(), loop);
 }
 
-void EndModal(Window& window, int code) {
-  HWND dialog = win32::HandleOf(&window);
-  auto& runs = win32::ModalRuns();
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-    if ((*it)->window != dialog || (*it)->ended) continue;
-    (*it)->ended = true;
-    (*it)->code = code;
-    PostMessageW(dialog, WM_NULL, 0, 0);  // wakes the loop that waits for a message
-    return;
-  }
-}
+void EndModal(Window& window, int code) { core::EndModal(window, code); }
 
+// The quit travels as the quit message, which a loop takes once the messages posted before it
+// have been dispatched, as Windows' own loops (a message box's) take it; its arrival ends the runs.
 void QuitProgram() { PostQuitMessage(0); }
 
 // For this session only: the user's saved profile keeps its own choice.

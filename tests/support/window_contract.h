@@ -191,6 +191,25 @@ inline std::vector<Case> Cases() {
            w.Note(w["owner"].IsEnabled() ? "owner enabled after" : "owner disabled after");
          },
          {"owner enable 0", "owner disabled inside", "owner enable 1", "d returned 5", "owner enabled after"}}}},
+      // As Windows' EndDialog before the dialog's loop: the loop ends as soon as it starts.
+      {"EndModal before RunModal ends the run as it begins, once", false,
+       [](World& w) {
+         w.Dialog("owner", kHome);
+         w.Dialog("d", {240, 180, 200, 120}, "owner");
+       },
+       {{[](World& w) {
+           plat::EndModal(w["d"], 7);
+           int code = plat::RunModal(w["d"]);
+           w.Note("d returned " + std::to_string(code));
+           w.Note(w["owner"].IsEnabled() ? "owner enabled after" : "owner disabled after");
+         },
+         {"d returned 7", "owner enabled after"}},
+        {[](World& w) {
+           RunSoon([&w] { plat::EndModal(w["d"], 3); });
+           int code = plat::RunModal(w["d"]);
+           w.Note("d returned " + std::to_string(code));
+         },
+         {"owner enable 0", "owner enable 1", "d returned 3"}}}},
       {"Nested runs: ending the outer one ends it once the inner one ends", false,
        [](World& w) {
          w.Dialog("a", kHome);
