@@ -994,6 +994,10 @@ TEST_F(CacheTest, ClearInternetCacheRemovesCookiesAndTheCaches) {
   ASSERT_TRUE(Load(first, "/one.html"));
   EXPECT_TRUE(m_server.LastHadCookie("/one.html")) << "the page's cookie was not kept";
   EXPECT_EQ(m_server.Count("/cached.js"), 1);
+  // The engine writes its disk cache on its own time; the script is the only answer the server
+  // lets it keep, so an entry for the server is the script's.
+  ASSERT_TRUE(WaitFor([&] { return StoredTypes(WEBKIT_WEBSITE_DATA_DISK_CACHE) != 0; }))
+      << "the script was not stored in the disk cache";
   // A second view has a web process of its own: only the disk cache can spare the request.
   WebKitWebView* second = NewView();
   ASSERT_TRUE(Load(second, "/two.html"));
