@@ -423,11 +423,6 @@ class GtkWebViewImpl : public WebView {
 
   void StartPendingLoad() {
     StopWaiting();
-    // The page's first request waits for the engine to know the page's hosts, which it compiles
-    // from the view's start on (in a thread of its own, mostly done by now): from then on no
-    // request of the page can reach another host. OnPageRulesCompiled starts it.
-    m_loadWaitsForRules = m_pendingLoad && RulesPending();
-    if (m_loadWaitsForRules) return;
     g_autoptr(WebKitURIRequest) request = m_pendingLoad.release();
     if (!request) return;
     webkit_web_view_load_request(m_view, request);
@@ -445,7 +440,6 @@ class GtkWebViewImpl : public WebView {
 
   void DropPendingLoad() {
     StopWaiting();
-    m_loadWaitsForRules = false;
     m_pendingLoad.reset();
   }
 
@@ -546,24 +540,16 @@ class GtkWebViewImpl : public WebView {
     std::string rules;
     std::string folder;  // where the engine compiles it, gone once it has
     WebKitUserContentFilter* filter = nullptr;
-    bool done = false;  // compiled, or failed to
   };
   static std::list<PageFilter>& PageFilters() {
     static std::list<PageFilter> filters;
     return filters;
   }
 
-  // Whether the engine is still compiling the view's list.
-  bool RulesPending() const {
-    if (m_pageRules.empty()) return false;
-    for (const PageFilter& known : PageFilters())
-      if (known.rules == m_pageRules) return !known.done;
-    return false;
-  }
-
-  // The engine compiles a list in a thread of its own, which the view's first load waits for
-  // (StartPendingLoad); a list that fails to compile leaves the pre-navigation event alone to
-  // keep the page to its hosts. It compiles into a folder: a new one of the program's own under
+  // The engine compiles a list in a thread of its own; the view's first load (the portal's own
+  // page) does not wait for it, which would delay every start. Until the list is in, and where
+  // it fails to compile, the pre-navigation event alone keeps the page to its hosts, at the
+  // answer. It compiles into a folder: a new one of the program's own under
   // the temporary folder, removed as soon as the list is in memory, so that nothing of it
   // outlives the program.
   void UsePageRules() {
@@ -590,21 +576,13 @@ class GtkWebViewImpl : public WebView {
     g_autoptr(GError) error = nullptr;
     compiled->filter = webkit_user_content_filter_store_save_finish(owned.get(), result, &error);
     RemoveOwnFolder(compiled->folder);
-    compiled->done = true;
     if (!compiled->filter) {
       g_warning("%s: the page's hosts cannot be kept by the engine: %s", kProgramName, error ? error->message : "");
     }
-    // Starting a load may do anything to the list of views: those to start are taken first.
-    std::vector<GtkWebViewImpl*> waiting;
-    for (GtkWebViewImpl* view : LiveViews()) {
-      if (view->m_pageRules != compiled->rules) continue;
-      if (compiled->filter) webkit_user_content_manager_add_filter(view->m_content.get(), compiled->filter);
-      if (view->m_loadWaitsForRules) waiting.push_back(view);
-    }
-    for (GtkWebViewImpl* view : waiting) {
-      auto live = std::find(LiveViews().begin(), LiveViews().end(), view);
-      if (live != LiveViews().end()) view->StartPendingLoad();
-    }
+    if (!compiled->filter) return;
+    for (GtkWebViewImpl* view : LiveViews())
+      if (view->m_pageRules == compiled->rules)
+        webkit_user_content_manager_add_filter(view->m_content.get(), compiled->filter);
   }
 
   // "Name: value" lines, separated by CR LF as the automation method takes them.
@@ -979,7 +957,6 @@ class GtkWebViewImpl : public WebView {
   guint m_pollSource = 0;
   std::deque<std::pair<std::string, bool>> m_gestures;
   std::string m_pageRules;  // the engine's rules for the page's hosts; empty for none
-  bool m_loadWaitsForRules = false;  // m_pendingLoad waits only for the engine to know them
 };
 
 void StartLoadsOfPlacedWindow(GtkWidget* toplevel) { GtkWebViewImpl::StartLoadsIn(toplevel); }

@@ -128,18 +128,9 @@ int main(int argc, char **argv) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
+      track(display, root, &event);
       Tracked *t;
       switch (event.type) {
-        case CreateNotify:
-          if (event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect)
-            follow(display, event.xcreatewindow.window);
-          break;
-        case ConfigureNotify:
-          if ((t = find(event.xconfigure.window))) {
-            t->width = event.xconfigure.width;
-            t->height = event.xconfigure.height;
-          }
-          break;
         case MapNotify:
           /* A top level created before the witness and mapped only now is the game's too. */
           if (!(t = find(event.xmap.window)) && event.xmap.event == root && !event.xmap.override_redirect)
@@ -150,12 +141,6 @@ int main(int argc, char **argv) {
           /* ... and so is one the window manager frames only now, whose mapping its frame sees. */
           if (event.xreparent.event == root && !event.xreparent.override_redirect)
             follow(display, event.xreparent.window);
-          break;
-        case UnmapNotify:
-          if ((t = find(event.xunmap.window))) t->mapped = 0;
-          break;
-        case DestroyNotify:
-          if ((t = find(event.xdestroywindow.window))) *t = windows[--window_count];
           break;
       }
     }

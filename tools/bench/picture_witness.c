@@ -112,26 +112,11 @@ int main(int argc, char **argv) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
+      track(display, root, &event);
       Tracked *t;
       switch (event.type) {
-        case CreateNotify:
-          if (event.xcreatewindow.parent == root && !event.xcreatewindow.override_redirect)
-            follow(display, event.xcreatewindow.window);
-          break;
-        case ConfigureNotify:
-          if ((t = find(event.xconfigure.window))) {
-            t->width = event.xconfigure.width;
-            t->height = event.xconfigure.height;
-          }
-          break;
         case MapNotify:
           if ((t = find(event.xmap.window))) t->mapped = 1;
-          break;
-        case UnmapNotify:
-          if ((t = find(event.xunmap.window))) t->mapped = 0;
-          break;
-        case DestroyNotify:
-          if ((t = find(event.xdestroywindow.window))) *t = windows[--window_count];
           break;
       }
     }

@@ -57,6 +57,30 @@ static Tracked *follow(Display *display, Window id) {
   return t;
 }
 
+/* The events every witness follows alike: a new top level, its size, its unmapping and its end.
+   What a mapping means is each witness's own. */
+static void track(Display *display, Window root, const XEvent *event) {
+  Tracked *t;
+  switch (event->type) {
+    case CreateNotify:
+      if (event->xcreatewindow.parent == root && !event->xcreatewindow.override_redirect)
+        follow(display, event->xcreatewindow.window);
+      break;
+    case ConfigureNotify:
+      if ((t = find(event->xconfigure.window))) {
+        t->width = event->xconfigure.width;
+        t->height = event->xconfigure.height;
+      }
+      break;
+    case UnmapNotify:
+      if ((t = find(event->xunmap.window))) t->mapped = 0;
+      break;
+    case DestroyNotify:
+      if ((t = find(event->xdestroywindow.window))) *t = windows[--window_count];
+      break;
+  }
+}
+
 /* One colour channel of a pixel, 0-255, from the visual's mask for it. */
 static int channel(unsigned long pixel, unsigned long mask) {
   if (!mask) return 0;
