@@ -30,6 +30,11 @@ constexpr const char* kProgramClass = brand::kWindowClassUtf8;
 constexpr const char* kAppId = brand::kAppIdUtf8;
 // Gives the process that name; main() calls it before GTK or WebKit start.
 void NameProgram();
+// Picks the engine's painters for this machine before any web view exists: its processor
+// painters (kCpuPainting set in the environment) where renderNodes, the folder of the GPUs'
+// render nodes, offers none this process may use.
+constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+void ChoosePainting(const char* renderNodes = "/dev/dri");
 
 // The folders the default web context keeps the program's web data in (cookies, local storage,
 // caches): the user's data and cache folders, each with the program name as GLib gives it.

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,23 @@ void NameProgram() {
   // panel would not group them with the menu entry.
   g_set_prgname(kProgramName);
   gdk_set_program_class(kProgramClass);
+}
+
+void ChoosePainting(const char* renderNodes) {
+  // The engine paints pages on the GPU by default. Without one (no render node: a virtual
+  // machine, a remote desktop, a missing driver) its "GPU" is Mesa's software rasterizer, which
+  // first compiles every shader a page needs, on the processor: the game's first frame waited
+  // over a second for it, against about 0.6 s with the engine's processor painters, which also
+  // keep some 150 MB less; WebGL and the frame rate are the same either way (README,
+  // "Performance"). Set before the first web process starts, which inherits it; a choice of the
+  // player's own stays.
+  if (getenv(kCpuPainting)) return;
+  g_autoptr(GDir) nodes = g_dir_open(renderNodes, 0, nullptr);
+  for (const char* name; nodes && (name = g_dir_read_name(nodes));)
+    if (g_str_has_prefix(name, "renderD") &&
+        access((std::string(renderNodes) + "/" + name).c_str(), R_OK | W_OK) == 0)
+      return;
+  setenv(kCpuPainting, "1", 0);
 }
 
 void EnsureInitialised() {

@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
   // on X11; under Wayland the program runs through XWayland.
   gdk_set_allowed_backends("x11");
   plat::gtk::NameProgram();
+  plat::gtk::ChoosePainting();
   plat::gtk::SetArguments(argc, argv);
   return RunApplication();
 }

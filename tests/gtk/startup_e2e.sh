@@ -27,6 +27,23 @@ check "the picture's size" '[ "$WIDTH" = 1304 ] && [ "$HEIGHT" = 832 ]'
 check "placed at half of what the work area leaves beside the picture" '[ "$X" = $(( (aw - 1304) / 2 )) ] && [ "$Y" = $(( (ah - 832) / 2 )) ]'
 
 check "the launcher has the focus" 'focus_on "$win"'
+
+# The engine paints with its processor painters where no GPU render node can be used (the test
+# machines have none), with its own choice where one can; its web process inherits that.
+painters() {
+  local p
+  for p in $(descendants "${pids[0]}"); do
+    [ "$(cat /proc/$p/comm 2>/dev/null)" = WebKitWebProces ] || continue
+    tr '\0' '\n' </proc/$p/environ | grep -q '^WEBKIT_SKIA_ENABLE_CPU_RENDERING=1$' && echo processor || echo engine
+    return
+  done
+}
+expected=processor
+for node in /dev/dri/renderD*; do [ -r "$node" ] && [ -w "$node" ] && expected=engine; done
+if [ -z "${WEBKIT_SKIA_ENABLE_CPU_RENDERING+set}" ]; then
+  wait_until 100 '[ -n "$(painters)" ]'
+  check "the web process paints with the painters chosen for this machine ($expected)" '[ "$(painters)" = "$expected" ]'
+fi
 xdotool key Escape Return KP_Enter
 # Its answer comes after it has handled the keys, which reached it first.
 check "the launcher answers after the keys" 'python3 "$src/tests/support/xping.py" "$win" 1 10'

@@ -317,6 +317,11 @@ def game_in_velmora(build, beacon, work):
     if x is None:
         stop(proc)
         raise SystemExit("velmora: no launcher window")
+    try:
+        until_shown(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1], LOGIN_BUTTON_RGB, "velmora: the login form never showed")
+    except SystemExit:
+        stop(proc)
+        raise
     since = beacon.count()
     xdotool("mousemove", str(x + 497), str(y + 131), "click", "1")
     xdotool("type", "--delay", "20", "player1")
@@ -433,6 +438,9 @@ GAME_VIEW = "2,40,1916,1038"
 # server list (the recommended server) and that entry's colour; in a larger view the page sits
 # centred, 40 pixels down.
 ACCOUNT_FIELD, FIRST_SERVER, SERVER_ENTRY_RGB = (497, 131), (497, 156), (23, 21, 46)
+# A point of the login form's button and its colour: once it shows, the form takes clicks and keys
+# (a click on the page before it is laid out is lost, and the typing with it).
+LOGIN_BUTTON, LOGIN_BUTTON_RGB = (462, 293), (207, 158, 62)
 # The toolbar's refresh button in the program's game window. A new installation has no boss key:
 # the hidden figure's home gets Ctrl+Alt+Z stored (the Windows hot key word 0x065A) in the
 # program's settings file, as a player would choose it in its dialog.
@@ -481,20 +489,25 @@ def window_of(pid, width, height, timeout=30.0):
     return None
 
 
+def until_shown(x, y, rgb, what, timeout=20):
+    end = time.monotonic() + timeout
+    while not near(pixel(x, y), rgb):
+        if time.monotonic() > end:
+            raise SystemExit(what)
+        time.sleep(0.05)
+
+
 def log_in(ox, oy, what):
     """Logs in on the login page whose origin is at (ox, oy) on the screen, until its server list
     is shown; the pointer is left on the first server, not yet clicked."""
+    until_shown(ox + LOGIN_BUTTON[0], oy + LOGIN_BUTTON[1], LOGIN_BUTTON_RGB, "%s: the login form never showed" % what)
     xdotool("mousemove", str(ox + ACCOUNT_FIELD[0]), str(oy + ACCOUNT_FIELD[1]), "click", "1")
     xdotool("type", "--delay", "20", "player1")
     xdotool("key", "Tab")
     xdotool("type", "--delay", "20", "secret")
     xdotool("key", "Return")
     spot = ox + FIRST_SERVER[0], oy + FIRST_SERVER[1]
-    end = time.monotonic() + 20
-    while not near(pixel(*spot), SERVER_ENTRY_RGB):
-        if time.monotonic() > end:
-            raise SystemExit("%s: the server list never showed after the login" % what)
-        time.sleep(0.05)
+    until_shown(*spot, SERVER_ENTRY_RGB, "%s: the server list never showed after the login" % what)
     xdotool("mousemove", str(spot[0]), str(spot[1]))
     return spot
 
