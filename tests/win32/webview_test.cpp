@@ -1075,6 +1075,16 @@ struct FocusedPage {
     page = GetFocus();
     ASSERT_TRUE(page == host || IsChild(host, page)) << "the focus went into the page";
   }
+  // Puts `proc` before the page window's own procedure, which it then calls; Restore undoes it.
+  WNDPROC Subclass(WNDPROC proc) {
+    own = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    return own;
+  }
+  void Restore() {
+    if (own) SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+    own = nullptr;
+  }
+  WNDPROC own = nullptr;
 };
 
 // The keys with which the control travels its history (Backspace outside a text field, Alt
@@ -1111,11 +1121,9 @@ TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
     ASSERT_NO_FATAL_FAILURE(focused.Open(keysToPage, 1004));
     auto& dialog = focused.dialog;
     auto& view = focused.view;
-    HWND top = focused.top;
-    HWND page = focused.page;
     PageWindow window;
     PageWindow::current = &window;
-    window.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageWindow::Proc)));
+    window.proc = focused.Subclass(PageWindow::Proc);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       std::string onKey = "/on-key-" + std::to_string(++n);
@@ -1136,7 +1144,7 @@ TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
         web->Release();
       };
       win32_events::RunSoon([&] {
-        SetForegroundWindow(top);
+        SetForegroundWindow(focused.top);
         std::vector<INPUT> strokes;
         auto stroke = [&](WORD key, bool down) {
           INPUT input = {};
@@ -1161,7 +1169,7 @@ TEST(Win32WebView, HistoryKeysReachThePageOnceAndTakeItNowhere) {
       EXPECT_TRUE(PumpUntil([&] { return server.Saw(after); }, 10000)) << "a navigation after the key goes ahead";
       EXPECT_EQ(server.Saw(onKey), !c.travels) << server.LogText();
     }
-    SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window.proc));
+    focused.Restore();
     PageWindow::current = nullptr;
     view.reset();
     dialog.reset();
@@ -1188,18 +1196,13 @@ TEST(Win32WebView, TheWheelWithCtrlZoomsNothing) {
   Scene scene;
   FocusedPage focused;
   ASSERT_NO_FATAL_FAILURE(focused.Open(true, 1005));
-  auto& dialog = focused.dialog;
-  auto& view = focused.view;
-  HWND host = focused.host;
-  HWND top = focused.top;
-  HWND page = focused.page;
   std::vector<WPARAM> wheels;
   g_pageWheels = &wheels;
-  g_wheelPageProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WheelPageProc)));
+  g_wheelPageProc = focused.Subclass(WheelPageProc);
   HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, SeeTakenWheels, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   RECT r;
-  GetWindowRect(host, &r);
+  GetWindowRect(focused.host, &r);
   const struct {
     const char* name;
     bool control;
@@ -1213,7 +1216,7 @@ TEST(Win32WebView, TheWheelWithCtrlZoomsNothing) {
     wheels.clear();
     g_wheelsTaken = 0;
     win32_events::RunSoon([&] {
-      SetForegroundWindow(top);
+      SetForegroundWindow(focused.top);
       SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
       std::vector<INPUT> inputs;
       INPUT key = {};
@@ -1228,18 +1231,18 @@ TEST(Win32WebView, TheWheelWithCtrlZoomsNothing) {
       key.ki.dwFlags = KEYEVENTF_KEYUP;
       if (c.control) inputs.push_back(key);
       SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-      RunModalUntil(dialog.get(), [&] { return g_wheelsTaken > 0; });
+      RunModalUntil(focused.dialog.get(), [&] { return g_wheelsTaken > 0; });
     });
-    plat::RunModal(*dialog);
+    plat::RunModal(*focused.dialog);
     EXPECT_GT(g_wheelsTaken, 0) << "the turn came";
     EXPECT_EQ(wheels.size(), c.reached);
     for (WPARAM w : wheels) EXPECT_EQ((GET_KEYSTATE_WPARAM(w) & MK_CONTROL) != 0, c.control);
   }
   UnhookWindowsHookEx(hook);
-  SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_wheelPageProc));
+  focused.Restore();
   g_pageWheels = nullptr;
-  view.reset();
-  dialog.reset();
+  focused.view.reset();
+  focused.dialog.reset();
 }
 
 }  // namespace
